@@ -1,0 +1,64 @@
+# The one front door: `make run` starts the arena, `make test` runs every test.
+# Both install the Debian packages that are missing, then configure and build with CMake and Ninja.
+
+SHELL := /bin/bash
+PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev libgtest-dev libgmock-dev \
+            libbenchmark-dev libstb-dev nlohmann-json3-dev libxcb1-dev libxcb-shm0-dev \
+            libfreetype-dev fonts-dejavu-core xvfb xauth x11-apps
+SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+JOBS ?= $(shell nproc)
+SUPPRESSIONS := $(CURDIR)/tests/sanitizers
+XVFB := xvfb-run -a -s "-screen 0 1280x1024x24"
+CTEST := ctest --output-on-failure --timeout 600 -j $(JOBS)
+
+export ASAN_OPTIONS := detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=1
+export LSAN_OPTIONS := suppressions=$(SUPPRESSIONS)/lsan.supp:print_suppressions=0
+export UBSAN_OPTIONS := halt_on_error=1:print_stacktrace=1
+export TSAN_OPTIONS := halt_on_error=1:second_deadlock_stack=1:suppressions=$(SUPPRESSIONS)/tsan.supp
+
+.PHONY: deps build run test test-main test-asan test-tsan bench format clean
+
+deps:
+	@missing=$$(for p in $(PACKAGES); do \
+	  dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q '^install ok installed' || echo $$p; \
+	done); \
+	if [ -n "$$missing" ]; then \
+	  echo "Installing missing packages:" $$missing; \
+	  $(SUDO) apt-get update -qq && \
+	  $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing; \
+	fi
+
+# The program and everything it needs land in build/bin/.
+build: deps
+	cmake -S . -B build/main -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DARENA_OUTPUT_DIR=$(CURDIR)/build/bin
+	cmake --build build/main -j $(JOBS)
+
+run: build
+	@if [ -x build/bin/arena ]; then cd build/bin && ./arena; \
+	else echo "The arena window is not built yet: build/bin/arena does not exist."; exit 1; fi
+
+test: test-main test-asan test-tsan
+
+test-main: build
+	cd build/main && $(XVFB) $(CTEST)
+
+test-asan: deps
+	cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DARENA_SANITIZE=address
+	cmake --build build/asan -j $(JOBS)
+	cd build/asan && $(XVFB) $(CTEST) -LE nosan
+
+# Only the tests that involve threads run under ThreadSanitizer.
+test-tsan: deps
+	cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DARENA_SANITIZE=thread
+	cmake --build build/tsan -j $(JOBS)
+	cd build/tsan && $(XVFB) $(CTEST) -L threads -LE nosan
+
+bench: build
+	@for b in build/main/bench/*; do [ -x "$$b" ] && "$$b"; done
+
+format:
+	git ls-files '*.h' '*.cpp' | xargs clang-format -i
+
+clean:
+	rm -rf build
