@@ -1,0 +1,23 @@
+// The action log: the records through which the rules tell the display what has happened. The
+// match thread appends while the display's timer thread reads, so every append, every count and
+// every copy holds the log's lock for that one operation only.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include "model/uInterfaces.h"
+
+class TActionList {
+ public:
+  // Appends a copy of Action at the end. Records are never changed, moved or removed.
+  void Add(const TAction& Action);
+  int32_t Count() const;
+  // A copy of the record at Index, which must be below Count().
+  TAction Item(int32_t Index) const;
+
+ private:
+  mutable std::mutex FLock;
+  std::vector<TAction> FActions;
+};

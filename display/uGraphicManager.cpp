@@ -1,0 +1,3 @@
+#include "display/uGraphicManager.h"
+
+TGraphicManager::TGraphicManager(TWarField* WarField) : FWarField(WarField) {}

@@ -1,0 +1,113 @@
+// The interface of our 2D engine, libqei.so. The program loads the library at run time and calls
+// its one export, CreateQuadDevice; everything else is reached through the counted interfaces
+// below. Drawing is done in software into a 32-bit ARGB frame, which the renderer presents into
+// the native X11 window it was bound to at the end of every frame (or keeps offscreen).
+#pragma once
+
+#include <cstdint>
+
+#include "plugin_api/uInterface.h"
+
+class IQuadRender;
+class IQuadTexture;
+class IQuadFont;
+class IQuadTimer;
+
+// Blend modes of IQuadRender::SetBlendMode.
+enum TQuadBlendMode : uint8_t {
+  qbmNone = 1,      // copy: the source pixel times the colour replaces the target pixel
+  qbmSrcAlpha = 3,  // blend by the source pixel's alpha times the colour's alpha
+};
+
+// Alignments of IQuadFont::TextOut.
+enum TqfAlign : uint8_t {
+  qfaLeft = 1,    // the text starts at x
+  qfaRight = 2,   // the text ends at x
+  qfaCenter = 3,  // the text is centred on x
+};
+
+// The factory of every other engine object. Each Create stores a new counted reference in *Obj,
+// which must be empty. Textures and fonts draw into the renderer that their device made last.
+class IQuadDevice : public IInterface {
+ public:
+  virtual void CreateRender(IQuadRender** Obj) = 0;
+  virtual void CreateTexture(IQuadTexture** Obj) = 0;
+  virtual void CreateFont(IQuadFont** Obj) = 0;
+  virtual void CreateTimer(IQuadTimer** Obj) = 0;
+
+ protected:
+  ~IQuadDevice() = default;
+};
+
+// A frame of Width by Height pixels bound to a window.
+class IQuadRender : public IInterface {
+ public:
+  // Binds the renderer to the X11 window Handle (0: offscreen) with a frame of Width by Height.
+  // IsFullscreen and IsCreateLog are accepted and ignored.
+  virtual void Initialize(uintptr_t Handle, int32_t Width, int32_t Height, bool IsFullscreen,
+                          bool IsCreateLog) = 0;
+  virtual void BeginRender() = 0;
+  // Finishes the frame: it becomes the last finished frame and is presented into the window.
+  virtual void EndRender() = 0;
+  // Fills the whole frame with Color (ARGB).
+  virtual void Clear(uint32_t Color) = 0;
+  virtual void SetBlendMode(TQuadBlendMode BlendMode) = 0;
+  // Ours, beyond the outside engine: copies the last finished frame, Width * Height ARGB pixels
+  // row by row, into Pixels, which holds Count pixels. Answers false, copying nothing, when there
+  // is no finished frame yet or Count is not Width * Height.
+  virtual bool CopyLastFrame(uint32_t* Pixels, int32_t Count) = 0;
+
+ protected:
+  ~IQuadRender() = default;
+};
+
+// A picture cut into frames.
+class IQuadTexture : public IInterface {
+ public:
+  // Loads a PNG, JPEG or BMP file and cuts it into frames of PatternWidth by PatternHeight pixels,
+  // row by row, left to right, top to bottom, numbered from 0; 0 and 0 make the whole image one
+  // frame. A new load replaces the image; a file that cannot be read leaves the texture empty.
+  // RegisterIndex and ColorKey are accepted and ignored.
+  virtual void LoadFromFile(uint8_t RegisterIndex, const char* Filename, int32_t PatternWidth,
+                            int32_t PatternHeight, int32_t ColorKey) = 0;
+  // Draws frame 0 with its top-left corner at (X, Y), each pixel multiplied by Color (ARGB).
+  virtual void Draw(double X, double Y, uint32_t Color) = 0;
+  // As Draw, for frame Pattern; a frame past the last draws nothing.
+  virtual void DrawFrame(double X, double Y, uint16_t Pattern, uint32_t Color) = 0;
+
+ protected:
+  ~IQuadTexture() = default;
+};
+
+// A bitmap font: an atlas picture and its metrics file.
+class IQuadFont : public IInterface {
+ public:
+  virtual void LoadFromFile(const char* TextureFilename, const char* MetricsFilename) = 0;
+  // Draws the zero-terminated UTF-16 Text anchored at (X, Y) as Align says, the glyphs' top at
+  // Y, scaled by Scale and multiplied by Color. Characters the font lacks are skipped.
+  virtual void TextOut(float X, float Y, float Scale, const char16_t* Text, uint32_t Color,
+                       TqfAlign Align) = 0;
+
+ protected:
+  ~IQuadFont() = default;
+};
+
+// Called on every tick with the seconds since the previous tick; Id is unused.
+using TTimerProcedure = void (*)(double* DeltaTime, uint32_t Id);
+
+// A clock on a thread of its own.
+class IQuadTimer : public IInterface {
+ public:
+  virtual void SetCallBack(TTimerProcedure Proc) = 0;
+  // The interval between ticks, in milliseconds.
+  virtual void SetInterval(uint16_t Interval) = 0;
+  // true starts ticking; false starts no new tick and waits for a tick under way to finish.
+  virtual void SetState(bool IsEnabled) = 0;
+
+ protected:
+  ~IQuadTimer() = default;
+};
+
+// The one export of libqei.so: stores a new device in *Device, which must be empty.
+extern "C" void CreateQuadDevice(IQuadDevice** Device);
+using TCreateQuadDevice = void (*)(IQuadDevice** Device);

@@ -1,0 +1,68 @@
+#include "model/uWarField.h"
+
+TWarField::TWarField(int32_t Length, int32_t Width) : FLength(Length), FWidth(Width) {
+  // Pinned: the field serves every match of the run and is never destroyed.
+  PinForever(this);
+  FCells.resize(Length > 0 ? Length : 0);
+  for (int32_t X = 0; X < Length; ++X) {
+    FCells[X].reserve(Width > 0 ? Width : 0);
+    for (int32_t Y = 0; Y < Width; ++Y) FCells[X].emplace_back(TPoint{X, Y}, tField);
+  }
+}
+
+int32_t TWarField::QueryInterface(const TGUID& IID, void** Obj) {
+  if (!Obj) return E_NOINTERFACE;
+  if (IID == IID_IWarField) {
+    AddRef();
+    *Obj = static_cast<IWarField*>(this);
+    return S_OK;
+  }
+  *Obj = nullptr;
+  return E_NOINTERFACE;
+}
+
+const TCell* TWarField::Cell(int32_t X, int32_t Y) const {
+  if (X < 0 || X > FLength - 1 || Y < 0 || Y > FWidth - 1) return nullptr;
+  return &FCells[X][Y];
+}
+
+TCell* TWarField::Cell(int32_t X, int32_t Y) {
+  return const_cast<TCell*>(static_cast<const TWarField*>(this)->Cell(X, Y));
+}
+
+TTerrain TWarField::Terrain(int32_t X, int32_t Y) {
+  const TCell* Found = Cell(X, Y);
+  return Found ? Found->Terrain() : tError;
+}
+
+void TWarField::SetTerrain(int32_t X, int32_t Y, TTerrain Terrain) {
+  if (TCell* Found = Cell(X, Y)) Found->SetTerrain(Terrain);
+}
+
+int32_t TWarField::ModifyMovePoints(int32_t X, int32_t Y, int32_t MovePoints) {
+  switch (Terrain(X, Y)) {
+    case tField:
+      return MovePoints - 1;
+    case tForest:
+      return 0;
+    default:
+      return MovePoints;
+  }
+}
+
+int32_t TWarField::ModifyDefence(TPoint Coordinate, TWarUnitType UnitType) {
+  return UnitType == utSoldier && Terrain(Coordinate) == tForest ? 1 : 0;
+}
+
+void LayStandardMap(TWarField& WarField) {
+  struct TPatch {
+    int32_t X, Y;
+    TTerrain Terrain;
+  };
+  static constexpr TPatch Patches[] = {
+      {3, 3, tForest}, {3, 4, tForest}, {4, 3, tForest}, {4, 4, tForest},
+      {2, 3, tForest}, {2, 4, tForest}, {3, 2, tLake},   {4, 2, tLake},
+      {3, 5, tLake},   {4, 5, tLake},   {5, 3, tForest}, {5, 4, tForest},
+  };
+  for (const TPatch& Patch : Patches) WarField.SetTerrain(Patch.X, Patch.Y, Patch.Terrain);
+}

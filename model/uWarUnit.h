@@ -1,0 +1,74 @@
+// A soldier, tank or artillery piece. One class holds the state and the behaviour; the kinds
+// differ only in their numbers and their shooting method.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "model/uInterfaces.h"
+
+class TWarUnit : public TInterfacedObject<IInternalWarUnit> {
+ public:
+  int32_t QueryInterface(const TGUID& IID, void** Obj) override;
+
+  // What any team may ask; masked while the team whose turn it is neither owns nor sees the unit.
+  TPoint GetCoordinate() override;
+  int32_t GetHealth() override;
+  TWarUnitType GetUnitType() override;
+
+  // Commands and queries of the owning team.
+  bool Place(TPoint Coordinate) override;
+  bool Move(TDirection Direction) override;
+  bool Shoot(int32_t X, int32_t Y) override { return Shoot(TPoint{X, Y}); }
+  bool Shoot(TPoint Coordinate);
+  int32_t MovePoints() override;
+  int32_t ShotPower() override { return FShotPower; }
+  TUnitState UnitState() override { return FUnitState; }
+  int32_t Team() override { return FTeamNumber; }
+  int32_t Health() override { return FHealth.load(std::memory_order_acquire); }
+  TWarUnitType UnitType() override { return FUnitType; }
+  bool IsPlaced() override { return FIsPlaced; }
+
+  // Driven by the rules.
+  void SetUnitManager(IUnitManager* UnitManager) override;
+  void SetCoordinate(TPoint Coordinate) override;
+  void SetReady() override { FUnitState = usReady; }
+  void SetMovePoints(int32_t MovePoints) override { FMovePoints = MovePoints; }
+  void SetCurrentTeam(int32_t Team) override;
+  bool IsDead() override { return FIsDead; }
+  void SetIsDead(bool IsDead) override { FIsDead = IsDead; }
+  bool IsVisible() override { return FIsVisible; }
+  void SetIsVisible(bool IsVisible) override { FIsVisible = IsVisible; }
+  void TakeDamage(int32_t Amount) override;
+  TPoint Coordinate() override { return FCoordinate.load(std::memory_order_acquire); }
+  void SetIsPlaced(bool IsPlaced) override { FIsPlaced = IsPlaced; }
+
+ protected:
+  // An unplaced unit, at (-1, -1).
+  explicit TWarUnit(int32_t TeamNumber);
+  // A unit standing on (X, Y) from the start.
+  TWarUnit(int32_t X, int32_t Y, int32_t TeamNumber);
+
+  // The kind's numbers, set by each kind's constructor before it calls SetReady.
+  void SetKind(TWarUnitType UnitType, int32_t Health, TRef<IShootingMethod> ShootingMethod);
+
+  int32_t FCurrentTeam = 0;
+  bool FIsDead = false;
+  TWarUnitType FUnitType = utError;
+  int32_t FMovePoints = 0;
+  // The display reads the health and the cell from its own thread while the match changes them.
+  std::atomic<int32_t> FHealth{0};
+  int32_t FTeamNumber = 0;
+  TRef<IShootingMethod> FShootingMethod;
+
+ private:
+  // Hidden from the team whose turn it is.
+  bool IsMasked() const { return FCurrentTeam != FTeamNumber && !FIsVisible; }
+
+  int32_t FShotPower = 0;
+  std::atomic<TPoint> FCoordinate{TPoint{-1, -1}};
+  TRef<IUnitManager> FUnitManager;
+  TUnitState FUnitState = usReady;
+  bool FIsVisible = false;
+  bool FIsPlaced = false;
+};

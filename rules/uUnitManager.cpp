@@ -1,0 +1,128 @@
+// The roster, the lookup by cell and placement.
+#include "rules/uUnitManager.h"
+
+#include "model/uArtillery.h"
+#include "model/uSoldier.h"
+#include "model/uTank.h"
+
+TUnitManager::TUnitManager(TWarField* WarField)
+    : FGraphicManager(std::make_unique<TGraphicManager>(WarField)),
+      FWarField(WarField),
+      FOccupants(size_t(WarField->Height()) * size_t(WarField->Width()), nullptr) {
+  // Pinned: units hold counted references to the manager, which lives for the whole run.
+  PinForever(this);
+}
+
+TRef<IInternalWarUnit> TUnitManager::MakeUnit(TWarUnitType UnitType, TPoint Coordinate,
+                                              int32_t TeamNumber) {
+  using R = TRef<IInternalWarUnit>;
+  switch (UnitType) {
+    case utSoldier:
+      return R::Retain(new TSoldier(Coordinate.X, Coordinate.Y, TeamNumber));
+    case utTank:
+      return R::Retain(new TTank(Coordinate.X, Coordinate.Y, TeamNumber));
+    case utArtillery:
+      return R::Retain(new TArtillery(Coordinate.X, Coordinate.Y, TeamNumber));
+    default:
+      return nullptr;
+  }
+}
+
+void TUnitManager::Enlist(IInternalWarUnit* Unit) {
+  Unit->SetUnitManager(this);
+  FUnitsList.Add(Unit);
+}
+
+bool TUnitManager::IsOpenCell(TPoint Coordinate) {
+  const TTerrain Terrain = FWarField->Terrain(Coordinate);
+  return Terrain != tError && Terrain != tLake && !GetUnitByCoord(Coordinate);
+}
+
+bool TUnitManager::AddUnit(TWarUnitType UnitType, TPoint Coordinate, int32_t TeamNumber) {
+  if (!IsOpenCell(Coordinate)) return false;
+  TRef<IInternalWarUnit> Unit = MakeUnit(UnitType, Coordinate, TeamNumber);
+  if (!Unit) return false;
+  Enlist(Unit.Get());
+  Unit->SetIsPlaced(true);
+  Occupy(Coordinate, Unit.Get());
+  Log(atAdd, Coordinate, Coordinate, Unit.Get(), Unit->Health());
+  return true;
+}
+
+bool TUnitManager::AddUnit(TWarUnitType UnitType, int32_t TeamNumber) {
+  TRef<IInternalWarUnit> Unit = MakeUnit(UnitType, TPoint{-1, -1}, TeamNumber);
+  if (!Unit) return false;
+  Enlist(Unit.Get());
+  return true;
+}
+
+IInternalWarUnit* TUnitManager::GetUnitByCoord(int32_t X, int32_t Y) {
+  return GetUnitByCoord(TPoint{X, Y});
+}
+
+IInternalWarUnit* TUnitManager::GetUnitByCoord(TPoint Coordinate) {
+  IInternalWarUnit** Slot = OccupantSlot(Coordinate);
+  // Off the field only unplaced units can stand, at (-1, -1): the roster answers for them.
+  if (!Slot) return ScanRoster(Coordinate);
+  return *Slot && !(*Slot)->IsDead() ? *Slot : nullptr;
+}
+
+IInternalWarUnit* TUnitManager::ScanRoster(TPoint Coordinate) const {
+  for (const auto& Unit : FUnitsList)
+    if (Unit->Coordinate() == Coordinate && !Unit->IsDead()) return Unit.Get();
+  return nullptr;
+}
+
+IInternalWarUnit** TUnitManager::OccupantSlot(TPoint Coordinate) {
+  const int32_t Height = FWarField->Height(), Width = FWarField->Width();
+  if (Coordinate.X < 0 || Coordinate.X >= Height || Coordinate.Y < 0 || Coordinate.Y >= Width)
+    return nullptr;
+  return &FOccupants[size_t(Coordinate.X) * size_t(Width) + size_t(Coordinate.Y)];
+}
+
+void TUnitManager::Occupy(TPoint Coordinate, IInternalWarUnit* Unit) {
+  if (IInternalWarUnit** Slot = OccupantSlot(Coordinate)) *Slot = Unit;
+}
+
+void TUnitManager::Vacate(TPoint Coordinate, IInternalWarUnit* Unit) {
+  IInternalWarUnit** Slot = OccupantSlot(Coordinate);
+  if (Slot && *Slot == Unit) *Slot = nullptr;
+}
+
+int32_t TUnitManager::EdgeColumn(int32_t Team) const {
+  switch (Team) {
+    case 1:
+      return 0;
+    case 2:
+      return FWarField->Height() - 1;
+    default:
+      return -1;
+  }
+}
+
+bool TUnitManager::PlaceUnit(IInternalWarUnit* WarUnit, TPoint Coordinate) {
+  if (!WarUnit || !IsOpenCell(Coordinate)) return false;
+  const int32_t Edge = EdgeColumn(WarUnit->Team());
+  if (Edge >= 0 && Coordinate.X != Edge) return false;
+  WarUnit->SetCoordinate(Coordinate);
+  Occupy(Coordinate, WarUnit);
+  Log(atAdd, Coordinate, Coordinate, WarUnit, WarUnit->Health());
+  return true;
+}
+
+bool TUnitManager::PlaceUnits() {
+  for (const auto& Unit : FUnitsList) {
+    if (Unit->IsPlaced()) continue;
+    const int32_t Edge = EdgeColumn(Unit->Team());
+    for (int32_t Y = 0; Edge >= 0 && Y < FWarField->Width(); ++Y)
+      if (Unit->Place(TPoint{Edge, Y})) break;
+    if (!Unit->IsPlaced()) return false;
+  }
+  return true;
+}
+
+void TUnitManager::Log(TActionType ActionType, TPoint BeginPoint, TPoint EndPoint,
+                       IInternalWarUnit* Unit, int32_t Health) {
+  FGraphicManager->ActionsList().Add(
+      TAction{ActionType, BeginPoint, EndPoint, TRef<IInternalWarUnit>::Retain(Unit), Health});
+}

@@ -1,0 +1,90 @@
+// The rules engine: owns every unit, checks and carries out placement, moves and shots, applies
+// damage, keeps the current team's view of the enemy, decides the end of the game, and writes
+// every change to the action log.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "display/uGraphicManager.h"
+#include "model/uInterfaces.h"
+#include "model/uWarField.h"
+#include "rules/uUnitList.h"
+
+using TInternalUnitList = TUnitList<IInternalWarUnit>;
+using TWarUnitList = TUnitList<IWarUnit>;
+using TEnemyUnitList = TUnitList<IEnemyWarUnit>;
+
+class TUnitManager final : public TInterfacedObject<IUnitManager> {
+ public:
+  explicit TUnitManager(TWarField* WarField);
+
+  // --- Roster and placement ---
+  // Adds a unit standing on Coordinate from the start; no edge rule. False when the cell is off
+  // the field, a lake or held by a living unit, or UnitType names no kind.
+  bool AddUnit(TWarUnitType UnitType, TPoint Coordinate, int32_t TeamNumber);
+  // Adds an unplaced unit; it enters the log when it is placed. False only for a UnitType that
+  // names no kind.
+  bool AddUnit(TWarUnitType UnitType, int32_t TeamNumber);
+  // The living unit on the cell, or null. Dead units are never answered.
+  IInternalWarUnit* GetUnitByCoord(int32_t X, int32_t Y) override;
+  IInternalWarUnit* GetUnitByCoord(TPoint Coordinate) override;
+  // The roster itself: every unit ever added, in order, dead ones included.
+  const TInternalUnitList& GetUnitsList() const { return FUnitsList; }
+  // Puts an unplaced unit on a free cell of its team's edge column.
+  bool PlaceUnit(IInternalWarUnit* WarUnit, TPoint Coordinate) override;
+  // Places every unit still unplaced on the lowest free cell of its edge column, in roster order.
+  // False at the first unit that finds no cell; the units after it stay unplaced.
+  bool PlaceUnits();
+
+  // --- Moves, shots and damage ---
+  bool MoveUnit(IInternalWarUnit* WarUnit, TDirection Direction) override;
+  // Applies a shot's damage list and logs it; false, with nothing logged, for an empty list.
+  bool ReleaseShot(IInternalWarUnit* WarUnit, const TDamageList& DamageList) override;
+
+  // --- Turns, fog of war and game end ---
+  // Starts team Team's turn (0 selects no team): its units are readied, then the team switch.
+  void SetTeamTurn(int32_t Team);
+  int32_t CurrentTeam() const { return FCurrentTeam; }
+  // The team switch: every unit learns the viewer, the team's list is refilled, the view refreshed.
+  void SetCurrentTeam(int32_t Value);
+  // Team Team's units in roster order, dead ones included. For the current team this is the
+  // same list object on every call; for another team a list valid until the next such call.
+  const TWarUnitList& GetTeamUnitsList(int32_t Team);
+  // The enemies the current team sees, refreshed first; the same list object on every call.
+  // Team is not consulted.
+  const TEnemyUnitList& GetVisibleUnitsList(int32_t Team);
+  // True when the living units (unplaced ones count) all belong to one team, or none is alive.
+  bool GameOver() const;
+
+  TGraphicManager* GraphicManager() const { return FGraphicManager.get(); }
+  TWarField* WarField() const { return FWarField; }
+
+ private:
+  TRef<IInternalWarUnit> MakeUnit(TWarUnitType UnitType, TPoint Coordinate, int32_t TeamNumber);
+  void Enlist(IInternalWarUnit* Unit);
+  bool IsOpenCell(TPoint Coordinate);
+  int32_t EdgeColumn(int32_t Team) const;
+  bool DamageCell(TPoint Cell, int32_t Amount);
+  void UpdateVisibility();
+  void LookAround(IInternalWarUnit* Viewer);
+  void Log(TActionType ActionType, TPoint BeginPoint, TPoint EndPoint, IInternalWarUnit* Unit,
+           int32_t Health);
+
+  // The occupancy grid: the living unit on each cell of the field, kept by placement, moves and
+  // deaths, so that a lookup answers what a scan of the roster would without the scan.
+  IInternalWarUnit** OccupantSlot(TPoint Coordinate);
+  void Occupy(TPoint Coordinate, IInternalWarUnit* Unit);
+  void Vacate(TPoint Coordinate, IInternalWarUnit* Unit);
+  IInternalWarUnit* ScanRoster(TPoint Coordinate) const;
+
+  TInternalUnitList FUnitsList;
+  std::unique_ptr<TGraphicManager> FGraphicManager;
+  TWarField* FWarField;
+  int32_t FCurrentTeam = 0;
+  TWarUnitList FCurrentTeamUnits;
+  TEnemyUnitList FEnemyVisibleUnits;
+  TWarUnitList FOtherTeamUnits;
+  std::vector<IInternalWarUnit*> FOccupants;
+};

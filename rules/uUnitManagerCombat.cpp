@@ -1,0 +1,75 @@
+// Moves, shots and damage.
+#include "rules/uUnitManager.h"
+
+namespace {
+
+// False for a direction value that names no step (it may come from a player).
+bool Step(TPoint From, TDirection Direction, TPoint& To) {
+  To = From;
+  switch (Direction) {
+    case dRight:
+      ++To.X;
+      return true;
+    case dLeft:
+      --To.X;
+      return true;
+    case dUp:
+      --To.Y;
+      return true;
+    case dDown:
+      ++To.Y;
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool TUnitManager::MoveUnit(IInternalWarUnit* WarUnit, TDirection Direction) {
+  if (!WarUnit || WarUnit->Team() != FCurrentTeam) return false;
+  const TPoint From = WarUnit->Coordinate();
+  TPoint To;
+  if (!Step(From, Direction, To) || !IsOpenCell(To)) return false;
+  WarUnit->SetCoordinate(To);
+  Vacate(From, WarUnit);
+  Occupy(To, WarUnit);
+  WarUnit->SetMovePoints(FWarField->ModifyMovePoints(To, WarUnit->MovePoints()));
+  Log(atMove, From, To, WarUnit, WarUnit->Health());
+  UpdateVisibility();
+  return true;
+}
+
+bool TUnitManager::ReleaseShot(IInternalWarUnit* WarUnit, const TDamageList& DamageList) {
+  if (!WarUnit || DamageList.empty()) return false;
+  const int32_t ShooterHealth = WarUnit->Health();
+  const TDamage& First = DamageList.front();
+  const TDamage& Last = DamageList.back();
+  Log(atShoot, WarUnit->Coordinate(), First.Coordinate, WarUnit, ShooterHealth);
+  if (First.DamageType == dtSimultaneous)
+    Log(atExplosion, First.Coordinate, Last.Coordinate, WarUnit, ShooterHealth);
+  bool Struck = false;
+  for (const TDamage& Entry : DamageList)
+    if (Entry.DamageType == dtSimultaneous || !Struck)
+      Struck = DamageCell(Entry.Coordinate, Entry.Damage);
+  const bool Missed = !Struck && First.DamageType == dtConsecutive;
+  if (Missed && FWarField->Terrain(Last.Coordinate) != tError)
+    Log(atExplosion, Last.Coordinate, Last.Coordinate, WarUnit, ShooterHealth);
+  return true;
+}
+
+bool TUnitManager::DamageCell(TPoint Cell, int32_t Amount) {
+  IInternalWarUnit* Target = GetUnitByCoord(Cell);
+  if (!Target) return false;
+  const int32_t Defence = FWarField->ModifyDefence(Cell, Target->UnitType());
+  const int32_t Loss = Amount - Defence > 0 ? Amount - Defence : 0;
+  Target->TakeDamage(Loss);
+  const TPoint Where = Target->Coordinate();
+  const int32_t Health = Target->Health();
+  Log(atTakeDamage, Where, Where, Target, Health);
+  if (Health > 0) return true;
+  Vacate(Where, Target);
+  UpdateVisibility();
+  Target->SetIsDead(true);
+  Log(atDie, Where, Where, Target, Health);
+  return true;
+}
