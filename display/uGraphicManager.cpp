@@ -1,3 +1,130 @@
 #include "display/uGraphicManager.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "display/uGraphics.h"
+#include "display/uResources.h"
+#include "model/uWarField.h"
+
+namespace {
+
+constexpr double MoveTime = 0.5;
+constexpr double ShotTime = 0.4;
+constexpr double HitTime = 1.0;
+constexpr double ExplosionTime = 0.6;
+constexpr double BlinkTime = 0.2;
+
+std::unique_ptr<TDrawObject> MakeSprite(IInternalWarUnit* Unit) {
+  switch (Unit->UnitType()) {
+    case utSoldier:
+      return std::make_unique<TDrawSoldier>(Unit);
+    case utTank:
+      return std::make_unique<TDrawTank>(Unit);
+    case utArtillery:
+      return std::make_unique<TDrawArtillery>(Unit);
+    default:
+      return nullptr;
+  }
+}
+
+}  // namespace
+
 TGraphicManager::TGraphicManager(TWarField* WarField) : FWarField(WarField) {}
+
+void TGraphicManager::Draw(double dt) {
+  if (FWarField) FWarField->Draw();
+  if (FFrameCounter < FActionsList.Count()) Replay(FActionsList.Item(FFrameCounter), dt);
+  if (EngineRenderer) EngineRenderer->SetBlendMode(qbmSrcAlpha);
+  for (const auto& Sprite : FDrawObjects)
+    Sprite->Draw();
+  DrawEffects();
+  if (EngineRenderer) EngineRenderer->SetBlendMode(qbmNone);
+}
+
+// From the last to the first, as an effect that is over leaves the list while it is walked.
+void TGraphicManager::DrawEffects() {
+  for (size_t I = EffectsList.size(); I-- > 0;)
+    if (!EffectsList[I].Draw(FCurrentTimer)) EffectsList.erase(EffectsList.begin() + I);
+}
+
+void TGraphicManager::Replay(const TAction& Action, double dt) {
+  TDrawObject* Sprite = SpriteOf(Action.FUnit.Get());
+  switch (Action.ActionType) {
+    case atAdd:
+      return ReplayAdd(Action);
+    case atMove:
+      return ReplayMove(Action, Sprite, dt);
+    case atShoot:
+      return ReplayShoot(Action, Sprite, dt);
+    case atTakeDamage:
+      return ReplayTakeDamage(Action, Sprite, dt);
+    case atDie:
+      return ReplayDie(Action);
+    case atExplosion:
+      return ReplayExplosion(Action, dt);
+  }
+  EndRecord();
+}
+
+void TGraphicManager::EndRecord() {
+  ++FFrameCounter;
+  FCurrentTimer = 0;
+}
+
+TDrawObject* TGraphicManager::SpriteOf(const IInternalWarUnit* Unit) const {
+  for (const auto& Sprite : FDrawObjects)
+    if (Sprite->Unit() == Unit) return Sprite.get();
+  return nullptr;
+}
+
+// The sprite takes its cell and health from the unit as it is now, not from the record.
+void TGraphicManager::ReplayAdd(const TAction& Action) {
+  if (auto Sprite = MakeSprite(Action.FUnit.Get())) FDrawObjects.push_back(std::move(Sprite));
+  ++FFrameCounter;
+}
+
+void TGraphicManager::ReplayMove(const TAction& Action, TDrawObject* Sprite, double dt) {
+  FCurrentTimer += dt;
+  if (Sprite) Sprite->Move(Action.BeginPoint, Action.EndPoint, dt);
+  if (FCurrentTimer < MoveTime) return;
+  if (Sprite) Sprite->PreciseCoordinate(Action.EndPoint);
+  EndRecord();
+}
+
+void TGraphicManager::ReplayShoot(const TAction& Action, TDrawObject* Sprite, double dt) {
+  FCurrentTimer += dt;
+  if (Sprite) Sprite->Shoot(Action.BeginPoint, Action.EndPoint, FCurrentTimer);
+  if (FCurrentTimer < ShotTime) return;
+  if (Sprite) Sprite->SetShotFrame(-1);
+  EndRecord();
+}
+
+void TGraphicManager::ReplayTakeDamage(const TAction& Action, TDrawObject* Sprite, double dt) {
+  FCurrentTimer += dt;
+  if (Sprite) {
+    Sprite->SetHealth(Action.Health);
+    const auto Phase = static_cast<int64_t>(std::floor(FCurrentTimer / BlinkTime));
+    Sprite->SetDrawDamaged(Phase % 2 == 0);
+  }
+  if (FCurrentTimer < HitTime) return;
+  if (Sprite) Sprite->SetDrawDamaged(false);
+  EndRecord();
+}
+
+void TGraphicManager::ReplayDie(const TAction& Action) {
+  const auto Found = std::find_if(FDrawObjects.begin(), FDrawObjects.end(),
+                                  [&](const auto& S) { return S->Unit() == Action.FUnit.Get(); });
+  if (Found != FDrawObjects.end()) FDrawObjects.erase(Found);
+  ++FFrameCounter;
+}
+
+// The effects are made on the record's first frame, column by column.
+void TGraphicManager::ReplayExplosion(const TAction& Action, double dt) {
+  if (FCurrentTimer == 0)
+    for (int32_t X = Action.BeginPoint.X; X <= Action.EndPoint.X; ++X)
+      for (int32_t Y = Action.BeginPoint.Y; Y <= Action.EndPoint.Y; ++Y)
+        EffectsList.emplace_back(BangTexture, ExplosionTime, X, Y);
+  FCurrentTimer += dt;
+  if (FCurrentTimer >= ExplosionTime) EndRecord();
+}

@@ -1,9 +1,14 @@
-// The action replayer: owns the action log and plays it back, one record at a time, as animation.
+// The action replayer: owns the action log and plays it back at its own pace, one record after
+// another, as animation, trailing the rules by as much as it must.
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "display/uActionLog.h"
+#include "display/uDrawEffect.h"
+#include "display/uDrawObject.h"
 
 class TWarField;
 
@@ -13,15 +18,37 @@ class TGraphicManager {
   TGraphicManager(const TGraphicManager&) = delete;
   TGraphicManager& operator=(const TGraphicManager&) = delete;
 
+  // The log. The rules append to it; the replay reads it only through its locked count and copy.
   TActionList& ActionsList() { return FActionsList; }
   const TActionList& ActionsList() const { return FActionsList; }
 
+  // Draws one frame (field, sprites, effects) and advances the replay by dt seconds. Runs on the
+  // frame clock's thread, between the renderer's begin and end of frame.
+  void Draw(double dt);
+
+  // What the replay is at, for whoever watches it.
   int32_t FrameCounter() const { return FFrameCounter; }
   double CurrentTimer() const { return FCurrentTimer; }
+  const std::vector<std::unique_ptr<TDrawObject>>& DrawObjects() const { return FDrawObjects; }
+  const std::vector<TDrawEffect>& Effects() const { return EffectsList; }
 
  private:
+  // One frame's step of the record being replayed.
+  void Replay(const TAction& Action, double dt);
+  void ReplayAdd(const TAction& Action);
+  void ReplayMove(const TAction& Action, TDrawObject* Sprite, double dt);
+  void ReplayShoot(const TAction& Action, TDrawObject* Sprite, double dt);
+  void ReplayTakeDamage(const TAction& Action, TDrawObject* Sprite, double dt);
+  void ReplayDie(const TAction& Action);
+  void ReplayExplosion(const TAction& Action, double dt);
+  void EndRecord();
+  TDrawObject* SpriteOf(const IInternalWarUnit* Unit) const;
+  void DrawEffects();
+
   int32_t FFrameCounter = 0;
+  std::vector<std::unique_ptr<TDrawObject>> FDrawObjects;
   TActionList FActionsList;
   TWarField* FWarField;
   double FCurrentTimer = 0;
+  std::vector<TDrawEffect> EffectsList;
 };
