@@ -17,9 +17,9 @@ enum TDamageType : uint8_t {
 
 // One hit on one cell.
 struct TDamage {
-  TPoint Coordinate;        // the cell hit; may lie outside the field
-  int32_t Damage;           // health points lost before the cell's cover is taken off (2 or 3)
-  TDamageType DamageType;   // the same for every entry of one list
+  TPoint Coordinate;       // the cell hit; may lie outside the field
+  int32_t Damage;          // health points lost before the cell's cover is taken off (2 or 3)
+  TDamageType DamageType;  // the same for every entry of one list
 };
 
 // The cells a shot hits, in the order they are tried. Empty: the target is not valid.
@@ -43,7 +43,7 @@ struct TAction {
   TPoint BeginPoint;  // where it starts (cells): the unit's cell, the shooter's, a blast's corner
   TPoint EndPoint;    // where it ends (cells): the cell entered, the first cell shot, a corner
   TRef<IInternalWarUnit> FUnit;  // the unit concerned; the record keeps it alive
-  int32_t Health;     // a health value taken when the record was made; may be 0 or below
+  int32_t Health;                // a health value taken when the record was made; may be 0 or below
 };
 
 class IUnitManager;

@@ -4,7 +4,9 @@
 
 namespace {
 
-int32_t Sign(int32_t From, int32_t To) { return (To > From) - (To < From); }
+int32_t Sign(int32_t From, int32_t To) {
+  return (To > From) - (To < From);
+}
 
 // A step that would leave the range of a 32-bit coordinate cannot be a target on any field.
 bool CanStep(int32_t Value, int32_t Step, int32_t Count) {

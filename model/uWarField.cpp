@@ -6,7 +6,8 @@ TWarField::TWarField(int32_t Length, int32_t Width) : FLength(Length), FWidth(Wi
   FCells.resize(Length > 0 ? Length : 0);
   for (int32_t X = 0; X < Length; ++X) {
     FCells[X].reserve(Width > 0 ? Width : 0);
-    for (int32_t Y = 0; Y < Width; ++Y) FCells[X].emplace_back(TPoint{X, Y}, tField);
+    for (int32_t Y = 0; Y < Width; ++Y)
+      FCells[X].emplace_back(TPoint{X, Y}, tField);
   }
 }
 
@@ -64,5 +65,6 @@ void LayStandardMap(TWarField& WarField) {
       {2, 3, tForest}, {2, 4, tForest}, {3, 2, tLake},   {4, 2, tLake},
       {3, 5, tLake},   {4, 5, tLake},   {5, 3, tForest}, {5, 4, tForest},
   };
-  for (const TPatch& Patch : Patches) WarField.SetTerrain(Patch.X, Patch.Y, Patch.Terrain);
+  for (const TPatch& Patch : Patches)
+    WarField.SetTerrain(Patch.X, Patch.Y, Patch.Terrain);
 }

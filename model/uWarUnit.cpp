@@ -30,13 +30,21 @@ int32_t TWarUnit::QueryInterface(const TGUID& IID, void** Obj) {
   return E_NOINTERFACE;
 }
 
-TPoint TWarUnit::GetCoordinate() { return IsMasked() ? TPoint{-1, -1} : Coordinate(); }
+TPoint TWarUnit::GetCoordinate() {
+  return IsMasked() ? TPoint{-1, -1} : Coordinate();
+}
 
-int32_t TWarUnit::GetHealth() { return IsMasked() ? -1 : Health(); }
+int32_t TWarUnit::GetHealth() {
+  return IsMasked() ? -1 : Health();
+}
 
-TWarUnitType TWarUnit::GetUnitType() { return IsMasked() ? utError : FUnitType; }
+TWarUnitType TWarUnit::GetUnitType() {
+  return IsMasked() ? utError : FUnitType;
+}
 
-int32_t TWarUnit::MovePoints() { return FCurrentTeam != FTeamNumber ? -1 : FMovePoints; }
+int32_t TWarUnit::MovePoints() {
+  return FCurrentTeam != FTeamNumber ? -1 : FMovePoints;
+}
 
 bool TWarUnit::Place(TPoint Coordinate) {
   if (FIsPlaced || !FUnitManager) return false;

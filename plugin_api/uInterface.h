@@ -47,8 +47,12 @@ struct TPoint {
   int32_t Y;
 };
 
-inline bool operator==(const TPoint& A, const TPoint& B) { return A.X == B.X && A.Y == B.Y; }
-inline bool operator!=(const TPoint& A, const TPoint& B) { return !(A == B); }
+inline bool operator==(const TPoint& A, const TPoint& B) {
+  return A.X == B.X && A.Y == B.Y;
+}
+inline bool operator!=(const TPoint& A, const TPoint& B) {
+  return !(A == B);
+}
 
 // The kind of a unit. utError is what a hidden enemy answers.
 enum TWarUnitType : uint8_t {
@@ -126,8 +130,8 @@ class IInterface {
 // An enemy seen once during your turn stays readable until the turn ends.
 class IEnemyWarUnit : public IInterface {
  public:
-  virtual TPoint GetCoordinate() = 0;     // slot 3: the unit's cell, or (-1, -1) when masked
-  virtual int32_t GetHealth() = 0;        // slot 4: the unit's health, or -1 when masked
+  virtual TPoint GetCoordinate() = 0;      // slot 3: the unit's cell, or (-1, -1) when masked
+  virtual int32_t GetHealth() = 0;         // slot 4: the unit's health, or -1 when masked
   virtual TWarUnitType GetUnitType() = 0;  // slot 5: the unit's kind, or utError when masked
 
  protected:
@@ -180,8 +184,8 @@ constexpr TGUID IID_IWarUnit = {
 // The battlefield. Terrain is never hidden.
 class IWarField : public IInterface {
  public:
-  virtual int32_t Height() = 0;                   // slot 3: number of valid X values (8)
-  virtual int32_t Width() = 0;                    // slot 4: number of valid Y values (8)
+  virtual int32_t Height() = 0;                        // slot 3: number of valid X values (8)
+  virtual int32_t Width() = 0;                         // slot 4: number of valid Y values (8)
   virtual TTerrain Terrain(int32_t X, int32_t Y) = 0;  // slot 5: the cell's ground; tError outside
 
  protected:
@@ -199,8 +203,8 @@ constexpr TGUID IID_IWarField = {
 template <class T>
 class IUnitList {
  public:
-  virtual int32_t Count() const = 0;            // slot 0: the number of entries
-  virtual T* Item(int32_t Index) const = 0;     // slot 1: entry Index (from 0), or null outside
+  virtual int32_t Count() const = 0;         // slot 0: the number of entries
+  virtual T* Item(int32_t Index) const = 0;  // slot 1: entry Index (from 0), or null outside
 
  protected:
   ~IUnitList() = default;

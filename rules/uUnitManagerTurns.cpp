@@ -31,7 +31,8 @@ void TUnitManager::SetTeamTurn(int32_t Team) {
 
 void TUnitManager::SetCurrentTeam(int32_t Value) {
   FCurrentTeam = Value;
-  for (const auto& Unit : FUnitsList) Unit->SetCurrentTeam(Value);
+  for (const auto& Unit : FUnitsList)
+    Unit->SetCurrentTeam(Value);
   FCurrentTeamUnits.Clear();
   for (const auto& Unit : FUnitsList)
     if (Unit->Team() == Value) FCurrentTeamUnits.Add(Unit.Get());
@@ -54,7 +55,8 @@ const TEnemyUnitList& TUnitManager::GetVisibleUnitsList(int32_t) {
 void TUnitManager::UpdateVisibility() {
   FEnemyVisibleUnits.Clear();
   // Every entry of the team's list comes from the roster, so it is one of our own units.
-  for (const auto& Unit : FCurrentTeamUnits) LookAround(static_cast<IInternalWarUnit*>(Unit.Get()));
+  for (const auto& Unit : FCurrentTeamUnits)
+    LookAround(static_cast<IInternalWarUnit*>(Unit.Get()));
 }
 
 void TUnitManager::LookAround(IInternalWarUnit* Viewer) {
