@@ -1,7 +1,7 @@
 """Tileable noise and wrap-around stamping, so that terrain tiles join without seams."""
 import random
 
-from PIL import Image, ImageChops
+from PIL import Image, ImageChops, ImageDraw
 
 WRAP_OFFSETS = [(dx, dy) for dx in (-1, 0, 1) for dy in (-1, 0, 1)]
 
@@ -54,3 +54,20 @@ def wrapped(draw_at, size):
 def multiply(image, grey):
     """Darken an RGB image by a grey image (white keeps it as it is)."""
     return ImageChops.multiply(image, Image.merge("RGB", [grey] * 3))
+
+
+def scatter(image, rng, count, colours, stroke):
+    """`count` marks at random points of a square tile, each also drawn where it re-enters
+    across an edge; stroke(draw, x, y, colour, rng) draws one mark."""
+    draw = ImageDraw.Draw(image)
+    span = image.width
+    for _ in range(count):
+        x, y = rng.uniform(0, span), rng.uniform(0, span)
+        colour = rng.choice(colours)
+        state = rng.getstate()
+
+        def at(dx, dy):
+            # Every copy of a mark draws the same random shape.
+            rng.setstate(state)
+            stroke(draw, x + dx, y + dy, colour, rng)
+        wrapped(at, span)
