@@ -77,7 +77,7 @@ def draw(body, marks):
 
 
 def main():
-    muzzles = muzzles_from_flashes(FLASHES, standoff=6)
+    muzzles = muzzles_from_flashes(FLASHES, standoff=6, frame=FRAME)
     sheet = build_sheet(draw, FRAME, MUZZLE, muzzles, shadow=((3, 3), 2, 110))
     save_png(sheet, "artillery.png")
 

@@ -17,7 +17,7 @@ SIZE = 80
 GRID = 3
 FLOOR = (30, 44, 22)
 SHADOW = (10, 18, 8, 130)
-CROWN_TONES = [(30, 62, 28), (44, 86, 36), (66, 112, 46), (96, 140, 62)]
+CROWN_TONES = [(30, 62, 28, 255), (44, 86, 36, 255), (66, 112, 46, 255), (96, 140, 62, 255)]
 
 
 def forest_floor():
@@ -54,7 +54,7 @@ def crown(draw, x, y, radius, rng):
 def disc(draw, x, y, radius, colour):
     s = supersample.SCALE
     draw.ellipse(((x - radius) * s, (y - radius) * s, (x + radius) * s, (y + radius) * s),
-                 fill=colour + (255,) if len(colour) == 3 else colour)
+                 fill=colour)
 
 
 def draw_wood(image, trees, seed):

@@ -65,7 +65,7 @@ def draw(body, marks):
 
 
 def main():
-    muzzles = muzzles_from_flashes(FLASHES, standoff=10)
+    muzzles = muzzles_from_flashes(FLASHES, standoff=10, frame=FRAME)
     sheet = build_sheet(draw, FRAME, MUZZLE, muzzles, shadow=((2, 2), 1, 110))
     save_png(sheet, "soldier_2.png")
 

@@ -11,15 +11,23 @@ from facing import FACINGS, FORWARD, Painter, muzzle_pose
 
 COLUMNS = 4
 FLASH_HALF = 12
+# Pixels kept free at the frame's border, so a muzzle's rounded end is never cut off.
+MARGIN = 2
 
 
-def muzzles_from_flashes(flash_corners, standoff):
-    """Where each facing's muzzle goes: `standoff` pixels short of the flash's centre."""
+def muzzles_from_flashes(flash_corners, standoff, frame):
+    """Where each facing's muzzle goes: `standoff` pixels short of the flash's centre, but
+    inside the frame."""
     muzzles = {}
     for facing, (x, y) in flash_corners.items():
         fx, fy = FORWARD[facing]
-        muzzles[facing] = (x + FLASH_HALF - fx * standoff, y + FLASH_HALF - fy * standoff)
+        mx, my = x + FLASH_HALF - fx * standoff, y + FLASH_HALF - fy * standoff
+        muzzles[facing] = (inside(mx, frame[0]), inside(my, frame[1]))
     return muzzles
+
+
+def inside(coordinate, length):
+    return min(max(coordinate, MARGIN), length - MARGIN)
 
 
 def render_facing(draw, frame, pose, shadow):
