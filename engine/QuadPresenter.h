@@ -1,0 +1,48 @@
+// Presentation of finished frames in a native X11 window, over the engine's own xcb connection,
+// so that frames reach the screen whatever the thread that owns the window is doing.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+struct xcb_connection_t;
+
+class TPresenter {
+ public:
+  // Opens a connection to the display of $DISPLAY and checks that Window can take frames of
+  // Width by Height pixels as they are held (32 bits a pixel, the server's byte order equal to
+  // ours, depth 24, 8-bit red, green and blue). Answers null, and the renderer stays offscreen,
+  // when Window is 0, no display opens, the Qt platform is not "xcb", or a check fails.
+  static std::unique_ptr<TPresenter> Open(uintptr_t Window, int32_t Width, int32_t Height);
+  ~TPresenter();
+  TPresenter(const TPresenter&) = delete;
+  TPresenter& operator=(const TPresenter&) = delete;
+
+  // Puts the frame (Width * Height ARGB pixels) into the window and waits until the server has
+  // taken it. X errors and events are drained first and last; once the window is gone, or the
+  // connection broke, presenting stops for good.
+  void Present(const uint32_t* Pixels);
+
+  // Whether frames go through MIT-SHM (else through xcb_put_image in strips).
+  bool UsesSharedMemory() const { return FShmAddress != nullptr; }
+
+ private:
+  TPresenter(xcb_connection_t* Connection, uint32_t Window, int32_t Width, int32_t Height);
+  bool CheckWindow();
+  void AttachSharedMemory();
+  void DetachSharedMemory();
+  void DrainEvents();
+  void PutInStrips(const uint32_t* Pixels);
+
+  xcb_connection_t* FConnection;
+  uint32_t FWindow;
+  int32_t FWidth;
+  int32_t FHeight;
+  uint32_t FGc = 0;
+  size_t FMaxRequestBytes = 0;
+  bool FDead = false;
+  // MIT-SHM: the segment shared with the server, when it has the extension and can attach it.
+  uint8_t FShmMajorOpcode = 0;
+  uint32_t FShmSegment = 0;
+  void* FShmAddress = nullptr;
+};

@@ -1,0 +1,35 @@
+// A texture: a decoded picture cut into equal frames.
+#pragma once
+
+#include <mutex>
+#include <vector>
+
+#include "engine/QuadDevice.h"
+#include "engine/QuadEngine.h"
+#include "engine/QuadImage.h"
+#include "model/uRefCounted.h"
+
+class TQuadTexture final : public TInterfacedObject<IQuadTexture> {
+ public:
+  explicit TQuadTexture(TRef<TQuadDevice> Device);
+
+  // IQuadTexture.
+  void LoadFromFile(uint8_t RegisterIndex, const char* Filename, int32_t PatternWidth,
+                    int32_t PatternHeight, int32_t ColorKey) override;
+  void Draw(double X, double Y, uint32_t Color) override;
+  void DrawFrame(double X, double Y, uint16_t Pattern, uint32_t Color) override;
+
+ private:
+  ~TQuadTexture() override = default;
+
+  // One frame: where it lies in the picture, and whether all its pixels are opaque.
+  struct TFrame {
+    TRect Rect;
+    bool Opaque = false;
+  };
+
+  TRef<TQuadDevice> FDevice;
+  std::mutex FLock;  // guards the picture and its frames against a load during a draw
+  TImage FImage;
+  std::vector<TFrame> FFrames;
+};
