@@ -22,7 +22,8 @@ QComboBox* MakeCountBox(QWidget* Group, const TCountBox& Layout) {
   auto* Box = new QComboBox(Group);
   Box->setEditable(true);
   Box->setInsertPolicy(QComboBox::NoInsert);
-  for (int Count = 0; Count <= 8; ++Count) Box->addItem(QString::number(Count));
+  for (int Count = 0; Count <= 8; ++Count)
+    Box->addItem(QString::number(Count));
   Box->setCurrentIndex(Layout.DesignedItem);
   Box->setGeometry(Layout.BoxRect);
   return Box;
@@ -37,7 +38,8 @@ QGroupBox* MakeTeamGroup(QWidget* Window, const char* Caption, QRect Rect, int B
       {"Танки", {24, 67, 29, 12}, {108, 65, 109, 20}, 3},
       {"Артиллерия", {24, 104, 58, 12}, {110, 102, 108, 20}, 2},
   };
-  for (int I = 0; I < 3; ++I) Boxes[I] = MakeCountBox(Group, Layout[I]);
+  for (int I = 0; I < 3; ++I)
+    Boxes[I] = MakeCountBox(Group, Layout[I]);
   return Group;
 }
 
@@ -56,9 +58,11 @@ TFormSettings::TFormSettings(QWidget* Owner) : QWidget(Owner, Qt::Window) {
   const char* Names[] = {"cbSoldiers1", "cbTanks1", "cbArtillery1",
                          "cbSoldiers2", "cbTanks2", "cbArtillery2"};
   QComboBox* Boxes[] = {cbSoldiers1, cbTanks1, cbArtillery1, cbSoldiers2, cbTanks2, cbArtillery2};
-  for (int I = 0; I < 6; ++I) Boxes[I]->setObjectName(Names[I]);
+  for (int I = 0; I < 6; ++I)
+    Boxes[I]->setObjectName(Names[I]);
   installEventFilter(this);
-  for (QWidget* Child : findChildren<QWidget*>()) Child->installEventFilter(this);
+  for (QWidget* Child : findChildren<QWidget*>())
+    Child->installEventFilter(this);
   FormCreate();
 }
 

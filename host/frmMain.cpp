@@ -1,0 +1,110 @@
+#include "host/frmMain.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QScreen>
+
+#include "display/uGraphics.h"
+#include "host/frmSettings.h"
+#include "host/uErrorBox.h"
+#include "host/uMatchDriver.h"
+#include "host/uRenderPanel.h"
+#include "rules/uUnitManager.h"
+
+TForm1* Form1 = nullptr;
+TWarField* WarField = nullptr;
+TUnitManager* UnitManager = nullptr;
+
+namespace {
+
+QPushButton* MakeButton(QWidget* Owner, const char* Caption, QRect Rect, bool Bold) {
+  auto* Button = new QPushButton(QString::fromUtf8(Caption), Owner);
+  Button->setGeometry(Rect);
+  if (Bold) {
+    QFont Font = Button->font();
+    Font.setBold(true);
+    Button->setFont(Font);
+  }
+  return Button;
+}
+
+// The version message: a modal box with one OK button, then the end of the program, which takes
+// effect once the start button's handler has returned to the event loop.
+TLoaderHooks WindowLoaderHooks() {
+  return {[](const std::string& Message) {
+            QMessageBox Box(QMessageBox::NoIcon, QCoreApplication::applicationName(),
+                            QString::fromStdString(Message), QMessageBox::Ok, Form1);
+            Box.exec();
+          },
+          [] { QCoreApplication::quit(); }};
+}
+
+}  // namespace
+
+TForm1::TForm1() {
+  setObjectName("Form1");
+  setWindowTitle("Form1");
+  setFixedSize(724, 647);
+  QFont Font("Tahoma");
+  Font.setPixelSize(10);
+  setFont(Font);
+  QPalette Colors = palette();
+  Colors.setColor(QPalette::Window, Colors.color(QPalette::Button));
+  setPalette(Colors);
+  setAutoFillBackground(true);
+
+  Panel1 = new TRenderPanel(this);
+  Panel1->setObjectName("Panel1");
+  Panel1->setGeometry(0, 0, 640, 640);
+  Button8 = MakeButton(this, "GO! GO! GO!", {646, 8, 75, 25}, true);
+  Button8->setObjectName("Button8");
+  btnShowSettings = MakeButton(this, "Настройки", {646, 39, 75, 25}, false);
+  btnShowSettings->setObjectName("btnShowSettings");
+  setTabOrder(Button8, btnShowSettings);
+  connect(Button8, &QPushButton::clicked, this,
+          [this] { RunReportingErrors([this] { Button8Click(); }); });
+  connect(btnShowSettings, &QPushButton::clicked, this,
+          [this] { RunReportingErrors([this] { btnShowSettingsClick(); }); });
+
+  if (QScreen* Screen = QGuiApplication::primaryScreen())
+    move(Screen->availableGeometry().center() - rect().center());
+  FormCreate();
+}
+
+void TForm1::FormCreate() {
+  WarField = new TWarField(8, 8);
+  LayStandardMap(*WarField);
+  UnitManager = new TUnitManager(WarField);
+  TGameGraphics::Initialize(static_cast<uintptr_t>(Panel1->winId()), Panel1->width(),
+                            Panel1->height(), UnitManager->GraphicManager());
+  TGameGraphics::StartTimer();
+}
+
+void TForm1::Button8Click() {
+  Button8->setEnabled(false);
+  const TArmyCounts Counts = {
+      FormSettings->cbSoldiers1->currentText().toStdString(),
+      FormSettings->cbTanks1->currentText().toStdString(),
+      FormSettings->cbArtillery1->currentText().toStdString(),
+      FormSettings->cbSoldiers2->currentText().toStdString(),
+      FormSettings->cbTanks2->currentText().toStdString(),
+      FormSettings->cbArtillery2->currentText().toStdString(),
+  };
+  TMatchHooks Hooks;
+  const TLoaderHooks LoaderHooks = WindowLoaderHooks();
+  Hooks.LoadPlayers = [&LoaderHooks] { LoadDlls(LoaderHooks); };
+  const TMatchResult Result = PlayMatch(*UnitManager, Counts, DLLList, Hooks);
+  if (!Result.Caption.empty()) setWindowTitle(QString::fromStdString(Result.Caption));
+}
+
+void TForm1::btnShowSettingsClick() {
+  FormSettings->show();
+  FormSettings->raise();
+  FormSettings->activateWindow();
+}
+
+void EndProgram() {
+  DLLList.clear();
+  TGameGraphics::Finalize();
+}

@@ -1,0 +1,36 @@
+// The main window: the battle view, the start button that plays the match, and the button that
+// opens the army sizes. Creating it builds the field, the rules engine and the render host.
+#pragma once
+
+#include <QPushButton>
+#include <QWidget>
+
+#include "host/uLoader.h"
+
+class TWarField;
+class TUnitManager;
+
+class TForm1 : public QWidget {
+  Q_OBJECT
+
+ public:
+  TForm1();
+
+  QWidget* Panel1;
+  QPushButton* Button8;
+  QPushButton* btnShowSettings;
+
+ private:
+  void FormCreate();
+  // The match: plays it from the army sizes to the round count in the caption.
+  void Button8Click();
+  void btnShowSettingsClick();
+};
+
+extern TForm1* Form1;
+extern TWarField* WarField;
+extern TUnitManager* UnitManager;
+
+// What the program does once its event loop has ended: the plug-in table is emptied (the
+// libraries stay loaded) and the render host shuts down.
+void EndProgram();
