@@ -1,0 +1,55 @@
+// The match driver: plays one whole match between the libraries of the plug-in table, from the
+// creation of the armies to the round count for the caption. It knows no window: the window
+// disables its start button before it calls PlayMatch (nothing enables it again, so a program
+// run plays one match), and afterwards writes Caption into its title unless it is empty.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/uLoader.h"
+
+class TUnitManager;
+
+constexpr int32_t RoundLimit = 1000;
+constexpr std::chrono::milliseconds PlacementPause{1000};
+
+// The six count boxes' texts, in the order the armies are made: team 1's soldiers, tanks and
+// artillery, then team 2's.
+using TArmyCounts = std::array<std::string, 6>;
+
+enum class TMatchOutcome {
+  Finished,         // after some round only one team, or none, had living units
+  RoundLimit,       // RoundLimit rounds were played
+  PlacementFailed,  // an edge column had no room; no round was played, no player finalised
+};
+
+struct TMatchResult {
+  TMatchOutcome Outcome;
+  int32_t Rounds;       // rounds started: 1 to RoundLimit, or 0 when placement failed
+  std::string Caption;  // "<Rounds> ходов"; empty when placement failed and the caption stays
+};
+
+struct TMatchHooks {
+  // Fills the plug-in table that PlayMatch reads; the window's is LoadDlls into DLLList.
+  std::function<void()> LoadPlayers;
+  // The pause after placement, which gives the view time to show the armies arriving. Tests and
+  // the headless runner set it empty: no pause.
+  std::function<void(std::chrono::milliseconds)> Pause = [](std::chrono::milliseconds Duration) {
+    std::this_thread::sleep_for(Duration);
+  };
+};
+
+// Plays the match on UnitManager, whose field is handed to the players. Players is read after
+// Hooks.LoadPlayers has run. Row r commands team r + 1; rows 0 and 1 are initialised, place and
+// are finalised, every row takes a turn each round. A team without a row is placed by the host
+// and never has a turn; a row without "PlaceUnits" has its army placed by the host.
+// A count that is no integer raises EConvertError before any player is loaded, the units of the
+// earlier counts staying in the roster. Whatever a player raises passes through.
+TMatchResult PlayMatch(TUnitManager& UnitManager, const TArmyCounts& Counts,
+                       const std::vector<TDLLInfo>& Players, const TMatchHooks& Hooks);

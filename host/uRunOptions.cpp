@@ -1,0 +1,83 @@
+#include "host/uRunOptions.h"
+
+#include "host/uStrToInt.h"
+
+namespace {
+
+// "S,T,A" into three count texts, each of which must convert as a count box's text does.
+void ParseArmy(const std::string& Option, const std::string& Value, TArmyCounts& Counts,
+               size_t FirstBox) {
+  size_t Start = 0;
+  for (size_t Kind = 0; Kind < 3; ++Kind) {
+    const size_t Comma = Value.find(',', Start);
+    const bool Last = Kind == 2;
+    if ((Comma == std::string::npos) != Last)
+      throw EUsageError(Option + " wants three counts, soldiers,tanks,artillery: '" + Value + "'");
+    const std::string Text = Value.substr(Start, Last ? std::string::npos : Comma - Start);
+    try {
+      StrToInt(Text);
+    } catch (const EConvertError& Error) {
+      throw EUsageError(Option + ": " + Error.what());
+    }
+    Counts[FirstBox + Kind] = Text;
+    Start = Comma + 1;
+  }
+}
+
+std::filesystem::path ExistingPlayer(const std::string& Argument) {
+  if (!std::filesystem::exists(Argument))
+    throw EUsageError("no such player file: '" + Argument + "'");
+  return Argument;
+}
+
+}  // namespace
+
+TRunOptions ParseRunOptions(const std::vector<std::string>& Arguments) {
+  TRunOptions Options;
+  for (size_t I = 0; I < Arguments.size(); ++I) {
+    const std::string& Argument = Arguments[I];
+    const auto Value = [&]() -> const std::string& {
+      if (I + 1 == Arguments.size()) throw EUsageError(Argument + " wants a value");
+      return Arguments[++I];
+    };
+    if (Argument == "--help" || Argument == "-h")
+      Options.Help = true;
+    else if (Argument == "--team1")
+      ParseArmy(Argument, Value(), Options.Counts, 0);
+    else if (Argument == "--team2")
+      ParseArmy(Argument, Value(), Options.Counts, 3);
+    else if (Argument == "--log")
+      Options.LogFile = Value();
+    else if (Argument.starts_with("-"))
+      throw EUsageError("unknown option: '" + Argument + "'");
+    else
+      Options.Players.push_back(ExistingPlayer(Argument));
+  }
+  return Options;
+}
+
+const char* const RunUsage =
+    R"(Usage: arena-run [--team1 S,T,A] [--team2 S,T,A] [--log FILE] [PLAYER.dll ...]
+
+Plays one match of the arena without a window and without pauses, and prints one JSON object:
+  {"rounds": N, "outcome": "finished" | "round_limit" | "placement_failed",
+   "winner": 0 | 1 | 2, "living": {"1": n, "2": n}, "records": n, "caption": "N ходов" | null}
+winner is the only team with living units after a match that was played, else 0; records is
+the number of action-log records; caption is null when placement failed.
+
+  --team1 S,T,A  team 1's soldiers, tanks and artillery (default 4,1,2); each count is an
+                 integer with an optional sign and surrounding blanks, as in the settings window
+  --team2 S,T,A  the same for team 2
+  --log FILE     writes the action log to FILE as JSON Lines, one record a line, in log order:
+                 {"type": "atMove", "begin": [x, y], "end": [x, y], "unit": i, "team": t,
+                  "kind": "utTank", "health": h}, unit being the unit's place in the roster
+  PLAYER.dll     the players, the first commanding team 1; without any, every "*.dll" of the
+                 folder dlls beside this program, in byte order of their names
+  --help         this text
+
+Exit status:
+  0  the match was played
+  1  a player raised an error; its message is on standard error
+  2  a bad argument, count, option or player file; nothing was played
+  3  a player reports the wrong release number; the match was played all the same
+)";

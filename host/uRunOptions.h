@@ -1,0 +1,29 @@
+// The command line of arena-run, the headless runner.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "host/uMatchDriver.h"
+
+// A command line that cannot be run; the message says what is wrong.
+class EUsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct TRunOptions {
+  TArmyCounts Counts = {"4", "1", "2", "4", "1", "2"};
+  std::optional<std::filesystem::path> LogFile;
+  std::vector<std::filesystem::path> Players;  // empty: the plug-in folder
+  bool Help = false;
+};
+
+// Raises EUsageError for an unknown option, a missing value, a count that is no integer or a
+// player file that does not exist. Arguments exclude the program name.
+TRunOptions ParseRunOptions(const std::vector<std::string>& Arguments);
+
+extern const char* const RunUsage;

@@ -1,0 +1,89 @@
+#include "host/uRunReport.h"
+
+#include <map>
+#include <set>
+#include <unordered_map>
+
+#include "rules/uUnitManager.h"
+
+namespace {
+
+const char* OutcomeName(TMatchOutcome Outcome) {
+  switch (Outcome) {
+    case TMatchOutcome::Finished:
+      return "finished";
+    case TMatchOutcome::RoundLimit:
+      return "round_limit";
+    case TMatchOutcome::PlacementFailed:
+      return "placement_failed";
+  }
+  return "unknown";
+}
+
+const char* ActionName(TActionType ActionType) {
+  static constexpr const char* Names[] = {"atAdd",        "atMove", "atShoot",
+                                          "atTakeDamage", "atDie",  "atExplosion"};
+  return ActionType <= atExplosion ? Names[ActionType] : "unknown";
+}
+
+const char* KindName(TWarUnitType UnitType) {
+  static constexpr const char* Names[] = {"utError", "utSoldier", "utTank", "utArtillery"};
+  return UnitType <= utArtillery ? Names[UnitType] : "unknown";
+}
+
+std::map<int32_t, int32_t> LivingByTeam(const TUnitManager& UnitManager) {
+  std::map<int32_t, int32_t> Living{{1, 0}, {2, 0}};
+  for (const auto& Unit : UnitManager.GetUnitsList())
+    if (!Unit->IsDead()) ++Living[Unit->Team()];
+  return Living;
+}
+
+nlohmann::ordered_json Cell(TPoint Point) {
+  return nlohmann::ordered_json::array({Point.X, Point.Y});
+}
+
+}  // namespace
+
+int32_t Winner(const TMatchResult& Result, const TUnitManager& UnitManager) {
+  if (Result.Outcome == TMatchOutcome::PlacementFailed) return 0;
+  std::set<int32_t> Teams;
+  for (const auto& [Team, Count] : LivingByTeam(UnitManager))
+    if (Count > 0) Teams.insert(Team);
+  return Teams.size() == 1 ? *Teams.begin() : 0;
+}
+
+nlohmann::ordered_json MatchSummary(const TMatchResult& Result, const TUnitManager& UnitManager) {
+  nlohmann::ordered_json Living = nlohmann::ordered_json::object();
+  for (const auto& [Team, Count] : LivingByTeam(UnitManager))
+    Living[std::to_string(Team)] = Count;
+  return {
+      {"rounds", Result.Rounds},
+      {"outcome", OutcomeName(Result.Outcome)},
+      {"winner", Winner(Result, UnitManager)},
+      {"living", Living},
+      {"records", UnitManager.GraphicManager()->ActionsList().Count()},
+      {"caption", Result.Caption.empty() ? nlohmann::ordered_json(nullptr)
+                                         : nlohmann::ordered_json(Result.Caption)},
+  };
+}
+
+void WriteActionLog(std::ostream& Stream, const TUnitManager& UnitManager) {
+  std::unordered_map<const IInternalWarUnit*, int32_t> RosterPlace;
+  int32_t Place = 0;
+  for (const auto& Unit : UnitManager.GetUnitsList())
+    RosterPlace[Unit.Get()] = Place++;
+  const TActionList& Log = UnitManager.GraphicManager()->ActionsList();
+  for (int32_t I = 0, Count = Log.Count(); I < Count; ++I) {
+    const TAction Action = Log.Item(I);
+    const nlohmann::ordered_json Line = {
+        {"type", ActionName(Action.ActionType)},
+        {"begin", Cell(Action.BeginPoint)},
+        {"end", Cell(Action.EndPoint)},
+        {"unit", RosterPlace.at(Action.FUnit.Get())},
+        {"team", Action.FUnit->Team()},
+        {"kind", KindName(Action.FUnit->UnitType())},
+        {"health", Action.Health},
+    };
+    Stream << Line.dump() << '\n';
+  }
+}
