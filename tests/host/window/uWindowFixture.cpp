@@ -1,0 +1,65 @@
+#include "tests/host/window/uWindowFixture.h"
+
+#include <QTest>
+#include <array>
+#include <cstdio>
+
+#include "display/uExecutablePath.h"
+
+void TWindowTest::SetUp() {
+  Form1 = new TForm1;
+  FormSettings = new TFormSettings(Form1);
+  Form1->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Form1));
+}
+
+void TWindowTest::TearDown() {
+  EndProgram();
+  delete Form1;
+  Form1 = nullptr;
+}
+
+bool TWindowTest::ClickStartAndRun(double Seconds) {
+  bool EndAsked = true;
+  QTimer::singleShot(0, Form1, [] { QTest::mouseClick(Form1->Button8, Qt::LeftButton); });
+  QTimer::singleShot(int(Seconds * 1000), Form1, [&EndAsked] {
+    EndAsked = false;
+    QCoreApplication::quit();
+  });
+  QCoreApplication::exec();
+  return EndAsked;
+}
+
+void TWindowTest::AnswerNextMessageBox() {
+  auto* Poll = new QTimer(Form1);
+  QObject::connect(Poll, &QTimer::timeout, Form1, [this, Poll] {
+    auto* Box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!Box) return;
+    BoxText = Box->text();
+    BoxTitle = Box->windowTitle();
+    Box->accept();
+    Poll->deleteLater();
+  });
+  Poll->start(20);
+}
+
+std::string RunHeadless(const std::string& Arguments) {
+  const std::string Command = std::string(ARENA_RUN_PATH) + " " + Arguments + " " +
+                              ExecutableFolder() + "/dlls/*.dll 2>/dev/null";
+  std::string Output;
+  if (FILE* Pipe = popen(Command.c_str(), "r")) {
+    std::array<char, 256> Chunk;
+    while (size_t Read = fread(Chunk.data(), 1, Chunk.size(), Pipe))
+      Output.append(Chunk.data(), Read);
+    pclose(Pipe);
+  }
+  return Output;
+}
+
+int main(int argc, char** argv) {
+  QApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
+  QApplication Application(argc, argv);
+  Application.setApplicationName("arena");
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
