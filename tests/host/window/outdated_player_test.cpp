@@ -1,0 +1,18 @@
+// A player with the wrong release number: the program says so, plays the match all the same, and
+// ends once the start button's handler has returned.
+#include "tests/host/window/uWindowFixture.h"
+
+namespace {
+
+class OutdatedPlayerTest : public TWindowTest {};
+
+TEST_F(OutdatedPlayerTest, MessageNamesTheFileTheMatchRunsAndTheProgramEndsAfterIt) {
+  AnswerNextMessageBox();
+  const bool EndAsked = ClickStartAndRun(10);
+  EXPECT_EQ(BoxText, QString::fromUtf8("Кажется оно устарело: 1-outdated.dll\r\nЯ выхожу."));
+  EXPECT_TRUE(Form1->windowTitle().endsWith(QString::fromUtf8(" ходов")))
+      << "the match was played: " << Form1->windowTitle().toStdString();
+  EXPECT_TRUE(EndAsked) << "the program ends once the handler has returned";
+}
+
+}  // namespace
