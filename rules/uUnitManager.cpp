@@ -104,6 +104,8 @@ bool TUnitManager::PlaceUnit(IInternalWarUnit* WarUnit, TPoint Coordinate) {
   if (!WarUnit || !IsOpenCell(Coordinate)) return false;
   const int32_t Edge = EdgeColumn(WarUnit->Team());
   if (Edge >= 0 && Coordinate.X != Edge) return false;
+  // A unit placed again through this interface leaves its old cell free.
+  Vacate(WarUnit->Coordinate(), WarUnit);
   WarUnit->SetCoordinate(Coordinate);
   Occupy(Coordinate, WarUnit);
   Log(atAdd, Coordinate, Coordinate, WarUnit, WarUnit->Health());

@@ -40,7 +40,9 @@ bool TUnitManager::MoveUnit(IInternalWarUnit* WarUnit, TDirection Direction) {
 }
 
 bool TUnitManager::ReleaseShot(IInternalWarUnit* WarUnit, const TDamageList& DamageList) {
-  if (!WarUnit || DamageList.empty()) return false;
+  // A unit that has not been placed is not on the field and has nothing to fire from.
+  if (!WarUnit || DamageList.empty() || FWarField->Terrain(WarUnit->Coordinate()) == tError)
+    return false;
   const int32_t ShooterHealth = WarUnit->Health();
   const TDamage& First = DamageList.front();
   const TDamage& Last = DamageList.back();
@@ -58,6 +60,9 @@ bool TUnitManager::ReleaseShot(IInternalWarUnit* WarUnit, const TDamageList& Dam
 }
 
 bool TUnitManager::DamageCell(TPoint Cell, int32_t Amount) {
+  // Only units on the field are struck: an unplaced unit waits at (-1, -1), which a blast at a
+  // corner reaches, and it has no arrival in the log for the replay to show it by.
+  if (FWarField->Terrain(Cell) == tError) return false;
   IInternalWarUnit* Target = GetUnitByCoord(Cell);
   if (!Target) return false;
   const int32_t Defence = FWarField->ModifyDefence(Cell, Target->UnitType());
