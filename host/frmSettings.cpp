@@ -19,6 +19,8 @@ struct TCountBox {
 QComboBox* MakeCountBox(QWidget* Group, const TCountBox& Layout) {
   auto* Label = new QLabel(QString::fromUtf8(Layout.Label), Group);
   Label->setGeometry(Layout.LabelRect);
+  // Sized to its text, so that a fallback font wider than Tahoma cuts no letter off.
+  Label->adjustSize();
   auto* Box = new QComboBox(Group);
   Box->setEditable(true);
   Box->setInsertPolicy(QComboBox::NoInsert);
@@ -49,6 +51,7 @@ TFormSettings::TFormSettings(QWidget* Owner) : QWidget(Owner, Qt::Window) {
   setObjectName("FormSettings");
   setWindowTitle(QString::fromUtf8("Настройки юнитов"));
   setFixedSize(475, 146);
+  setFont(Owner ? Owner->font() : font());
   QComboBox* Team1[3];
   QComboBox* Team2[3];
   MakeTeamGroup(this, "Команда 1", {6, 6, 229, 133}, 109, Team1);
