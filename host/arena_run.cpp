@@ -42,7 +42,7 @@ int Run(const TRunOptions& Options, std::ofstream* LogStream) {
     if (Options.Players.empty())
       LoadDlls(Loader.Hooks);
     else
-      LoadDlls(DLLList, Options.Players, Loader.Hooks);
+      LoadDllFiles(DLLList, Options.Players, Loader.Hooks);
   };
   TMatchResult Result;
   try {

@@ -72,17 +72,17 @@ std::filesystem::path PluginFolder() {
 }
 
 void LoadDlls(const TLoaderHooks& Hooks) {
-  LoadDlls(DLLList, PluginFolder(), Hooks);
+  LoadDllsFrom(DLLList, PluginFolder(), Hooks);
 }
 
-void LoadDlls(std::vector<TDLLInfo>& Table, const std::filesystem::path& Folder,
-              const TLoaderHooks& Hooks) {
+void LoadDllsFrom(std::vector<TDLLInfo>& Table, const std::filesystem::path& Folder,
+                  const TLoaderHooks& Hooks) {
   for (const std::string& Name : MatchingNames(Folder))
     BindLibrary(Table, Folder / Name, Hooks);
 }
 
-void LoadDlls(std::vector<TDLLInfo>& Table, const std::vector<std::filesystem::path>& Files,
-              const TLoaderHooks& Hooks) {
+void LoadDllFiles(std::vector<TDLLInfo>& Table, const std::vector<std::filesystem::path>& Files,
+                  const TLoaderHooks& Hooks) {
   // A name without a slash would send dlopen through the library search path.
   for (const std::filesystem::path& File : Files)
     BindLibrary(Table, std::filesystem::absolute(File), Hooks);

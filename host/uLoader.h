@@ -43,10 +43,10 @@ void LoadDlls(const TLoaderHooks& Hooks);
 // Appends to Table the libraries of Folder: every entry whose name ends in ".dll", files or not,
 // hidden or not, in byte order of the names. A missing folder adds nothing; an entry that does
 // not load is skipped without a word. Libraries are never unloaded.
-void LoadDlls(std::vector<TDLLInfo>& Table, const std::filesystem::path& Folder,
-              const TLoaderHooks& Hooks);
+void LoadDllsFrom(std::vector<TDLLInfo>& Table, const std::filesystem::path& Folder,
+                  const TLoaderHooks& Hooks);
 
 // Appends to Table the given libraries, in the given order, each checked and bound like an
 // entry of the folder.
-void LoadDlls(std::vector<TDLLInfo>& Table, const std::vector<std::filesystem::path>& Files,
-              const TLoaderHooks& Hooks);
+void LoadDllFiles(std::vector<TDLLInfo>& Table, const std::vector<std::filesystem::path>& Files,
+                  const TLoaderHooks& Hooks);

@@ -1,0 +1,158 @@
+// arena-run, the headless runner, run as the real program: its report, its log file and its
+// exit statuses.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "rules/uUnitManager.h"
+#include "tests/host/uTestArena.h"
+
+namespace {
+
+struct TRun {
+  int Status;
+  std::string Out;
+  std::string Err;
+};
+
+std::string Quoted(const std::string& Text) {
+  return "'" + Text + "'";
+}
+
+std::string ReadFile(const std::filesystem::path& Path) {
+  std::ifstream Stream(Path);
+  return {std::istreambuf_iterator<char>(Stream), std::istreambuf_iterator<char>()};
+}
+
+// Runs arena-run with Arguments (already quoted as needed) from the folder Where.
+TRun RunArena(const std::string& Arguments, const std::filesystem::path& Where = "/") {
+  TPlayerFolder Scratch;
+  const auto ErrFile = Scratch.Path() / "stderr";
+  const std::string Command = "cd " + Quoted(Where) + " && " + Quoted(ARENA_RUN) + " " + Arguments +
+                              " 2>" + Quoted(ErrFile);
+  TRun Run{-1, "", ""};
+  FILE* Pipe = popen(Command.c_str(), "r");
+  if (!Pipe) return Run;
+  char Buffer[4096];
+  for (size_t Read; (Read = fread(Buffer, 1, sizeof Buffer, Pipe)) > 0;)
+    Run.Out.append(Buffer, Read);
+  const int Raw = pclose(Pipe);
+  Run.Status = WIFEXITED(Raw) ? WEXITSTATUS(Raw) : -1;
+  Run.Err = ReadFile(ErrFile);
+  return Run;
+}
+
+std::string Player(const std::filesystem::path& Path) {
+  return Quoted(Path.string());
+}
+
+TEST(ArenaRun, PlaysTheFolderBesideItWhereverItIsStarted) {
+  const TRun Run = RunArena("");
+  ASSERT_EQ(Run.Status, 0) << Run.Err;
+  const auto Report = nlohmann::json::parse(Run.Out);
+  const int Rounds = Report.at("rounds");
+  EXPECT_GE(Rounds, 1);
+  EXPECT_LE(Rounds, RoundLimit);
+  EXPECT_EQ(Report.at("caption"), std::to_string(Rounds) + " ходов");
+  EXPECT_TRUE(Report.at("outcome") == "finished" || Report.at("outcome") == "round_limit");
+  const int Winner = Report.at("winner");
+  const int Living1 = Report.at("living").at("1"), Living2 = Report.at("living").at("2");
+  EXPECT_EQ(Winner, Living1 > 0 && Living2 == 0 ? 1 : Living2 > 0 && Living1 == 0 ? 2 : 0);
+  EXPECT_GE(int(Report.at("records")), 14) << "every unit arrives on the field";
+  EXPECT_EQ(Report.size(), 6u) << Run.Out;
+}
+
+TEST(ArenaRun, ReportsAPlacementThatFailed) {
+  const TRun Run = RunArena("--team1 9,0,0 --team2 0,0,1");
+  ASSERT_EQ(Run.Status, 0) << Run.Err;
+  const auto Report = nlohmann::json::parse(Run.Out);
+  EXPECT_EQ(Report.at("outcome"), "placement_failed");
+  EXPECT_EQ(Report.at("rounds"), 0);
+  EXPECT_EQ(Report.at("winner"), 0);
+  EXPECT_TRUE(Report.at("caption").is_null());
+  EXPECT_EQ(Report.at("living"), nlohmann::json({{"1", 9}, {"2", 1}}));
+}
+
+TEST(ArenaRun, ABadCommandLinePlaysNothing) {
+  for (const std::string Arguments :
+       {"--team1 4,1", "--team2 4,1,2,3", "--team1 a,1,2", "--team2 4,,2",
+        "--team1 4,1,99999999999", "--log", "--frobnicate", "/no/such/player.dll",
+        "--log /no/such/folder/log.jsonl"}) {
+    const TRun Run = RunArena(Arguments);
+    EXPECT_EQ(Run.Status, 2) << Arguments;
+    EXPECT_EQ(Run.Out, "") << Arguments;
+    EXPECT_NE(Run.Err, "") << Arguments;
+  }
+}
+
+TEST(ArenaRun, NamesAPlayerFileRelativeToTheCurrentFolder) {
+  const TRun Run = RunArena("--team1 1,0,0 --team2 0,0,0 idle.dll rusher.dll",
+                            SamplePlayer("idle").parent_path());
+  ASSERT_EQ(Run.Status, 0) << Run.Err;
+  EXPECT_EQ(nlohmann::json::parse(Run.Out).at("winner"), 1);
+}
+
+TEST(ArenaRun, AnOutdatedPlayerIsReportedAfterTheMatchIsPlayed) {
+  const TRun Run = RunArena(Player(TestPlayer("tp_version2")) + " " + Player(SamplePlayer("idle")));
+  EXPECT_EQ(Run.Status, 3);
+  EXPECT_NE(Run.Err.find(OutdatedMessage("tp_version2.dll")), std::string::npos) << Run.Err;
+  EXPECT_EQ(nlohmann::json::parse(Run.Out).at("rounds"), RoundLimit);
+}
+
+TEST(ArenaRun, AnErrorInsideAPlayerEndsWithItsMessage) {
+  const TRun Run = RunArena(Player(TestPlayer("tp_thrower")) + " " + Player(SamplePlayer("idle")));
+  EXPECT_EQ(Run.Status, 1);
+  EXPECT_NE(Run.Err.find("the thrower gives up"), std::string::npos) << Run.Err;
+  EXPECT_EQ(Run.Out, "");
+}
+
+TEST(ArenaRun, HelpDocumentsTheCommandLine) {
+  const TRun Run = RunArena("--help");
+  EXPECT_EQ(Run.Status, 0);
+  for (const char* Word : {"--team1", "--team2", "--log", "PLAYER.dll", "placement_failed", "3 "})
+    EXPECT_NE(Run.Out.find(Word), std::string::npos) << Word;
+}
+
+const char* const ActionNames[] = {"atAdd",        "atMove", "atShoot",
+                                   "atTakeDamage", "atDie",  "atExplosion"};
+const char* const KindNames[] = {"utError", "utSoldier", "utTank", "utArtillery"};
+
+TEST(ArenaRun, TheLogFileHoldsTheActionLogOfTheMatch) {
+  TPlayerFolder Scratch;
+  const auto LogFile = Scratch.Path() / "log.jsonl";
+  const std::string Players =
+      Player(SamplePlayer("rusher")) + " " + Player(SamplePlayer("tactician"));
+  const TRun Run = RunArena("--team1 2,1,1 --team2 3,0,1 --log " + Quoted(LogFile) + " " + Players);
+  ASSERT_EQ(Run.Status, 0) << Run.Err;
+
+  // The same match in this process: the players are deterministic.
+  TArena Arena;
+  std::vector<TDLLInfo> Table;
+  LoadDllFiles(Table, {SamplePlayer("rusher"), SamplePlayer("tactician")}, {});
+  PlayRows(Arena, {"2", "1", "1", "3", "0", "1"}, Table);
+  const TActionList& Log = Arena.Manager->GraphicManager()->ActionsList();
+  const auto& Roster = Arena.Manager->GetUnitsList();
+
+  const std::vector<std::string> Lines = LogLines(ReadFile(LogFile));
+  ASSERT_EQ(int32_t(Lines.size()), Log.Count());
+  EXPECT_EQ(nlohmann::json::parse(Run.Out).at("records"), Log.Count());
+  for (int32_t I = 0; I < Log.Count(); ++I) {
+    const TAction Action = Log.Item(I);
+    const auto Unit = std::find(Roster.begin(), Roster.end(), Action.FUnit);
+    const nlohmann::json Expected = {
+        {"type", ActionNames[Action.ActionType]},
+        {"begin", {Action.BeginPoint.X, Action.BeginPoint.Y}},
+        {"end", {Action.EndPoint.X, Action.EndPoint.Y}},
+        {"unit", Unit - Roster.begin()},
+        {"team", Action.FUnit->Team()},
+        {"kind", KindNames[Action.FUnit->UnitType()]},
+        {"health", Action.Health},
+    };
+    EXPECT_EQ(nlohmann::json::parse(Lines[I]), Expected) << "record " << I;
+  }
+}
+
+}  // namespace
