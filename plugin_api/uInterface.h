@@ -236,7 +236,7 @@ int32_t GetReleaseVersion();
 
 // The lists of the team whose turn it is (during "Proceed2", your own): your units, the enemies in
 // sight after a fresh look, and a new counted reference to the field, which you must Release. The
-// field holder is overwritten, so pass an empty one; a null WarField is skipped. During
+// field holder is overwritten, so pass an empty one; a holder passed as null is skipped. During
 // "Initialize" and "PlaceUnits" no team has the turn and both lists are empty.
 void GetUnits(const IWarUnitList** YourUnits, const IEnemyUnitList** EnemyUnits,
               IWarField** WarField);
