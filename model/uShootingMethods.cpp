@@ -46,8 +46,9 @@ TDamageList TShootArtillery::Shoot(TPoint, TPoint TargetPoint) {
   if (!CanStep(TargetPoint.X, -1, 1) || !CanStep(TargetPoint.X, 1, 1) ||
       !CanStep(TargetPoint.Y, -1, 1) || !CanStep(TargetPoint.Y, 1, 1))
     return List;
-  for (int32_t X = TargetPoint.X - 1; X <= TargetPoint.X + 1; ++X)
-    for (int32_t Y = TargetPoint.Y - 1; Y <= TargetPoint.Y + 1; ++Y)
-      List.push_back({{X, Y}, 2, dtSimultaneous});
+  // Counted by offset: a loop up to TargetPoint.X + 1 would step past the largest coordinate.
+  for (int32_t DX = -1; DX <= 1; ++DX)
+    for (int32_t DY = -1; DY <= 1; ++DY)
+      List.push_back({{TargetPoint.X + DX, TargetPoint.Y + DY}, 2, dtSimultaneous});
   return List;
 }
