@@ -67,7 +67,8 @@ void TMatchChecker::CheckRecord(int32_t Index, const TAction& Record,
     Life.Added = true;
     return;
   }
-  EXPECT_TRUE(Life.Added) << "record " << Index << " of kind " << int(Record.ActionType) << " names a unit that has arrived";
+  EXPECT_TRUE(Life.Added) << "record " << Index << " of kind " << int(Record.ActionType)
+                          << " names a unit that has arrived";
   EXPECT_FALSE(Life.Died) << "record " << Index << " names a unit that has not died";
   const TActionList& Log = FManager.GraphicManager()->ActionsList();
   if (Record.ActionType == atMove) {
@@ -113,20 +114,23 @@ void TMatchChecker::LightWhatIsSeen(const std::set<IInternalWarUnit*>& StillAliv
     if (Unit->Team() != Team) FLit.insert(Unit);
 }
 
+// The checks below run for every unit and cell after every step, so they compare plainly and
+// report only what fails.
 void TMatchChecker::CheckMasks() {
   const int32_t Team = FManager.CurrentTeam();
   for (const auto& Unit : FManager.GetUnitsList()) {
     const bool Shown = Unit->Team() == Team || FLit.count(Unit.Get());
-    const TPoint Hidden{-1, -1};
-    EXPECT_EQ(Unit->GetCoordinate(), Shown ? Unit->Coordinate() : Hidden)
-        << "a unit shows its cell only to its team and to a team that has seen it this turn";
-    EXPECT_EQ(Unit->GetHealth(), Shown ? Unit->Health() : -1);
-    EXPECT_EQ(Unit->GetUnitType(), Shown ? Unit->UnitType() : utError);
-    if (Unit->Team() != Team) {
-      EXPECT_EQ(Unit->MovePoints(), -1) << "move points stay hidden";
-    }
-    EXPECT_EQ(Unit->IsDead(), FLives[Unit.Get()].Died) << "a unit is dead once its death is logged";
-    EXPECT_EQ(Unit->IsDead(), Unit->Health() <= 0) << "a unit is dead exactly at health 0 or below";
+    if (Unit->GetCoordinate() != (Shown ? Unit->Coordinate() : TPoint{-1, -1}) ||
+        Unit->GetHealth() != (Shown ? Unit->Health() : -1) ||
+        Unit->GetUnitType() != (Shown ? Unit->UnitType() : utError))
+      ADD_FAILURE() << "a unit shows its cell, health and kind only to its own team and to a team "
+                       "that has seen it since the turn began";
+    if (Unit->Team() != Team && Unit->MovePoints() != -1)
+      ADD_FAILURE() << "move points stay hidden from other teams";
+    if (Unit->IsDead() != FLives[Unit.Get()].Died)
+      ADD_FAILURE() << "a unit is dead exactly once its death is logged";
+    if (Unit->IsDead() != (Unit->Health() <= 0))
+      ADD_FAILURE() << "a unit is dead exactly at health 0 or below";
   }
 }
 
@@ -135,20 +139,19 @@ void TMatchChecker::CheckCells() {
   std::set<std::pair<int32_t, int32_t>> Taken;
   for (const auto& Unit : Roster) {
     const TPoint Cell = Unit->Coordinate();
-    if (!Unit->IsPlaced()) {
-      EXPECT_EQ(Cell, (TPoint{-1, -1})) << "an unplaced unit stands nowhere";
-      continue;
-    }
     const TTerrain Terrain = FManager.WarField()->Terrain(Cell);
-    EXPECT_TRUE(Terrain == tField || Terrain == tForest) << "a placed unit stands on open ground";
-    if (!Unit->IsDead()) {
-      EXPECT_TRUE(Taken.insert({Cell.X, Cell.Y}).second) << "at most one living unit per cell";
-    }
+    if (!Unit->IsPlaced() && Cell != TPoint{-1, -1})
+      ADD_FAILURE() << "an unplaced unit stands nowhere";
+    if (Unit->IsPlaced() && Terrain != tField && Terrain != tForest)
+      ADD_FAILURE() << "a placed unit stands on open ground";
+    if (Unit->IsPlaced() && !Unit->IsDead() && !Taken.insert({Cell.X, Cell.Y}).second)
+      ADD_FAILURE() << "at most one living unit stands on a cell";
   }
   for (int32_t X = -1; X <= 8; ++X)
     for (int32_t Y = -1; Y <= 8; ++Y)
-      ASSERT_EQ(FManager.GetUnitByCoord(X, Y), ScanForLivingUnit(Roster, {X, Y}))
-          << "the lookup of (" << X << ", " << Y << ") answers what a scan of the roster finds";
+      if (FManager.GetUnitByCoord(X, Y) != ScanForLivingUnit(Roster, {X, Y}))
+        ADD_FAILURE() << "the lookup of (" << X << ", " << Y
+                      << ") answers what a scan of the roster finds";
 }
 
 void TMatchChecker::CheckLists() {

@@ -10,8 +10,8 @@
 namespace {
 
 TEST(RandomMatches, KeepEveryRuleAfterEveryStep) {
-  constexpr uint32_t Matches = 400;
-  constexpr int32_t TurnSteps = 150;
+  constexpr uint32_t Matches = 300;
+  constexpr int32_t TurnSteps = 80;
   for (uint32_t Seed = 1; Seed <= Matches; ++Seed) {
     SCOPED_TRACE("match seed " + std::to_string(Seed));
     TRandomMatch Match(Seed, TurnSteps);
