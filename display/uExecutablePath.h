@@ -2,10 +2,11 @@
 // found from here, never from the search path.
 #pragma once
 
+#include <filesystem>
 #include <string>
 
-// The folder of the running executable, from /proc/self/exe, without a trailing '/'.
-std::string ExecutableFolder();
+// The folder of the running executable, from /proc/self/exe; empty when it cannot be told.
+std::filesystem::path ExecutableFolder();
 
 // RelativePath itself when it names a file from the current folder, else the copy beside the
 // executable.

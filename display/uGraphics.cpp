@@ -18,12 +18,15 @@ namespace {
 TGraphicManager* GraphicManager = nullptr;
 
 std::string& EngineLibraryPath() {
-  static std::string Path = ExecutableFolder() + "/libqei.so";
+  // Without the executable's own folder there is no engine: the search path is never used.
+  static std::string Path =
+      ExecutableFolder().empty() ? std::string() : (ExecutableFolder() / "libqei.so").string();
   return Path;
 }
 
 // The engine library stays loaded until the process ends: its objects may outlive any scope.
 TRef<IQuadDevice> LoadEngine() {
+  if (EngineLibraryPath().empty()) return nullptr;
   void* Library = dlopen(EngineLibraryPath().c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!Library) return nullptr;
   auto Create = reinterpret_cast<TCreateQuadDevice>(dlsym(Library, "CreateQuadDevice"));

@@ -1,5 +1,7 @@
 #include "host/uLoader.h"
 
+#include "display/uExecutablePath.h"
+
 #include <dlfcn.h>
 
 #include <algorithm>
@@ -64,11 +66,10 @@ std::string OutdatedMessage(const std::string& FileName) {
 }
 
 std::filesystem::path PluginFolder() {
-  std::error_code Error;
-  const std::filesystem::path Executable = std::filesystem::read_symlink("/proc/self/exe", Error);
+  const std::filesystem::path Folder = ExecutableFolder();
   // Without the executable's path there is no plug-in folder; the current folder is never used.
-  if (Error) return {};
-  return Executable.parent_path() / "dlls";
+  if (Folder.empty()) return {};
+  return Folder / "dlls";
 }
 
 void LoadDlls(const TLoaderHooks& Hooks) {

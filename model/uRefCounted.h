@@ -49,6 +49,20 @@ class TInterfacedObject : public Base {
   std::atomic<uint32_t> FRefCount{0};
 };
 
+// The answer of an object that implements one interface with an identifier: a new reference to
+// Self, as I, for Wanted; nothing for any other identifier.
+template <class I>
+int32_t QuerySingleInterface(I* Self, const TGUID& Wanted, const TGUID& IID, void** Obj) {
+  if (!Obj) return E_NOINTERFACE;
+  if (!(IID == Wanted)) {
+    *Obj = nullptr;
+    return E_NOINTERFACE;
+  }
+  Self->AddRef();
+  *Obj = Self;
+  return S_OK;
+}
+
 // Keeps an object that it takes a reference on pinned for the rest of the process: its memory
 // stays reachable, so leak checkers do not report it.
 void PinForever(IInterface* Object);

@@ -12,14 +12,7 @@ TWarField::TWarField(int32_t Length, int32_t Width) : FLength(Length), FWidth(Wi
 }
 
 int32_t TWarField::QueryInterface(const TGUID& IID, void** Obj) {
-  if (!Obj) return E_NOINTERFACE;
-  if (IID == IID_IWarField) {
-    AddRef();
-    *Obj = static_cast<IWarField*>(this);
-    return S_OK;
-  }
-  *Obj = nullptr;
-  return E_NOINTERFACE;
+  return QuerySingleInterface<IWarField>(this, IID_IWarField, IID, Obj);
 }
 
 const TCell* TWarField::Cell(int32_t X, int32_t Y) const {

@@ -20,14 +20,7 @@ void TWarUnit::SetKind(TWarUnitType UnitType, int32_t Health,
 }
 
 int32_t TWarUnit::QueryInterface(const TGUID& IID, void** Obj) {
-  if (!Obj) return E_NOINTERFACE;
-  if (IID == IID_IWarUnit) {
-    AddRef();
-    *Obj = static_cast<IWarUnit*>(this);
-    return S_OK;
-  }
-  *Obj = nullptr;
-  return E_NOINTERFACE;
+  return QuerySingleInterface<IWarUnit>(this, IID_IWarUnit, IID, Obj);
 }
 
 TPoint TWarUnit::GetCoordinate() {

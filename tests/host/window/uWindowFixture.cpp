@@ -45,7 +45,7 @@ void TWindowTest::AnswerNextMessageBox() {
 
 std::string RunHeadless(const std::string& Arguments) {
   const std::string Command = std::string(ARENA_RUN_PATH) + " " + Arguments + " " +
-                              ExecutableFolder() + "/dlls/*.dll 2>/dev/null";
+                              ExecutableFolder().string() + "/dlls/*.dll 2>/dev/null";
   std::string Output;
   if (FILE* Pipe = popen(Command.c_str(), "r")) {
     std::array<char, 256> Chunk;
