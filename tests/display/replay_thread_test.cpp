@@ -1,0 +1,31 @@
+// The render host's timer thread replays a match while the match is being played and logged on
+// another thread, as in the program, where the window thread plays and the frame clock draws.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "display/uGraphics.h"
+#include "tests/display/uRecordedMatch.h"
+
+namespace {
+
+TEST(ReplayThreadTest, TimerThreadReplaysOffscreenWhileTheMatchIsPlayed) {
+  ASSERT_EQ(chdir(ARENA_BIN_DIR), 0);
+  auto* Field = new TWarField(8, 8);
+  LayStandardMap(*Field);
+  auto* Manager = new TUnitManager(Field);
+  TGameGraphics::SetEngineLibraryPath(ARENA_ENGINE_PATH);
+  TGameGraphics::Initialize(0, 640, 640, Manager->GraphicManager());
+  ASSERT_TRUE(FrameTimer);
+  TGameGraphics::StartTimer();
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const TMatchResult Result = PlayRecordedMatch(*Manager);
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  TGameGraphics::Finalize();
+  EXPECT_EQ(Result.Outcome, TMatchOutcome::Finished);
+  EXPECT_GT(Manager->GraphicManager()->FrameCounter(), 0) << "the replay ran beside the match";
+}
+
+}  // namespace

@@ -1,0 +1,8 @@
+// A whole match of tactician against rusher, recorded by the real unit manager through the real
+// driver and loader, with no pause after placement.
+#pragma once
+
+#include "host/uMatchDriver.h"
+#include "rules/uUnitManager.h"
+
+TMatchResult PlayRecordedMatch(TUnitManager& Manager);
