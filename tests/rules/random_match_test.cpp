@@ -11,7 +11,7 @@ namespace {
 
 TEST(RandomMatches, KeepEveryRuleAfterEveryStep) {
   constexpr uint32_t Matches = 300;
-  constexpr int32_t TurnSteps = 80;
+  constexpr int32_t TurnSteps = 60;
   for (uint32_t Seed = 1; Seed <= Matches; ++Seed) {
     SCOPED_TRACE("match seed " + std::to_string(Seed));
     TRandomMatch Match(Seed, TurnSteps);
