@@ -22,9 +22,11 @@ std::vector<std::string_view> Words(std::string_view Line) {
   std::vector<std::string_view> Result;
   size_t I = 0;
   while (I < Line.size()) {
-    while (I < Line.size() && (Line[I] == ' ' || Line[I] == '\t')) ++I;
+    while (I < Line.size() && (Line[I] == ' ' || Line[I] == '\t'))
+      ++I;
     const size_t Start = I;
-    while (I < Line.size() && Line[I] != ' ' && Line[I] != '\t') ++I;
+    while (I < Line.size() && Line[I] != ' ' && Line[I] != '\t')
+      ++I;
     if (I > Start) Result.push_back(Line.substr(Start, I - Start));
   }
   return Result;
@@ -143,7 +145,8 @@ void TQuadFont::LoadFromFile(const char* TextureFilename, const char* MetricsFil
     // and its glyph rectangles could lie outside it.
     if (Atlas.Width != Metrics.AtlasWidth || Atlas.Height != Metrics.AtlasHeight) return;
     // The glyphs are white; the atlas's red channel is their coverage.
-    for (uint32_t& Pixel : Atlas.Pixels) Pixel = ((Pixel & 0x00FF0000) << 8) | 0x00FFFFFF;
+    for (uint32_t& Pixel : Atlas.Pixels)
+      Pixel = ((Pixel & 0x00FF0000) << 8) | 0x00FFFFFF;
     FAtlas = std::move(Atlas);
     FMetrics = std::move(Metrics);
   });

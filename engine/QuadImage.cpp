@@ -1,7 +1,6 @@
 // The one place where stb_image is compiled into the engine.
 #include "engine/QuadImage.h"
 
-
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_NO_HDR
 #define STBI_NO_LINEAR

@@ -1,20 +1,40 @@
 // The software painter: draws pictures into a 32-bit ARGB frame. Every draw has the same shape:
 // work out the target rectangle, clip it to the frame, return early when it is empty, then run the
-// one row loop of its blend mode (ComposeRow) over the rows. Textures and font glyphs alike go
+// one loop of its blend mode over the rows (ComposeRect). Textures and font glyphs alike go
 // through here.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "engine/QuadEngine.h"
 #include "engine/QuadImage.h"
 
-// The frame drawn into: Width * Height pixels 0xAARRGGBB, the top row first.
+// A Clear not done yet. Rows are filled with Color only where a draw needs what lies beneath
+// it (it blends, or leaves a gap) and when the frame is finished; a draw that covers its pixels
+// and starts at or before a row's filled edge needs no fill. So a frame that is cleared and
+// then covered with opaque pictures, cell by cell like the battle field, is written only once.
+struct TPendingClear {
+  bool Active = false;
+  uint32_t Color = 0;
+  // Per row: how many pixels from the left hold their value; the rest are still Color.
+  std::vector<int32_t> Filled;
+};
+
+// The frame drawn into: Width * Height pixels 0xAARRGGBB, the top row first, and its pending
+// Clear, if it keeps one.
 struct TFrameView {
   uint32_t* Pixels = nullptr;
   int32_t Width = 0;
   int32_t Height = 0;
+  TPendingClear* Pending = nullptr;
 };
+
+// Clears Frame to Color: at once, or as a pending Clear when the frame keeps one.
+void ClearFrame(const TFrameView& Frame, uint32_t Color);
+// Does what a pending Clear of Frame still owes: afterwards every pixel holds its value.
+void FinishClear(const TFrameView& Frame);
 
 // How one draw composes its pixels with the frame.
 //   qbmSrcAlpha: S = source * Color per channel; A = S.alpha; the target's colour becomes
@@ -27,9 +47,14 @@ struct TComposition {
   uint32_t Color = 0xFFFFFFFF;
 };
 
-// The hot loop: composes Count pixels of Source onto Count pixels of Target. It assumes clipping
-// was done: both ranges lie inside their pictures and do not overlap.
-void ComposeRow(uint32_t* Target, const uint32_t* Source, int32_t Count, const TComposition& How);
+// The hot loop: composes Height rows of Width pixels of Source onto Target, each row Stride
+// pixels after the one before. It assumes clipping was done: every row lies inside its picture,
+// and source and target do not overlap. SourceOpaque says that every source pixel has alpha 255.
+void ComposeRect(uint32_t* Target, size_t TargetStride, const uint32_t* Source, size_t SourceStride,
+                 int32_t Width, int32_t Height, const TComposition& How, bool SourceOpaque);
+
+// Fills Count pixels from Target on with Color.
+void FillPixels(uint32_t* Target, size_t Count, uint32_t Color);
 
 // Draws the part Source of Image (a rectangle inside it) with its top-left corner on pixel
 // (X, Y) of Frame, clipped to the frame's edges. SourceOpaque says that every pixel of Source has

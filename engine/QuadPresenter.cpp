@@ -35,8 +35,7 @@ const xcb_visualtype_t* FindVisual(const xcb_setup_t* Setup, xcb_visualid_t Visu
   for (auto Screen = xcb_setup_roots_iterator(Setup); Screen.rem; xcb_screen_next(&Screen))
     for (auto Depth = xcb_screen_allowed_depths_iterator(Screen.data); Depth.rem;
          xcb_depth_next(&Depth))
-      for (auto Type = xcb_depth_visuals_iterator(Depth.data); Type.rem;
-           xcb_visualtype_next(&Type))
+      for (auto Type = xcb_depth_visuals_iterator(Depth.data); Type.rem; xcb_visualtype_next(&Type))
         if (Type.data->visual_id == Visual) return Type.data;
   return nullptr;
 }
@@ -60,8 +59,7 @@ std::unique_ptr<TPresenter> TPresenter::Open(uintptr_t Window, int32_t Width, in
   return Presenter;
 }
 
-TPresenter::TPresenter(xcb_connection_t* Connection, uint32_t Window, int32_t Width,
-                       int32_t Height)
+TPresenter::TPresenter(xcb_connection_t* Connection, uint32_t Window, int32_t Width, int32_t Height)
     : FConnection(Connection), FWindow(Window), FWidth(Width), FHeight(Height) {}
 
 TPresenter::~TPresenter() {
@@ -73,13 +71,11 @@ TPresenter::~TPresenter() {
 
 bool TPresenter::CheckWindow() {
   const xcb_setup_t* Setup = xcb_get_setup(FConnection);
-  const uint8_t OurOrder = std::endian::native == std::endian::little
-                               ? XCB_IMAGE_ORDER_LSB_FIRST
-                               : XCB_IMAGE_ORDER_MSB_FIRST;
+  const uint8_t OurOrder = std::endian::native == std::endian::little ? XCB_IMAGE_ORDER_LSB_FIRST
+                                                                      : XCB_IMAGE_ORDER_MSB_FIRST;
   if (Setup->image_byte_order != OurOrder) return false;
   bool Depth24Has32Bits = false;
-  for (auto Format = xcb_setup_pixmap_formats_iterator(Setup); Format.rem;
-       xcb_format_next(&Format))
+  for (auto Format = xcb_setup_pixmap_formats_iterator(Setup); Format.rem; xcb_format_next(&Format))
     if (Format.data->depth == 24) Depth24Has32Bits = Format.data->bits_per_pixel == 32;
   if (!Depth24Has32Bits) return false;
 
@@ -96,8 +92,7 @@ bool TPresenter::CheckWindow() {
   const xcb_visualid_t Visual = Attributes->visual;
   std::free(Attributes);
   const xcb_visualtype_t* Type = FindVisual(Setup, Visual);
-  if (!Type || Type->red_mask != 0xFF0000 || Type->green_mask != 0xFF00 ||
-      Type->blue_mask != 0xFF)
+  if (!Type || Type->red_mask != 0xFF0000 || Type->green_mask != 0xFF00 || Type->blue_mask != 0xFF)
     return false;
 
   FGc = xcb_generate_id(FConnection);

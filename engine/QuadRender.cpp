@@ -1,11 +1,9 @@
 #include "engine/QuadRender.h"
 
-#include <algorithm>
 #include <cstring>
 #include <utility>
 
 #include "engine/QuadGuard.h"
-#include "engine/QuadPainter.h"
 #include "engine/QuadPresenter.h"
 
 namespace {
@@ -28,6 +26,8 @@ void TQuadRender::Initialize(uintptr_t Handle, int32_t Width, int32_t Height, bo
     FWidth = FHeight = 0;
     FFrame.clear();
     FFrame.shrink_to_fit();
+    FStale = false;
+    FPendingClear = TPendingClear();
     {
       std::lock_guard Finished(FFinishedLock);
       FFinished.clear();
@@ -42,7 +42,9 @@ void TQuadRender::Initialize(uintptr_t Handle, int32_t Width, int32_t Height, bo
     const size_t Count = static_cast<size_t>(Width) * static_cast<size_t>(Height);
     std::vector<uint32_t> Frame(Count, 0);
     std::vector<uint32_t> Finished(Count, 0);
+    std::vector<int32_t> Filled(static_cast<size_t>(Height), Width);
     FFrame = std::move(Frame);
+    FPendingClear.Filled = std::move(Filled);
     {
       std::lock_guard FinishedLock(FFinishedLock);
       FFinished = std::move(Finished);
@@ -61,51 +63,66 @@ void TQuadRender::EndRender() {
   Guarded([&] {
     std::lock_guard Lock(FLock);
     if (FFrame.empty()) return;
-    {
-      std::lock_guard Finished(FFinishedLock);
-      if (FFinished.size() != FFrame.size()) return;
-      std::memcpy(FFinished.data(), FFrame.data(), FFrame.size() * sizeof(uint32_t));
-      FHasFinished = true;
-    }
+    MakeCurrent();
+    FinishClear(View());
     if (FPresenter) FPresenter->Present(FFrame.data());
+    std::lock_guard Finished(FFinishedLock);
+    if (FFinished.size() != FFrame.size()) return;
+    FFrame.swap(FFinished);
+    FHasFinished = true;
+    FStale = true;
   });
 }
 
 void TQuadRender::Clear(uint32_t Color) {
   Guarded([&] {
     std::lock_guard Lock(FLock);
-    std::fill(FFrame.begin(), FFrame.end(), Color);
+    if (FFrame.empty()) return;
+    ClearFrame(View(), Color);
+    FStale = false;
   });
+}
+
+void TQuadRender::MakeCurrent() {
+  if (!FStale) return;
+  std::memcpy(FFrame.data(), FFinished.data(), FFrame.size() * sizeof(uint32_t));
+  FStale = false;
 }
 
 void TQuadRender::SetBlendMode(TQuadBlendMode BlendMode) {
   // A mode the engine does not know leaves the current one.
   if (BlendMode != qbmNone && BlendMode != qbmSrcAlpha) return;
-  std::lock_guard Lock(FLock);
-  FBlendMode = BlendMode;
+  Guarded([&] {
+    std::lock_guard Lock(FLock);
+    FBlendMode = BlendMode;
+  });
 }
 
 bool TQuadRender::CopyLastFrame(uint32_t* Pixels, int32_t Count) {
   if (!Pixels || Count <= 0) return false;
-  std::lock_guard Finished(FFinishedLock);
-  if (!FHasFinished || static_cast<size_t>(Count) != FFinished.size()) return false;
-  std::memcpy(Pixels, FFinished.data(), FFinished.size() * sizeof(uint32_t));
-  return true;
+  bool Copied = false;
+  Guarded([&] {
+    std::lock_guard Finished(FFinishedLock);
+    if (!FHasFinished || static_cast<size_t>(Count) != FFinished.size()) return;
+    std::memcpy(Pixels, FFinished.data(), FFinished.size() * sizeof(uint32_t));
+    Copied = true;
+  });
+  return Copied;
 }
 
+// The two draws below are called by textures and fonts inside their own Guarded bodies.
 void TQuadRender::DrawImage(const TImage& Image, const TRect& Source, bool SourceOpaque, double X,
                             double Y, uint32_t Color) {
   int64_t PixelX = 0, PixelY = 0;
   if (!PixelOf(X, PixelX) || !PixelOf(Y, PixelY)) return;
   std::lock_guard Lock(FLock);
-  const TFrameView Frame{FFrame.data(), FWidth, FHeight};
-  PaintImage(Frame, Image, Source, PixelX, PixelY, TComposition{FBlendMode, Color}, SourceOpaque);
+  MakeCurrent();
+  PaintImage(View(), Image, Source, PixelX, PixelY, TComposition{FBlendMode, Color}, SourceOpaque);
 }
 
 void TQuadRender::DrawImageScaled(const TImage& Image, const TRect& Source, double X, double Y,
                                   double Scale, uint32_t Color) {
   std::lock_guard Lock(FLock);
-  const TFrameView Frame{FFrame.data(), FWidth, FHeight};
-  PaintImageScaled(Frame, Image, Source, X, Y, Scale, TComposition{FBlendMode, Color});
+  MakeCurrent();
+  PaintImageScaled(View(), Image, Source, X, Y, Scale, TComposition{FBlendMode, Color});
 }
-

@@ -9,6 +9,7 @@
 
 #include "engine/QuadEngine.h"
 #include "engine/QuadImage.h"
+#include "engine/QuadPainter.h"
 #include "model/uRefCounted.h"
 
 class TPresenter;
@@ -37,16 +38,29 @@ class TQuadRender final : public TInterfacedObject<IQuadRender> {
  private:
   ~TQuadRender() override;
 
+  // Makes the working frame hold the last finished one again, if EndRender swapped it out and
+  // nothing has covered it since. Called with FLock held, before any draw.
+  void MakeCurrent();
+  // The working frame for the painter. Called with FLock held.
+  TFrameView View() { return TFrameView{FFrame.data(), FWidth, FHeight, &FPendingClear}; }
+
   // Guards the working frame, its size, the blend mode and the presenter: every draw holds it.
   std::mutex FLock;
   int32_t FWidth = 0;
   int32_t FHeight = 0;
   std::vector<uint32_t> FFrame;
+  // EndRender swaps the working and finished frames instead of copying; the working frame then
+  // holds an older frame until a Clear covers it, or a draw first copies the finished one back.
+  bool FStale = false;
+  // Clear is done lazily, as the painter needs it (see TPendingClear).
+  TPendingClear FPendingClear;
   TQuadBlendMode FBlendMode = qbmSrcAlpha;
   std::unique_ptr<TPresenter> FPresenter;
 
   // Guards only the last finished frame, so that CopyLastFrame from another thread never waits
-  // for a draw or a presentation. Taken after FLock when both are held.
+  // for a draw or a presentation. Taken after FLock when both are held. Only the rendering side
+  // (holding FLock) changes FFinished, and only with both locks held, so it may read FFinished
+  // holding FLock alone.
   std::mutex FFinishedLock;
   std::vector<uint32_t> FFinished;
   bool FHasFinished = false;

@@ -35,7 +35,9 @@ void TQuadTexture::LoadFromFile(uint8_t, const char* Filename, int32_t PatternWi
   });
 }
 
-void TQuadTexture::Draw(double X, double Y, uint32_t Color) { DrawFrame(X, Y, 0, Color); }
+void TQuadTexture::Draw(double X, double Y, uint32_t Color) {
+  DrawFrame(X, Y, 0, Color);
+}
 
 void TQuadTexture::DrawFrame(double X, double Y, uint16_t Pattern, uint32_t Color) {
   Guarded([&] {

@@ -58,29 +58,37 @@ void Run(const std::shared_ptr<TState>& State) {
 TQuadTimer::TQuadTimer() : FState(std::make_shared<TState>()) {}
 
 TQuadTimer::~TQuadTimer() {
-  {
-    std::lock_guard Lock(FState->Lock);
-    FState->Stopping = true;
-    FState->Enabled = false;
-    FState->Changed.notify_all();
-  }
-  if (!FThread.joinable()) return;
-  if (FThread.get_id() == std::this_thread::get_id())
-    FThread.detach();
-  else
-    FThread.join();
+  Guarded([&] {
+    {
+      std::lock_guard Lock(FState->Lock);
+      FState->Stopping = true;
+      FState->Enabled = false;
+      FState->Changed.notify_all();
+    }
+    if (!FThread.joinable()) return;
+    if (FThread.get_id() == std::this_thread::get_id())
+      FThread.detach();
+    else
+      FThread.join();
+  });
+  // A thread that could be neither joined nor let go would end the process when destroyed.
+  if (FThread.joinable()) FThread.detach();
 }
 
 void TQuadTimer::SetCallBack(TTimerProcedure Proc) {
-  std::lock_guard Lock(FState->Lock);
-  FState->Proc = Proc;
+  Guarded([&] {
+    std::lock_guard Lock(FState->Lock);
+    FState->Proc = Proc;
+  });
 }
 
 void TQuadTimer::SetInterval(uint16_t Interval) {
-  std::lock_guard Lock(FState->Lock);
-  FState->Interval = std::chrono::milliseconds(Interval == 0 ? 1 : Interval);
-  FState->Deadline = FState->Previous + FState->Interval;
-  FState->Changed.notify_all();
+  Guarded([&] {
+    std::lock_guard Lock(FState->Lock);
+    FState->Interval = std::chrono::milliseconds(Interval == 0 ? 1 : Interval);
+    FState->Deadline = FState->Previous + FState->Interval;
+    FState->Changed.notify_all();
+  });
 }
 
 void TQuadTimer::SetState(bool IsEnabled) {
