@@ -8,7 +8,7 @@ PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev libgtest-dev libgmock-
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS ?= $(shell nproc)
 SUPPRESSIONS := $(CURDIR)/tests/sanitizers
-XVFB := xvfb-run -a -s "-screen 0 1280x1024x24"
+XVFB := xvfb-run -a -s "-screen 0 1280x1024x24 -noreset"
 CTEST := ctest --output-on-failure --timeout 600 -j $(JOBS)
 
 export ASAN_OPTIONS := detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=1
@@ -55,7 +55,7 @@ test-tsan: deps
 	cd build/tsan && $(XVFB) $(CTEST) -L threads -LE nosan
 
 bench: build
-	@for b in build/main/bench/*; do [ -x "$$b" ] && "$$b"; done
+	@for b in build/main/bench/*; do if [ -f "$$b" ] && [ -x "$$b" ]; then "$$b"; fi; done
 
 format:
 	git ls-files '*.h' '*.cpp' | xargs clang-format -i
