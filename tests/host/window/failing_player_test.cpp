@@ -1,0 +1,18 @@
+// A player that raises an error in its turn: the error box reports it, the match ends there, and
+// the start button stays disabled.
+#include "tests/host/window/uWindowFixture.h"
+
+namespace {
+
+class FailingPlayerTest : public TWindowTest {};
+
+TEST_F(FailingPlayerTest, ErrorRaisedInAPlayerIsReportedAndEndsTheMatch) {
+  AnswerNextMessageBox();
+  const bool EndAsked = ClickStartAndRun(4);
+  EXPECT_EQ(BoxText, "the thrower gives up");
+  EXPECT_EQ(Form1->windowTitle(), "Form1") << "the match ended with the error: no round count";
+  EXPECT_FALSE(Form1->Button8->isEnabled());
+  EXPECT_FALSE(EndAsked) << "an error in a player does not end the program";
+}
+
+}  // namespace
