@@ -70,6 +70,18 @@ TEST_F(WindowTest, FreshSettingsOfferFourOneAndTwoAndEscKeepsTheTexts) {
   EXPECT_EQ(Tanks->currentText(), "12") << "the texts stay as they were left";
 }
 
+TEST_F(WindowTest, ClosingTheMainWindowEndsTheProgramWhileTheSettingsAreOpen) {
+  QTest::mouseClick(Form1->btnShowSettings, Qt::LeftButton);
+  bool Ended = true;
+  QTimer::singleShot(0, Form1, [] { Form1->close(); });
+  QTimer::singleShot(3000, Form1, [&Ended] {
+    Ended = false;
+    QCoreApplication::quit();
+  });
+  QCoreApplication::exec();
+  EXPECT_TRUE(Ended);
+}
+
 TEST_F(WindowTest, CountTypedAsTwelveIsUsedAsTwelve) {
   FormSettings->cbSoldiers1->setCurrentText("12");
   ClickStartAndRun(3);
