@@ -1,6 +1,5 @@
 #include "host/frmMain.h"
 
-#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -103,11 +102,6 @@ void TForm1::btnShowSettingsClick() {
   FormSettings->show();
   FormSettings->raise();
   FormSettings->activateWindow();
-}
-
-void TForm1::closeEvent(QCloseEvent* Event) {
-  QWidget::closeEvent(Event);
-  QCoreApplication::quit();
 }
 
 void EndProgram() {

@@ -20,10 +20,6 @@ class TForm1 : public QWidget {
   QPushButton* Button8;
   QPushButton* btnShowSettings;
 
- protected:
-  // Closing the main window ends the program, even while the settings window is open.
-  void closeEvent(QCloseEvent* Event) override;
-
  private:
   void FormCreate();
   // The match: plays it from the army sizes to the round count in the caption.
