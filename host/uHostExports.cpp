@@ -13,10 +13,6 @@ void SetMatchUnitManager(TUnitManager* UnitManager) {
   GMatchUnitManager = UnitManager;
 }
 
-TUnitManager* MatchUnitManager() {
-  return GMatchUnitManager;
-}
-
 extern "C" int32_t GetReleaseVersion() {
   return ReleaseVersion;
 }

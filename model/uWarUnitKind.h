@@ -7,7 +7,6 @@ template <TWarUnitType Kind, int32_t FullHealth, int32_t TurnMovePoints, class S
 class TWarUnitKind : public TWarUnit {
  public:
   static constexpr int32_t KindHealth = FullHealth;
-  static constexpr int32_t KindMovePoints = TurnMovePoints;
 
   explicit TWarUnitKind(int32_t TeamNumber) : TWarUnit(TeamNumber) { Init(); }
   TWarUnitKind(int32_t X, int32_t Y, int32_t TeamNumber) : TWarUnit(X, Y, TeamNumber) { Init(); }
