@@ -60,7 +60,7 @@ void TGraphicManager::Replay(const TAction& Action, double dt) {
     case atTakeDamage:
       return ReplayTakeDamage(Action, Sprite, dt);
     case atDie:
-      return ReplayDie(Action);
+      return ReplayDie(Sprite);
     case atExplosion:
       return ReplayExplosion(Action, dt);
   }
@@ -112,9 +112,10 @@ void TGraphicManager::ReplayTakeDamage(const TAction& Action, TDrawObject* Sprit
   EndRecord();
 }
 
-void TGraphicManager::ReplayDie(const TAction& Action) {
+// The sprite found for the record's unit is the first one made for it, if any.
+void TGraphicManager::ReplayDie(const TDrawObject* Sprite) {
   const auto Found = std::find_if(FDrawObjects.begin(), FDrawObjects.end(),
-                                  [&](const auto& S) { return S->Unit() == Action.FUnit.Get(); });
+                                  [Sprite](const auto& Object) { return Object.get() == Sprite; });
   if (Found != FDrawObjects.end()) FDrawObjects.erase(Found);
   ++FFrameCounter;
 }

@@ -39,7 +39,7 @@ class TGraphicManager {
   void ReplayMove(const TAction& Action, TDrawObject* Sprite, double dt);
   void ReplayShoot(const TAction& Action, TDrawObject* Sprite, double dt);
   void ReplayTakeDamage(const TAction& Action, TDrawObject* Sprite, double dt);
-  void ReplayDie(const TAction& Action);
+  void ReplayDie(const TDrawObject* Sprite);
   void ReplayExplosion(const TAction& Action, double dt);
   void EndRecord();
   TDrawObject* SpriteOf(const IInternalWarUnit* Unit) const;

@@ -19,8 +19,10 @@ TGraphicManager* GraphicManager = nullptr;
 
 std::string& EngineLibraryPath() {
   // Without the executable's own folder there is no engine: the search path is never used.
-  static std::string Path =
-      ExecutableFolder().empty() ? std::string() : (ExecutableFolder() / "libqei.so").string();
+  static std::string Path = [] {
+    const std::filesystem::path Folder = ExecutableFolder();
+    return Folder.empty() ? std::string() : (Folder / "libqei.so").string();
+  }();
   return Path;
 }
 

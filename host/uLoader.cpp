@@ -16,8 +16,7 @@ TProcedure Lookup(void* Handle, const char* Name) {
 }
 
 bool MatchesPattern(const std::string& Name) {
-  static constexpr std::string_view Suffix = ".dll";
-  return Name.size() >= Suffix.size() && Name.ends_with(Suffix);
+  return Name.ends_with(".dll");
 }
 
 // A missing or wrong release number is reported, and the library is still bound.
