@@ -16,7 +16,7 @@ export LSAN_OPTIONS := suppressions=$(SUPPRESSIONS)/lsan.supp:print_suppressions
 export UBSAN_OPTIONS := halt_on_error=1:print_stacktrace=1
 export TSAN_OPTIONS := halt_on_error=1:second_deadlock_stack=1:suppressions=$(SUPPRESSIONS)/tsan.supp
 
-.PHONY: deps build run test test-main test-asan test-tsan bench format clean
+.PHONY: deps configure build run test test-main test-asan test-tsan bench format clean
 
 deps:
 	@missing=$$(for p in $(PACKAGES); do \
@@ -29,12 +29,17 @@ deps:
 	fi
 
 # The program and everything it needs land in build/bin/.
-build: deps
+configure: deps
 	cmake -S . -B build/main -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DARENA_OUTPUT_DIR=$(CURDIR)/build/bin
+
+build: configure
 	cmake --build build/main -j $(JOBS)
 
-run: build
+# Only what the window needs (the target `window`): tests and benchmarks wait for make test and
+# make bench.
+run: configure
+	cmake --build build/main -j $(JOBS) --target window
 	@if [ -x build/bin/arena ]; then cd build/bin && ./arena; \
 	else echo "The arena window is not built yet: build/bin/arena does not exist."; exit 1; fi
 

@@ -9,6 +9,7 @@
 #include "host/uMatchDriver.h"
 #include "host/uRunOptions.h"
 #include "host/uRunReport.h"
+#include "host/uVersion.h"
 #include "model/uWarField.h"
 #include "rules/uUnitManager.h"
 
@@ -70,6 +71,10 @@ int main(int argc, char** argv) {
   }
   if (Options.Help) {
     std::cout << RunUsage;
+    return ExitPlayed;
+  }
+  if (Options.Version) {
+    std::cout << VersionLine("arena-run") << '\n';
     return ExitPlayed;
   }
   std::ofstream LogStream;

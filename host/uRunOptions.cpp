@@ -42,6 +42,8 @@ TRunOptions ParseRunOptions(const std::vector<std::string>& Arguments) {
     };
     if (Argument == "--help" || Argument == "-h")
       Options.Help = true;
+    else if (Argument == "--version")
+      Options.Version = true;
     else if (Argument == "--team1")
       ParseArmy(Argument, Value(), Options.Counts, 0);
     else if (Argument == "--team2")
@@ -74,6 +76,7 @@ the number of action-log records; caption is null when placement failed.
   PLAYER.dll     the players, the first commanding team 1; without any, every "*.dll" of the
                  folder dlls beside this program, in byte order of their names
   --help         this text
+  --version      prints "arena-run" and the arena's version on one line
 
 Exit status:
   0  the match was played

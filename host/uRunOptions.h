@@ -20,6 +20,7 @@ struct TRunOptions {
   std::optional<std::filesystem::path> LogFile;
   std::vector<std::filesystem::path> Players;  // empty: the plug-in folder
   bool Help = false;
+  bool Version = false;
 };
 
 // Raises EUsageError for an unknown option, a missing value, a count that is no integer or a

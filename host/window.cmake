@@ -14,3 +14,9 @@ add_executable(arena arena_main.cpp)
 target_link_libraries(arena PRIVATE host_window)
 arena_host_executable(arena)
 add_dependencies(arena qei assets)
+
+# What `make run` builds before it opens the window: the program with the engine and the pictures
+# it depends on, and the two default players of its plug-in folder. A folder whose files the
+# window needs adds them with add_dependencies(window ...).
+add_custom_target(window)
+add_dependencies(window arena tactician rusher)

@@ -112,8 +112,16 @@ TEST(ArenaRun, AnErrorInsideAPlayerEndsWithItsMessage) {
 TEST(ArenaRun, HelpDocumentsTheCommandLine) {
   const TRun Run = RunArena("--help");
   EXPECT_EQ(Run.Status, 0);
-  for (const char* Word : {"--team1", "--team2", "--log", "PLAYER.dll", "placement_failed", "3 "})
+  for (const char* Word :
+       {"--team1", "--team2", "--log", "--version", "PLAYER.dll", "placement_failed", "3 "})
     EXPECT_NE(Run.Out.find(Word), std::string::npos) << Word;
+}
+
+TEST(ArenaRun, VersionIsOneLineOfNameAndVersion) {
+  const TRun Run = RunArena("--version");
+  EXPECT_EQ(Run.Status, 0);
+  EXPECT_EQ(Run.Out, "arena-run " ARENA_VERSION "\n");
+  EXPECT_EQ(Run.Err, "");
 }
 
 const char* const ActionNames[] = {"atAdd",        "atMove", "atShoot",
