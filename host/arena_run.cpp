@@ -10,6 +10,7 @@
 #include "host/uRunOptions.h"
 #include "host/uRunReport.h"
 #include "host/uVersion.h"
+#include "maps/uMapFile.h"
 #include "model/uWarField.h"
 #include "rules/uUnitManager.h"
 
@@ -34,7 +35,10 @@ struct TRunLoader {
 
 int Run(const TRunOptions& Options, std::ofstream* LogStream) {
   auto* WarField = new TWarField(8, 8);
-  LayStandardMap(*WarField);
+  if (Options.Map)
+    LayMap(*WarField, *Options.Map);
+  else
+    LayStandardMap(*WarField);
   auto* UnitManager = new TUnitManager(WarField);
   TRunLoader Loader;
   TMatchHooks MatchHooks;
@@ -55,7 +59,9 @@ int Run(const TRunOptions& Options, std::ofstream* LogStream) {
     std::cerr << "arena-run: a player failed with an error that is no std::exception\n";
     return ExitPlayerError;
   }
-  std::cout << MatchSummary(Result, *UnitManager).dump() << std::endl;
+  nlohmann::ordered_json Summary = MatchSummary(Result, *UnitManager);
+  if (Options.Map) Summary["map"] = Options.Map->Name;
+  std::cout << Summary.dump() << std::endl;
   if (LogStream) WriteActionLog(*LogStream, *UnitManager);
   return Loader.Outdated ? ExitOutdated : ExitPlayed;
 }

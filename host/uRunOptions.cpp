@@ -24,6 +24,14 @@ void ParseArmy(const std::string& Option, const std::string& Value, TArmyCounts&
   }
 }
 
+TMap ReadMap(const std::string& Argument) {
+  try {
+    return ReadMapFile(Argument);
+  } catch (const EMapError& Error) {
+    throw EUsageError(Error.what());
+  }
+}
+
 std::filesystem::path ExistingPlayer(const std::string& Argument) {
   if (!std::filesystem::exists(Argument))
     throw EUsageError("no such player file: '" + Argument + "'");
@@ -50,6 +58,8 @@ TRunOptions ParseRunOptions(const std::vector<std::string>& Arguments) {
       ParseArmy(Argument, Value(), Options.Counts, 3);
     else if (Argument == "--log")
       Options.LogFile = Value();
+    else if (Argument == "--map")
+      Options.Map = ReadMap(Value());
     else if (Argument.starts_with("-"))
       throw EUsageError("unknown option: '" + Argument + "'");
     else
@@ -59,13 +69,16 @@ TRunOptions ParseRunOptions(const std::vector<std::string>& Arguments) {
 }
 
 const char* const RunUsage =
-    R"(Usage: arena-run [--team1 S,T,A] [--team2 S,T,A] [--log FILE] [PLAYER.dll ...]
+    R"(Usage: arena-run [--team1 S,T,A] [--team2 S,T,A] [--log FILE] [--map FILE]
+                [PLAYER.dll ...]
 
 Plays one match of the arena without a window and without pauses, and prints one JSON object:
   {"rounds": N, "outcome": "finished" | "round_limit" | "placement_failed",
-   "winner": 0 | 1 | 2, "living": {"1": n, "2": n}, "records": n, "caption": "N ходов" | null}
+   "winner": 0 | 1 | 2, "living": {"1": n, "2": n}, "records": n, "caption": "N ходов" | null,
+   "map": "NAME"}
 winner is the only team with living units after a match that was played, else 0; records is
-the number of action-log records; caption is null when placement failed.
+the number of action-log records; caption is null when placement failed; map, the map file's
+name without its extension, is there only with --map.
 
   --team1 S,T,A  team 1's soldiers, tanks and artillery (default 4,1,2); each count is an
                  integer with an optional sign and surrounding blanks, as in the settings window
@@ -73,6 +86,9 @@ the number of action-log records; caption is null when placement failed.
   --log FILE     writes the action log to FILE as JSON Lines, one record a line, in log order:
                  {"type": "atMove", "begin": [x, y], "end": [x, y], "unit": i, "team": t,
                   "kind": "utTank", "health": h}, unit being the unit's place in the roster
+  --map FILE     plays on the map of FILE instead of the standard map: eight lines of eight
+                 cells, '.' field, 'F' forest, 'L' lake, '#' comment lines; the bundled maps
+                 are in the folder maps beside this program
   PLAYER.dll     the players, the first commanding team 1; without any, every "*.dll" of the
                  folder dlls beside this program, in byte order of their names
   --help         this text
@@ -81,6 +97,6 @@ the number of action-log records; caption is null when placement failed.
 Exit status:
   0  the match was played
   1  a player raised an error; its message is on standard error
-  2  a bad argument, count, option or player file; nothing was played
+  2  a bad argument, count, option, map or player file; nothing was played
   3  a player reports the wrong release number; the match was played all the same
 )";

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/uMatchDriver.h"
+#include "maps/uMapFile.h"
 
 // A command line that cannot be run; the message says what is wrong.
 class EUsageError : public std::runtime_error {
@@ -18,13 +19,14 @@ class EUsageError : public std::runtime_error {
 struct TRunOptions {
   TArmyCounts Counts = {"4", "1", "2", "4", "1", "2"};
   std::optional<std::filesystem::path> LogFile;
+  std::optional<TMap> Map;                     // none: the standard map
   std::vector<std::filesystem::path> Players;  // empty: the plug-in folder
   bool Help = false;
   bool Version = false;
 };
 
-// Raises EUsageError for an unknown option, a missing value, a count that is no integer or a
-// player file that does not exist. Arguments exclude the program name.
+// Raises EUsageError for an unknown option, a missing value, a count that is no integer, a map
+// file that is no map or a player file that does not exist. Arguments exclude the program name.
 TRunOptions ParseRunOptions(const std::vector<std::string>& Arguments);
 
 extern const char* const RunUsage;

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "maps/uMapFile.h"
 #include "rules/uUnitManager.h"
 #include "tests/host/uTestArena.h"
 
@@ -95,6 +96,56 @@ TEST(ArenaRun, NamesAPlayerFileRelativeToTheCurrentFolder) {
   EXPECT_EQ(nlohmann::json::parse(Run.Out).at("winner"), 1);
 }
 
+TEST(ArenaRun, PlaysOnTheMapGivenAndNamesIt) {
+  const std::string Players =
+      Player(SamplePlayer("rusher")) + " " + Player(SamplePlayer("tactician"));
+  const TArmyCounts Counts = {"3", "1", "1", "3", "1", "1"};
+  const auto PlayHere = [&](const TMap* Map) {
+    TArena Arena;
+    if (Map) LayMap(*Arena.Field, *Map);
+    std::vector<TDLLInfo> Table;
+    LoadDllFiles(Table, {SamplePlayer("rusher"), SamplePlayer("tactician")}, {});
+    const TMatchResult Result = PlayRows(Arena, Counts, Table);
+    return std::pair(Result.Rounds, Arena.Manager->GraphicManager()->ActionsList().Count());
+  };
+  const auto OnStandardMap = PlayHere(nullptr);
+  for (const std::string Name : {"fords", "central-lake"}) {
+    const auto MapFile = std::filesystem::path(ARENA_MAPS_DIR) / (Name + ".map");
+    const TRun Run =
+        RunArena("--team1 3,1,1 --team2 3,1,1 --map " + Quoted(MapFile) + " " + Players);
+    ASSERT_EQ(Run.Status, 0) << Run.Err;
+    const auto Report = nlohmann::json::parse(Run.Out);
+    EXPECT_EQ(Report.at("map"), Name);
+    const TMap Map = ReadMapFile(MapFile);
+    const auto OnThisMap = PlayHere(&Map);
+    EXPECT_NE(OnThisMap, OnStandardMap) << "the map makes a difference to the match";
+    EXPECT_EQ(std::pair(int32_t(Report.at("rounds")), int32_t(Report.at("records"))), OnThisMap)
+        << Name;
+  }
+}
+
+TEST(ArenaRun, AMapFileThatIsNoMapPlaysNothing) {
+  TPlayerFolder Scratch;
+  const auto Write = [&](const std::string& Name, const std::string& Text) {
+    std::ofstream(Scratch.Path() / Name) << Text;
+    return Scratch.Path() / Name;
+  };
+  const struct {
+    std::filesystem::path File;
+    std::string Fault;
+  } Cases[] = {
+      {Scratch.Path() / "missing.map", ": cannot read the map file: "},
+      {Write("short.map", "# seven lines\n" + std::string(7 * 9, '.')), ":2: a map line has"},
+      {Write("odd.map", "........\n.......X\n"), ":2: 'X' in column 8 is no cell"},
+  };
+  for (const auto& Case : Cases) {
+    const TRun Run = RunArena("--map " + Quoted(Case.File));
+    EXPECT_EQ(Run.Status, 2) << Case.File;
+    EXPECT_EQ(Run.Out, "") << Case.File;
+    EXPECT_NE(Run.Err.find(Case.File.string() + Case.Fault), std::string::npos) << Run.Err;
+  }
+}
+
 TEST(ArenaRun, AnOutdatedPlayerIsReportedAfterTheMatchIsPlayed) {
   const TRun Run = RunArena(Player(TestPlayer("tp_version2")) + " " + Player(SamplePlayer("idle")));
   EXPECT_EQ(Run.Status, 3);
@@ -112,8 +163,8 @@ TEST(ArenaRun, AnErrorInsideAPlayerEndsWithItsMessage) {
 TEST(ArenaRun, HelpDocumentsTheCommandLine) {
   const TRun Run = RunArena("--help");
   EXPECT_EQ(Run.Status, 0);
-  for (const char* Word :
-       {"--team1", "--team2", "--log", "--version", "PLAYER.dll", "placement_failed", "3 "})
+  for (const char* Word : {"--team1", "--team2", "--log", "--map", "--version", "PLAYER.dll",
+                           "placement_failed", "3 "})
     EXPECT_NE(Run.Out.find(Word), std::string::npos) << Word;
 }
 
