@@ -1,0 +1,121 @@
+"""The entry points of a player, and the loop that serves them over the line channel."""
+
+import sys
+
+from .connection import PROTOCOL, Connection, HostGone, standard_connection
+from .objects import EnemyUnit, Field, UnitList, WarUnit
+from .values import UnitType
+
+# The version of the player contract this kit is written for; the arena's must be the same.
+RELEASE_VERSION = 1
+
+
+class Player:
+    """A player: override the entry points you need. Each is called as the C++ contract says.
+
+    initialize()                              once, before placement
+    place_units(team, your_units, field)      once; what you leave unplaced the arena places
+    proceed(your_units, enemy_units, field)   once a round, for your team ("Proceed2")
+    finalize()                                once, after the last round of a played match
+    """
+
+    def initialize(self):
+        pass
+
+    def place_units(self, team, your_units, field):
+        pass
+
+    def proceed(self, your_units, enemy_units, field):
+        return True
+
+    def finalize(self):
+        pass
+
+
+class Session:
+    """One match as the player sees it: the field, the units it knows by handle, its two lists."""
+
+    def __init__(self, connection, hello):
+        self.connection = connection
+        self.team = hello["team"]
+        self.field = Field(hello["field"])
+        self._units = {}
+        army = [WarUnit(self, entry["unit"], self.team, UnitType.from_wire(entry["kind"]))
+                for entry in hello["army"]]
+        for unit in army:
+            self._units[unit.handle] = unit
+        self.own = UnitList(self, army)
+        self.enemies = UnitList(self)
+        self.in_turn = False  # during "Proceed2", whose lists "GetUnits" answers
+
+    def unit(self, handle):
+        """The one object that stands for the unit with this handle."""
+        found = self._units.get(handle)
+        if found is None:
+            found = self._units[handle] = EnemyUnit(self, handle)
+        return found
+
+    def ask(self, call, **arguments):
+        return self.connection.ask(call, **arguments)
+
+    def get_units(self):
+        answer = self.ask("GetUnits")["answer"]
+        if not self.in_turn:
+            # The lists of no team, or of the team that had the last turn: not the entry's own.
+            return UnitList(self, map(self.unit, answer["own"])), \
+                UnitList(self, map(self.unit, answer["enemies"])), self.field
+        self.enemies.refill(answer["enemies"])
+        return self.own, self.enemies, self.field
+
+
+_current = None
+
+
+def get_units():
+    """The host's "GetUnits": your units, the enemies in sight after a fresh look, the field."""
+    return _current.get_units()
+
+
+def get_release_version():
+    """The host's "GetReleaseVersion"."""
+    return _current.ask("GetReleaseVersion")["answer"]
+
+
+def run(player, connection=None):
+    """Plays one match for player over connection (by default standard input and output).
+
+    Returns when the arena closes the channel after "Finalize", or ends the match early.
+    """
+    global _current
+    connection = connection or standard_connection()
+    try:
+        hello = connection.receive()
+        connection.send({"protocol": PROTOCOL, "release": RELEASE_VERSION})
+        _current = session = Session(connection, hello)
+        while True:
+            _serve(player, session, connection.receive())
+    except HostGone as gone:
+        print(f"arena: {gone}", file=sys.stderr)
+
+
+def _serve(player, session, message):
+    entry = message["entry"]
+    if entry == "Initialize":
+        player.initialize()
+    elif entry == "PlaceUnits":
+        session.enemies.refill([])
+        player.place_units(message["team"], session.own, session.field)
+    elif entry == "Proceed2":
+        session.enemies.refill(message["enemies"])
+        session.in_turn = True
+        try:
+            player.proceed(session.own, session.enemies, session.field)
+        finally:
+            session.in_turn = False
+    elif entry == "Finalize":
+        player.finalize()
+    # The answer of "Proceed2" is ignored by the arena, so it is not sent.
+    session.connection.send({"call": "done"})
+
+
+__all__ = ["Player", "RELEASE_VERSION", "Connection", "get_units", "get_release_version", "run"]
