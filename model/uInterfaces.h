@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/uRefCounted.h"
+#include "model/uRefusal.h"
 #include "plugin_api/uInterface.h"
 
 // How the entries of one damage list are applied.
@@ -67,6 +68,10 @@ class IInternalWarUnit : public IWarUnit {
   virtual void TakeDamage(int32_t Amount) = 0;
   virtual TPoint Coordinate() = 0;
   virtual void SetIsPlaced(bool IsPlaced) = 0;
+  // Why the unit's last command (Place, Move or Shoot) was refused; rfNone when it was carried
+  // out. The unit records its own checks, the unit manager records its own with SetRefusal.
+  virtual TRefusal Refusal() = 0;
+  virtual void SetRefusal(TRefusal Refusal) = 0;
 
  protected:
   ~IInternalWarUnit() = default;

@@ -40,25 +40,47 @@ int32_t TWarUnit::MovePoints() {
 }
 
 bool TWarUnit::Place(TPoint Coordinate) {
-  if (FIsPlaced || !FUnitManager) return false;
+  if (!Admit(PlaceRefusal())) return false;
   FIsPlaced = FUnitManager->PlaceUnit(this, Coordinate);
   return FIsPlaced;
 }
 
+TRefusal TWarUnit::PlaceRefusal() const {
+  if (FIsPlaced) return rfAlreadyPlaced;
+  if (!FUnitManager) return rfNotEnlisted;
+  return rfNone;
+}
+
 bool TWarUnit::Move(TDirection Direction) {
-  if (FIsDead || FMovePoints <= 0 || !FUnitManager) return false;
+  if (!Admit(MoveRefusal())) return false;
   if (!FUnitManager->MoveUnit(this, Direction)) return false;
   if (FMovePoints <= 0) FUnitState = usMoved;
   return true;
 }
 
+TRefusal TWarUnit::MoveRefusal() const {
+  if (FIsDead) return rfFallen;
+  // Firing spends the move points: say which of the two emptied them.
+  if (FMovePoints <= 0) return FUnitState == usDone ? rfAlreadyFired : rfNoMovePoints;
+  if (!FUnitManager) return rfNotEnlisted;
+  return rfNone;
+}
+
 bool TWarUnit::Shoot(TPoint Coordinate) {
-  if (FIsDead || FUnitState == usDone || FCurrentTeam != FTeamNumber || !FUnitManager) return false;
+  if (!Admit(ShootRefusal())) return false;
   const TDamageList DamageList = FShootingMethod->Shoot(this->Coordinate(), Coordinate);
   if (!FUnitManager->ReleaseShot(this, DamageList)) return false;
   FMovePoints = 0;
   FUnitState = usDone;
   return true;
+}
+
+TRefusal TWarUnit::ShootRefusal() const {
+  if (FIsDead) return rfFallen;
+  if (FUnitState == usDone) return rfAlreadyFired;
+  if (FCurrentTeam != FTeamNumber) return rfNotYourTurn;
+  if (!FUnitManager) return rfNotEnlisted;
+  return rfNone;
 }
 
 void TWarUnit::SetUnitManager(IUnitManager* UnitManager) {

@@ -42,6 +42,8 @@ class TWarUnit : public TInterfacedObject<IInternalWarUnit> {
   void TakeDamage(int32_t Amount) override;
   TPoint Coordinate() override { return FCoordinate.load(std::memory_order_acquire); }
   void SetIsPlaced(bool IsPlaced) override { FIsPlaced = IsPlaced; }
+  TRefusal Refusal() override { return FRefusal; }
+  void SetRefusal(TRefusal Refusal) override { FRefusal = Refusal; }
 
  protected:
   // An unplaced unit, at (-1, -1).
@@ -65,10 +67,22 @@ class TWarUnit : public TInterfacedObject<IInternalWarUnit> {
   // Hidden from the team whose turn it is.
   bool IsMasked() const { return FCurrentTeam != FTeamNumber && !FIsVisible; }
 
+  // The unit's own checks of each command, in the order the rules make them. The unit manager
+  // checks the rest when it is asked.
+  TRefusal PlaceRefusal() const;
+  TRefusal MoveRefusal() const;
+  TRefusal ShootRefusal() const;
+  // Records the outcome of the unit's own checks; true when they let the command go on.
+  bool Admit(TRefusal Refusal) {
+    FRefusal = Refusal;
+    return Refusal == rfNone;
+  }
+
   int32_t FShotPower = 0;
   std::atomic<TPoint> FCoordinate{TPoint{-1, -1}};
   TRef<IUnitManager> FUnitManager;
   TUnitState FUnitState = usReady;
   bool FIsVisible = false;
   bool FIsPlaced = false;
+  TRefusal FRefusal = rfNone;
 };

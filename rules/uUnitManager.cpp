@@ -33,13 +33,24 @@ void TUnitManager::Enlist(IInternalWarUnit* Unit) {
   FUnitsList.Add(Unit);
 }
 
-bool TUnitManager::IsOpenCell(TPoint Coordinate) {
-  const TTerrain Terrain = FWarField->Terrain(Coordinate);
-  return Terrain != tError && Terrain != tLake && !GetUnitByCoord(Coordinate);
+TRefusal TUnitManager::CellRefusal(TPoint Coordinate) {
+  switch (FWarField->Terrain(Coordinate)) {
+    case tError:
+      return rfOffField;
+    case tLake:
+      return rfLake;
+    default:
+      return GetUnitByCoord(Coordinate) ? rfTaken : rfNone;
+  }
+}
+
+bool TUnitManager::Admit(IInternalWarUnit* WarUnit, TRefusal Refusal) {
+  WarUnit->SetRefusal(Refusal);
+  return Refusal == rfNone;
 }
 
 bool TUnitManager::AddUnit(TWarUnitType UnitType, TPoint Coordinate, int32_t TeamNumber) {
-  if (!IsOpenCell(Coordinate)) return false;
+  if (CellRefusal(Coordinate) != rfNone) return false;
   TRef<IInternalWarUnit> Unit = MakeUnit(UnitType, Coordinate, TeamNumber);
   if (!Unit) return false;
   Enlist(Unit.Get());
@@ -100,10 +111,14 @@ int32_t TUnitManager::EdgeColumn(int32_t Team) const {
   }
 }
 
-bool TUnitManager::PlaceUnit(IInternalWarUnit* WarUnit, TPoint Coordinate) {
-  if (!WarUnit || !IsOpenCell(Coordinate)) return false;
+TRefusal TUnitManager::PlacementRefusal(IInternalWarUnit* WarUnit, TPoint Coordinate) {
+  if (const TRefusal Cell = CellRefusal(Coordinate); Cell != rfNone) return Cell;
   const int32_t Edge = EdgeColumn(WarUnit->Team());
-  if (Edge >= 0 && Coordinate.X != Edge) return false;
+  return Edge >= 0 && Coordinate.X != Edge ? rfNotEdgeColumn : rfNone;
+}
+
+bool TUnitManager::PlaceUnit(IInternalWarUnit* WarUnit, TPoint Coordinate) {
+  if (!WarUnit || !Admit(WarUnit, PlacementRefusal(WarUnit, Coordinate))) return false;
   // A unit placed again through this interface leaves its old cell free.
   Vacate(WarUnit->Coordinate(), WarUnit);
   WarUnit->SetCoordinate(Coordinate);

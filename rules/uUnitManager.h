@@ -64,7 +64,13 @@ class TUnitManager final : public TInterfacedObject<IUnitManager> {
  private:
   TRef<IInternalWarUnit> MakeUnit(TWarUnitType UnitType, TPoint Coordinate, int32_t TeamNumber);
   void Enlist(IInternalWarUnit* Unit);
-  bool IsOpenCell(TPoint Coordinate);
+  // The manager's checks of each command, in the order the rules make them; rfNone when the
+  // command may be carried out. The command records the answer on the unit with Admit.
+  TRefusal CellRefusal(TPoint Coordinate);
+  TRefusal PlacementRefusal(IInternalWarUnit* WarUnit, TPoint Coordinate);
+  TRefusal MoveRefusal(IInternalWarUnit* WarUnit, TDirection Direction, TPoint& To);
+  TRefusal ShotRefusal(IInternalWarUnit* WarUnit, const TDamageList& DamageList);
+  static bool Admit(IInternalWarUnit* WarUnit, TRefusal Refusal);
   int32_t EdgeColumn(int32_t Team) const;
   bool DamageCell(TPoint Cell, int32_t Amount);
   void UpdateVisibility();

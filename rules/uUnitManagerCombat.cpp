@@ -25,11 +25,16 @@ bool Step(TPoint From, TDirection Direction, TPoint& To) {
 
 }  // namespace
 
+TRefusal TUnitManager::MoveRefusal(IInternalWarUnit* WarUnit, TDirection Direction, TPoint& To) {
+  if (WarUnit->Team() != FCurrentTeam) return rfNotYourTurn;
+  if (!Step(WarUnit->Coordinate(), Direction, To)) return rfNoSuchDirection;
+  return CellRefusal(To);
+}
+
 bool TUnitManager::MoveUnit(IInternalWarUnit* WarUnit, TDirection Direction) {
-  if (!WarUnit || WarUnit->Team() != FCurrentTeam) return false;
-  const TPoint From = WarUnit->Coordinate();
   TPoint To;
-  if (!Step(From, Direction, To) || !IsOpenCell(To)) return false;
+  if (!WarUnit || !Admit(WarUnit, MoveRefusal(WarUnit, Direction, To))) return false;
+  const TPoint From = WarUnit->Coordinate();
   WarUnit->SetCoordinate(To);
   Vacate(From, WarUnit);
   Occupy(To, WarUnit);
@@ -39,10 +44,15 @@ bool TUnitManager::MoveUnit(IInternalWarUnit* WarUnit, TDirection Direction) {
   return true;
 }
 
-bool TUnitManager::ReleaseShot(IInternalWarUnit* WarUnit, const TDamageList& DamageList) {
+TRefusal TUnitManager::ShotRefusal(IInternalWarUnit* WarUnit, const TDamageList& DamageList) {
   // A unit that has not been placed is not on the field and has nothing to fire from.
-  if (!WarUnit || DamageList.empty() || FWarField->Terrain(WarUnit->Coordinate()) == tError)
-    return false;
+  if (FWarField->Terrain(WarUnit->Coordinate()) == tError) return rfNotOnField;
+  // Only a line shot's pattern comes out empty: for a target off the shooter's row and column.
+  return DamageList.empty() ? rfNotInLine : rfNone;
+}
+
+bool TUnitManager::ReleaseShot(IInternalWarUnit* WarUnit, const TDamageList& DamageList) {
+  if (!WarUnit || !Admit(WarUnit, ShotRefusal(WarUnit, DamageList))) return false;
   const int32_t ShooterHealth = WarUnit->Health();
   const TDamage& First = DamageList.front();
   const TDamage& Last = DamageList.back();
