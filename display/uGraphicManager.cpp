@@ -30,11 +30,12 @@ std::unique_ptr<TDrawObject> MakeSprite(IInternalWarUnit* Unit) {
 
 }  // namespace
 
-TGraphicManager::TGraphicManager(TWarField* WarField) : FWarField(WarField) {}
+TGraphicManager::TGraphicManager(TWarField* WarField, const TActionList* ActionsList)
+    : FActionsList(ActionsList), FWarField(WarField) {}
 
 void TGraphicManager::Draw(double dt) {
   if (FWarField) FWarField->Draw();
-  if (FFrameCounter < FActionsList.Count()) Replay(FActionsList.Item(FFrameCounter), dt);
+  if (FFrameCounter < FActionsList->Count()) Replay(FActionsList->Item(FFrameCounter), dt);
   if (EngineRenderer) EngineRenderer->SetBlendMode(qbmSrcAlpha);
   for (const auto& Sprite : FDrawObjects)
     Sprite->Draw();

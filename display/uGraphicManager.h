@@ -1,26 +1,27 @@
-// The action replayer: owns the action log and plays it back at its own pace, one record after
-// another, as animation, trailing the rules by as much as it must.
+// The action replayer: plays an action log back at its own pace, one record after another, as
+// animation, trailing whoever writes the log by as much as it must. It is given the log and the
+// field; the records name the units it draws (the rules' own, or stand-ins read from a file).
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
-#include "display/uActionLog.h"
 #include "display/uDrawEffect.h"
 #include "display/uDrawObject.h"
+#include "model/uActionLog.h"
 
 class TWarField;
 
 class TGraphicManager {
  public:
-  explicit TGraphicManager(TWarField* WarField);
+  // Neither the field nor the log is owned; both outlive the replayer.
+  TGraphicManager(TWarField* WarField, const TActionList* ActionsList);
   TGraphicManager(const TGraphicManager&) = delete;
   TGraphicManager& operator=(const TGraphicManager&) = delete;
 
-  // The log. The rules append to it; the replay reads it only through its locked count and copy.
-  TActionList& ActionsList() { return FActionsList; }
-  const TActionList& ActionsList() const { return FActionsList; }
+  // The log played. The replay reads it only through its locked count and copy.
+  const TActionList& ActionsList() const { return *FActionsList; }
 
   // Draws one frame (field, sprites, effects) and advances the replay by dt seconds. Runs on the
   // frame clock's thread, between the renderer's begin and end of frame.
@@ -47,7 +48,7 @@ class TGraphicManager {
 
   int32_t FFrameCounter = 0;
   std::vector<std::unique_ptr<TDrawObject>> FDrawObjects;
-  TActionList FActionsList;
+  const TActionList* FActionsList;
   TWarField* FWarField;
   double FCurrentTimer = 0;
   std::vector<TDrawEffect> EffectsList;

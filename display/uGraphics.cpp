@@ -5,9 +5,9 @@
 #include <chrono>
 #include <thread>
 
-#include "display/uExecutablePath.h"
 #include "display/uGraphicManager.h"
 #include "display/uResources.h"
+#include "platform/uExecutablePath.h"
 
 TRef<IQuadDevice> EngineDevice;
 TRef<IQuadRender> EngineRenderer;

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "display/uExecutablePath.h"
 #include "display/uGraphics.h"
+#include "platform/uExecutablePath.h"
 
 TRef<IQuadTexture> FieldTexture;
 TRef<IQuadTexture> ForestTexture;

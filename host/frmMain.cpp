@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QScreen>
 
+#include "display/uGraphicManager.h"
 #include "display/uGraphics.h"
 #include "host/frmSettings.h"
 #include "host/uErrorBox.h"
@@ -15,6 +16,7 @@
 TForm1* Form1 = nullptr;
 TWarField* WarField = nullptr;
 TUnitManager* UnitManager = nullptr;
+TGraphicManager* GraphicManager = nullptr;
 
 namespace {
 
@@ -76,8 +78,9 @@ void TForm1::FormCreate() {
   WarField = new TWarField(8, 8);
   LayStandardMap(*WarField);
   UnitManager = new TUnitManager(WarField);
+  GraphicManager = new TGraphicManager(WarField, &UnitManager->ActionsList());
   TGameGraphics::Initialize(static_cast<uintptr_t>(Panel1->winId()), Panel1->width(),
-                            Panel1->height(), UnitManager->GraphicManager());
+                            Panel1->height(), GraphicManager);
   TGameGraphics::StartTimer();
 }
 

@@ -1,5 +1,6 @@
 // The main window: the battle view, the start button that plays the match, and the button that
-// opens the army sizes. Creating it builds the field, the rules engine and the render host.
+// opens the army sizes. Creating it builds the field, the rules engine, the replayer of the rules'
+// log and the render host.
 #pragma once
 
 #include <QPushButton>
@@ -7,6 +8,7 @@
 
 #include "host/uLoader.h"
 
+class TGraphicManager;
 class TWarField;
 class TUnitManager;
 
@@ -30,6 +32,9 @@ class TForm1 : public QWidget {
 extern TForm1* Form1;
 extern TWarField* WarField;
 extern TUnitManager* UnitManager;
+// The live view's replayer, playing the unit manager's log; like the field and the unit manager
+// it lives until the process ends.
+extern TGraphicManager* GraphicManager;
 
 // What the program does once its event loop has ended: the plug-in table is emptied (the
 // libraries stay loaded) and the render host shuts down.

@@ -1,6 +1,6 @@
 #include "host/uLoader.h"
 
-#include "display/uExecutablePath.h"
+#include "platform/uExecutablePath.h"
 
 #include <dlfcn.h>
 

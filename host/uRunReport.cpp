@@ -61,7 +61,7 @@ nlohmann::ordered_json MatchSummary(const TMatchResult& Result, const TUnitManag
       {"outcome", OutcomeName(Result.Outcome)},
       {"winner", Winner(Result, UnitManager)},
       {"living", Living},
-      {"records", UnitManager.GraphicManager()->ActionsList().Count()},
+      {"records", UnitManager.ActionsList().Count()},
       {"caption", Result.Caption.empty() ? nlohmann::ordered_json(nullptr)
                                          : nlohmann::ordered_json(Result.Caption)},
   };
@@ -72,7 +72,7 @@ void WriteActionLog(std::ostream& Stream, const TUnitManager& UnitManager) {
   int32_t Place = 0;
   for (const auto& Unit : UnitManager.GetUnitsList())
     RosterPlace[Unit.Get()] = Place++;
-  const TActionList& Log = UnitManager.GraphicManager()->ActionsList();
+  const TActionList& Log = UnitManager.ActionsList();
   for (int32_t I = 0, Count = Log.Count(); I < Count; ++I) {
     const TAction Action = Log.Item(I);
     const nlohmann::ordered_json Line = {

@@ -6,8 +6,7 @@
 #include "model/uTank.h"
 
 TUnitManager::TUnitManager(TWarField* WarField)
-    : FGraphicManager(std::make_unique<TGraphicManager>(WarField)),
-      FWarField(WarField),
+    : FWarField(WarField),
       FOccupants(size_t(WarField->Height()) * size_t(WarField->Width()), nullptr) {
   // Pinned: units hold counted references to the manager, which lives for the whole run.
   PinForever(this);
@@ -140,6 +139,6 @@ bool TUnitManager::PlaceUnits() {
 
 void TUnitManager::Log(TActionType ActionType, TPoint BeginPoint, TPoint EndPoint,
                        IInternalWarUnit* Unit, int32_t Health) {
-  FGraphicManager->ActionsList().Add(
+  FActionsList.Add(
       TAction{ActionType, BeginPoint, EndPoint, TRef<IInternalWarUnit>::Retain(Unit), Health});
 }

@@ -4,10 +4,9 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
-#include "display/uGraphicManager.h"
+#include "model/uActionLog.h"
 #include "model/uInterfaces.h"
 #include "model/uWarField.h"
 #include "rules/uUnitList.h"
@@ -58,7 +57,9 @@ class TUnitManager final : public TInterfacedObject<IUnitManager> {
   // True when the living units (unplaced ones count) all belong to one team, or none is alive.
   bool GameOver() const;
 
-  TGraphicManager* GraphicManager() const { return FGraphicManager.get(); }
+  // The action log: every change the rules make, in order. Only the unit manager appends; the
+  // live view and the replay file read it.
+  const TActionList& ActionsList() const { return FActionsList; }
   TWarField* WarField() const { return FWarField; }
 
  private:
@@ -86,7 +87,7 @@ class TUnitManager final : public TInterfacedObject<IUnitManager> {
   IInternalWarUnit* ScanRoster(TPoint Coordinate) const;
 
   TInternalUnitList FUnitsList;
-  std::unique_ptr<TGraphicManager> FGraphicManager;
+  TActionList FActionsList;
   TWarField* FWarField;
   int32_t FCurrentTeam = 0;
   TWarUnitList FCurrentTeamUnits;

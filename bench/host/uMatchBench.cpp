@@ -36,7 +36,7 @@ void PlayMatches(benchmark::State& State, const std::vector<TDLLInfo>& Rows,
     auto* Manager = new TUnitManager(Field);
     State.ResumeTiming();
     Rounds = PlayMatch(*Manager, Counts, Rows, Hooks).Rounds;
-    Records = Manager->GraphicManager()->ActionsList().Count();
+    Records = Manager->ActionsList().Count();
   }
   State.counters["Rounds"] = Rounds;
   State.counters["Records"] = Records;

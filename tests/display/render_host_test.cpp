@@ -27,11 +27,12 @@ class RenderHostTest : public ::testing::Test {
     ASSERT_EQ(chdir(ARENA_BIN_DIR), 0);
     Field = new TWarField(8, 8);
     LayStandardMap(*Field);
-    Replay = new TGraphicManager(Field);
+    Replay = new TGraphicManager(Field, &Log);
   }
   void TearDown() override { delete Replay; }
 
   TWarField* Field = nullptr;
+  TActionList Log;
   TGraphicManager* Replay = nullptr;
 };
 

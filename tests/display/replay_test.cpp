@@ -19,9 +19,12 @@ class TRecordingTexture : public TInterfacedObject<IQuadTexture> {
 
 class ReplayTest : public TDisplayTest {
  protected:
+  // Records the rules would never write, in a log of the test's own that PlayLog plays.
   void Append(TActionType Type, IInternalWarUnit* Unit, TPoint Cell) {
-    Replay().ActionsList().Add(TAction{Type, Cell, Cell, TRef<IInternalWarUnit>::Retain(Unit), 1});
+    Script.Add(TAction{Type, Cell, Cell, TRef<IInternalWarUnit>::Retain(Unit), 1});
   }
+
+  TActionList Script;
 };
 
 TEST_F(ReplayTest, NewReplayerStartsEmptyAndStill) {
@@ -116,10 +119,13 @@ TEST_F(ReplayTest, BlastMakesNineEffectsColumnByColumnDrawnInReverseAndGoneWithT
 }
 
 TEST_F(ReplayTest, DeathWithoutASpriteStillMovesOn) {
-  ASSERT_TRUE(Manager->AddUnit(utTank, {0, 0}, 1));
-  ASSERT_TRUE(Manager->AddUnit(utTank, {0, 1}, 1));
+  ASSERT_TRUE(Manager->AddUnit(utTank, 1));
+  ASSERT_TRUE(Manager->AddUnit(utTank, 1));
+  Append(atAdd, Unit(0), {0, 0});
+  Append(atAdd, Unit(1), {0, 1});
   Append(atDie, Unit(0), {0, 0});
   Append(atDie, Unit(0), {0, 0});
+  PlayLog(&Script);
   CatchUp(0.016);
   EXPECT_EQ(Replay().FrameCounter(), 4);
   ASSERT_EQ(Replay().DrawObjects().size(), 1u);

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <thread>
 
+#include "display/uGraphicManager.h"
 #include "display/uGraphics.h"
 #include "tests/display/uRecordedMatch.h"
 
@@ -16,8 +17,9 @@ TEST(ReplayThreadTest, TimerThreadReplaysOffscreenWhileTheMatchIsPlayed) {
   auto* Field = new TWarField(8, 8);
   LayStandardMap(*Field);
   auto* Manager = new TUnitManager(Field);
+  TGraphicManager Replay(Field, &Manager->ActionsList());
   TGameGraphics::SetEngineLibraryPath(ARENA_ENGINE_PATH);
-  TGameGraphics::Initialize(0, 640, 640, Manager->GraphicManager());
+  TGameGraphics::Initialize(0, 640, 640, &Replay);
   ASSERT_TRUE(FrameTimer);
   TGameGraphics::StartTimer();
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -25,7 +27,7 @@ TEST(ReplayThreadTest, TimerThreadReplaysOffscreenWhileTheMatchIsPlayed) {
   std::this_thread::sleep_for(std::chrono::milliseconds(600));
   TGameGraphics::Finalize();
   EXPECT_EQ(Result.Outcome, TMatchOutcome::Finished);
-  EXPECT_GT(Manager->GraphicManager()->FrameCounter(), 0) << "the replay ran beside the match";
+  EXPECT_GT(Replay.FrameCounter(), 0) << "the replay ran beside the match";
 }
 
 }  // namespace

@@ -47,6 +47,11 @@ void TDisplayTest::SetUp() {
   Field = new TWarField(8, 8);
   LayStandardMap(*Field);
   Manager = new TUnitManager(Field);
+  PlayLog(&Manager->ActionsList());
+}
+
+void TDisplayTest::PlayLog(const TActionList* Log) {
+  Replayer = std::make_unique<TGraphicManager>(Field, Log);
 }
 
 void TDisplayTest::Frame(double dt) {

@@ -1,10 +1,11 @@
 // A battle display on the real engine, offscreen: a field with the standard map, a unit manager
-// whose log the replay plays, and frames read back as pixels.
+// whose log the replay plays (or another log given to PlayLog), and frames read back as pixels.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,9 @@ class TDisplayTest : public ::testing::Test {
   static void TearDownTestSuite();
   void SetUp() override;
 
-  TGraphicManager& Replay() { return *Manager->GraphicManager(); }
+  TGraphicManager& Replay() { return *Replayer; }
+  // A fresh replayer that plays Log instead of the unit manager's.
+  void PlayLog(const TActionList* Log);
   IInternalWarUnit* Unit(int32_t RosterIndex) { return Manager->GetUnitsList().Item(RosterIndex); }
   TDrawObject* Sprite(int32_t Index) { return Replay().DrawObjects().at(Index).get(); }
 
@@ -38,4 +41,5 @@ class TDisplayTest : public ::testing::Test {
 
   TWarField* Field = nullptr;
   TUnitManager* Manager = nullptr;
+  std::unique_ptr<TGraphicManager> Replayer;
 };

@@ -106,7 +106,7 @@ TEST(ArenaRun, PlaysOnTheMapGivenAndNamesIt) {
     std::vector<TDLLInfo> Table;
     LoadDllFiles(Table, {SamplePlayer("rusher"), SamplePlayer("tactician")}, {});
     const TMatchResult Result = PlayRows(Arena, Counts, Table);
-    return std::pair(Result.Rounds, Arena.Manager->GraphicManager()->ActionsList().Count());
+    return std::pair(Result.Rounds, Arena.Manager->ActionsList().Count());
   };
   const auto OnStandardMap = PlayHere(nullptr);
   for (const std::string Name : {"fords", "central-lake"}) {
@@ -192,7 +192,7 @@ TEST(ArenaRun, TheLogFileHoldsTheActionLogOfTheMatch) {
   std::vector<TDLLInfo> Table;
   LoadDllFiles(Table, {SamplePlayer("rusher"), SamplePlayer("tactician")}, {});
   PlayRows(Arena, {"2", "1", "1", "3", "0", "1"}, Table);
-  const TActionList& Log = Arena.Manager->GraphicManager()->ActionsList();
+  const TActionList& Log = Arena.Manager->ActionsList();
   const auto& Roster = Arena.Manager->GetUnitsList();
 
   const std::vector<std::string> Lines = LogLines(ReadFile(LogFile));

@@ -105,8 +105,8 @@ TEST(MatchDriver, PausesOnceAfterPlacementBeforeTheFirstTurn) {
   std::vector<std::string> Seen;
   Hooks.Pause = [&](std::chrono::milliseconds Duration) {
     Seen.push_back(std::to_string(Duration.count()) + " ms after " +
-                   std::to_string(Arena.Manager->GraphicManager()->ActionsList().Count()) +
-                   " records, " + Rows.Log(0));
+                   std::to_string(Arena.Manager->ActionsList().Count()) + " records, " +
+                   Rows.Log(0));
   };
   PlayMatch(*Arena.Manager, {"1", "0", "0", "0", "0", "0"}, Rows.Table, Hooks);
   EXPECT_EQ(Seen, std::vector<std::string>{

@@ -28,7 +28,7 @@ class WarUnitTurn : public ::testing::Test {
     Manager.SetTeamTurn(1);
     return *Manager.GetUnitByCoord(Start);
   }
-  int32_t Records() const { return Manager.GraphicManager()->ActionsList().Count(); }
+  int32_t Records() const { return Manager.ActionsList().Count(); }
 
   TWarField& Field = NewStandardField();
   TUnitManager& Manager = *new TUnitManager(&Field);

@@ -33,7 +33,7 @@ bool IsWhole(const TAction& Record) {
 TEST(ConcurrentLog, DisplayCopiesWholeRecordsWhileTheMatchAppends) {
   for (uint32_t Seed = 1; Seed <= 4; ++Seed) {
     TRandomMatch Match(Seed, 3000);
-    const TActionList& Log = Match.Manager().GraphicManager()->ActionsList();
+    const TActionList& Log = Match.Manager().ActionsList();
     std::atomic<bool> Finished{false};
     std::thread Player([&Match, &Finished] {
       while (Match.Step().Kind != TStepKind::Finished)

@@ -33,7 +33,7 @@ void TMatchChecker::CheckAfter(TStep Step) {
 }
 
 std::vector<IInternalWarUnit*> TMatchChecker::CheckNewRecords(TStep Step) {
-  const TActionList& Log = FManager.GraphicManager()->ActionsList();
+  const TActionList& Log = FManager.ActionsList();
   const int32_t First = FRecordsChecked;
   std::vector<IInternalWarUnit*> Died;
   for (; FRecordsChecked < Log.Count(); ++FRecordsChecked)
@@ -70,7 +70,7 @@ void TMatchChecker::CheckRecord(int32_t Index, const TAction& Record,
   EXPECT_TRUE(Life.Added) << "record " << Index << " of kind " << int(Record.ActionType)
                           << " names a unit that has arrived";
   EXPECT_FALSE(Life.Died) << "record " << Index << " names a unit that has not died";
-  const TActionList& Log = FManager.GraphicManager()->ActionsList();
+  const TActionList& Log = FManager.ActionsList();
   if (Record.ActionType == atMove) {
     EXPECT_EQ(std::abs(Record.EndPoint.X - Record.BeginPoint.X) +
                   std::abs(Record.EndPoint.Y - Record.BeginPoint.Y),

@@ -43,7 +43,7 @@ inline void PrintTo(const TRecordSpec& Record, std::ostream* Out) {
 
 class RulesTest : public ::testing::Test {
  protected:
-  TActionList& Log() { return Manager.GraphicManager()->ActionsList(); }
+  const TActionList& Log() { return Manager.ActionsList(); }
   int32_t LogCount() { return Log().Count(); }
 
   // Roster entry Index.

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdio>
 
-#include "display/uExecutablePath.h"
+#include "platform/uExecutablePath.h"
 
 void TWindowTest::SetUp() {
   Form1 = new TForm1;

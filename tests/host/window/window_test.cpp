@@ -9,7 +9,7 @@
 #include <iterator>
 #include <thread>
 
-#include "display/uExecutablePath.h"
+#include "platform/uExecutablePath.h"
 #include "rules/uUnitManager.h"
 #include "tests/host/window/uWindowFixture.h"
 

@@ -1,10 +1,10 @@
-// The action log: a new replayer starts empty, and records come out as they went in, in order,
-// each keeping its unit alive.
+// The action log: a new log is empty, and records come out as they went in, in order, each
+// keeping its unit alive.
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "display/uGraphicManager.h"
+#include "model/uActionLog.h"
 #include "model/uArtillery.h"
 #include "model/uSoldier.h"
 #include "model/uTank.h"
@@ -12,16 +12,13 @@
 
 namespace {
 
-TEST(ActionLog, NewReplayerHasAnEmptyLogAndIsAtTheStart) {
-  TGraphicManager Replayer(&NewStandardField());
-  EXPECT_EQ(Replayer.ActionsList().Count(), 0) << "a new log holds no record";
-  EXPECT_EQ(Replayer.FrameCounter(), 0) << "the replay starts at the first record";
-  EXPECT_EQ(Replayer.CurrentTimer(), 0.0) << "no time is spent on any record yet";
+TEST(ActionLog, NewLogHoldsNoRecord) {
+  const TActionList Log;
+  EXPECT_EQ(Log.Count(), 0) << "a new log holds no record";
 }
 
 TEST(ActionLog, RecordsComeOutInOrderWithTheSameFieldsAndUnit) {
-  TGraphicManager Replayer(&NewStandardField());
-  TActionList& Log = Replayer.ActionsList();
+  TActionList Log;
   TSoldier& Soldier = NewUnit<TSoldier>(0, 1, 1);
   TTank& Tank = NewUnit<TTank>(7, 2, 2);
   TArtillery& Artillery = NewUnit<TArtillery>(0, 3, 1);
@@ -49,17 +46,17 @@ TEST(ActionLog, RecordsComeOutInOrderWithTheSameFieldsAndUnit) {
 }
 
 TEST(ActionLog, EachRecordHoldsAReferenceToItsUnit) {
-  TGraphicManager Replayer(&NewStandardField());
+  TActionList Log;
   TSoldier& Soldier = NewUnit<TSoldier>(0, 1, 1);
   const uint32_t Before = Soldier.RefCount();
   {
     TAction Record{atAdd, {0, 1}, {0, 1}, TRef<IInternalWarUnit>::Retain(&Soldier), 6};
-    Replayer.ActionsList().Add(Record);
-    Replayer.ActionsList().Add(Record);
+    Log.Add(Record);
+    Log.Add(Record);
   }
   EXPECT_EQ(Soldier.RefCount(), Before + 2) << "the log's copies keep their unit referenced";
   {
-    const TAction Copy = Replayer.ActionsList().Item(0);
+    const TAction Copy = Log.Item(0);
     EXPECT_EQ(Soldier.RefCount(), Before + 3) << "a copy read out shares the reference";
   }
   EXPECT_EQ(Soldier.RefCount(), Before + 2);

@@ -1,4 +1,4 @@
-#include "display/uExecutablePath.h"
+#include "platform/uExecutablePath.h"
 
 #include <system_error>
 

@@ -1,4 +1,4 @@
-#include "display/uActionLog.h"
+#include "model/uActionLog.h"
 
 #include <cassert>
 

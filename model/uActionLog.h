@@ -1,6 +1,7 @@
-// The action log: the records through which the rules tell the display what has happened. The
-// match thread appends while the display's timer thread reads, so every append, every count and
-// every copy holds the log's lock for that one operation only.
+// The action log: the records through which the rules tell whoever watches (the live view, a
+// replay file) what has happened. The unit manager owns one and is its only producer. The match
+// thread appends while the display's timer thread reads, so every append, every count and every
+// copy holds the log's lock for that one operation only.
 #pragma once
 
 #include <cstdint>
