@@ -121,12 +121,17 @@ void TGraphicManager::ReplayDie(const TDrawObject* Sprite) {
   ++FFrameCounter;
 }
 
-// The effects are made on the record's first frame, column by column.
+// The effects are made on the record's first frame, column by column. The cells are counted by
+// offset from the corner, in 64 bits: a blast may end on the largest coordinate, where a loop up
+// to the corner would never stop.
 void TGraphicManager::ReplayExplosion(const TAction& Action, double dt) {
+  const TPoint Begin = Action.BeginPoint, End = Action.EndPoint;
+  const int64_t Columns = int64_t(End.X) - Begin.X + 1, Rows = int64_t(End.Y) - Begin.Y + 1;
   if (FCurrentTimer == 0)
-    for (int32_t X = Action.BeginPoint.X; X <= Action.EndPoint.X; ++X)
-      for (int32_t Y = Action.BeginPoint.Y; Y <= Action.EndPoint.Y; ++Y)
-        EffectsList.emplace_back(BangTexture, ExplosionTime, X, Y);
+    for (int64_t DX = 0; DX < Columns; ++DX)
+      for (int64_t DY = 0; DY < Rows; ++DY)
+        EffectsList.emplace_back(BangTexture, ExplosionTime, int32_t(Begin.X + DX),
+                                 int32_t(Begin.Y + DY));
   FCurrentTimer += dt;
   if (FCurrentTimer >= ExplosionTime) EndRecord();
 }

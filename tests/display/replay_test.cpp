@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 
 #include "tests/display/uDisplayFixture.h"
 
@@ -116,6 +117,33 @@ TEST_F(ReplayTest, BlastMakesNineEffectsColumnByColumnDrawnInReverseAndGoneWithT
   FinishRecord(0.016);
   EXPECT_TRUE(Replay().Effects().empty()) << "no flare outlives its explosion";
   BangTexture.Reset();
+}
+
+// Shots the rules accept, aimed so that the blast reaches the largest or the smallest coordinate:
+// the replay makes exactly the nine cells of the logged block, once each, and then none.
+TEST_F(ReplayTest, BlastAtTheEdgeOfTheCoordinatesMakesExactlyItsNineCells) {
+  constexpr int32_t Max = INT32_MAX, Min = INT32_MIN;
+  const TPoint Targets[] = {{0, Max - 1}, {Max - 1, 3}, {Max - 1, Max - 1}, {Min + 1, Min + 1}};
+  for (const TPoint Target : Targets) {
+    SetUp();
+    ASSERT_TRUE(Manager->AddUnit(utArtillery, {0, 0}, 1));
+    Manager->SetTeamTurn(1);
+    ASSERT_TRUE(Unit(0)->Shoot(Target.X, Target.Y)) << Target.X << ", " << Target.Y;
+    FinishRecord(0.016);
+    FinishRecord(0.016);
+    ASSERT_EQ(Replay().ActionsList().Item(Replay().FrameCounter()).ActionType, atExplosion);
+    Frame(0.016);
+    std::vector<std::pair<double, double>> Made, Expected;
+    for (const TDrawEffect& Effect : Replay().Effects())
+      Made.push_back({Effect.X(), Effect.Y()});
+    for (int64_t DX = -1; DX <= 1; ++DX)
+      for (int64_t DY = -1; DY <= 1; ++DY)
+        Expected.push_back({double(Target.X + DX) * 80 + 30, double(Target.Y + DY) * 80 + 30});
+    EXPECT_EQ(Made, Expected) << "at " << Target.X << ", " << Target.Y;
+    FinishRecord(0.016);
+    EXPECT_TRUE(Replay().Effects().empty());
+    EXPECT_EQ(Replay().FrameCounter(), Replay().ActionsList().Count());
+  }
 }
 
 TEST_F(ReplayTest, DeathWithoutASpriteStillMovesOn) {
