@@ -16,7 +16,7 @@ export LSAN_OPTIONS := suppressions=$(SUPPRESSIONS)/lsan.supp:print_suppressions
 export UBSAN_OPTIONS := halt_on_error=1:print_stacktrace=1
 export TSAN_OPTIONS := halt_on_error=1:second_deadlock_stack=1:suppressions=$(SUPPRESSIONS)/tsan.supp
 
-.PHONY: deps configure build run test test-main test-asan test-tsan bench format clean
+.PHONY: deps configure build run install test test-main test-asan test-tsan bench format clean
 
 deps:
 	@missing=$$(for p in $(PACKAGES); do \
@@ -42,6 +42,13 @@ run: configure
 	cmake --build build/main -j $(JOBS) --target window
 	@if [ -x build/bin/arena ]; then cd build/bin && ./arena; \
 	else echo "The arena window is not built yet: build/bin/arena does not exist."; exit 1; fi
+
+# Installs the programs, the engine, the players, the pictures, the font, the maps, the player
+# header and the CMake package ArenaPlayer under PREFIX (the programs in PREFIX/lib/arena, linked
+# from PREFIX/bin).
+PREFIX ?= /usr/local
+install: build
+	cmake --install build/main --prefix $(PREFIX)
 
 test: test-main test-asan test-tsan
 

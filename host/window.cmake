@@ -13,6 +13,7 @@ target_link_libraries(host_window PUBLIC host display Qt6::Widgets)
 add_executable(arena arena_main.cpp)
 target_link_libraries(arena PRIVATE host_window)
 arena_host_executable(arena)
+arena_install_program(arena)
 add_dependencies(arena qei assets)
 
 # What `make run` builds before it opens the window: the program with the engine and the pictures
