@@ -35,6 +35,10 @@ struct TReadCase {
   std::string Text;
 };
 
+void PrintTo(const TReadCase& Case, std::ostream* Out) {
+  *Out << Case.What;
+}
+
 class MapReader : public ::testing::TestWithParam<TReadCase> {};
 
 TEST_P(MapReader, ReadsTheStandardMapHoweverItIsWritten) {
@@ -73,6 +77,10 @@ struct TRefusalCase {
   std::string Text;
   std::string Message;  // the whole message of the refusal
 };
+
+void PrintTo(const TRefusalCase& Case, std::ostream* Out) {
+  *Out << Case.What;
+}
 
 class MapRefusal : public ::testing::TestWithParam<TRefusalCase> {};
 
