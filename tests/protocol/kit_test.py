@@ -133,7 +133,7 @@ class Requests(unittest.TestCase):
         (lambda own, enemies: own[1].shoot(7, 1),
          {"call": "Shoot", "unit": 6, "x": 7, "y": 1}, {"answer": False, "enemies": [9]}, False),
         (lambda own, enemies: own[1].place(Point(7, 2)),
-         {"call": "Place", "unit": 6, "at": [7, 2]}, {"answer": False, "enemies": [9]}, False),
+         {"call": "Place", "unit": 6, "coordinate": [7, 2]}, {"answer": False, "enemies": [9]}, False),
         (lambda own, enemies: arena.get_release_version(),
          {"call": "GetReleaseVersion"}, {"answer": 1}, 1),
     ]

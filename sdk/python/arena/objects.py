@@ -95,7 +95,7 @@ class WarUnit(EnemyUnit):
     def place(self, cell):
         """Places an unplaced unit on a free cell of its team's edge column, not a lake."""
         x, y = cell
-        return self._command("Place", at=[x, y])
+        return self._command("Place", coordinate=[x, y])
 
     def move(self, direction):
         """Moves one cell in direction if the rules allow it."""

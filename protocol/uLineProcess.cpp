@@ -1,0 +1,184 @@
+#include "protocol/uLineProcess.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+// The start of a program, in the new process: its three descriptors, nothing else of the host's,
+// and death with the host. Reports errno through Report when the program cannot be started.
+[[noreturn]] void StartInChild(const TLineProcess::TOptions& Options, int Input, int Output,
+                               int Report, pid_t Host) {
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (getppid() != Host) _exit(127);
+  signal(SIGPIPE, SIG_DFL);
+  dup2(Input, 0);
+  dup2(Output, 1);
+  if (Options.ErrorOutput != 2) dup2(Options.ErrorOutput, 2);
+  close_range(3, ~0u, CLOSE_RANGE_CLOEXEC);
+  if (Options.Prepare) Options.Prepare();
+  std::vector<char*> Arguments;
+  for (const std::string& Argument : Options.Arguments)
+    Arguments.push_back(const_cast<char*>(Argument.c_str()));
+  Arguments.push_back(nullptr);
+  execvp(Arguments[0], Arguments.data());
+  const int Error = errno;
+  [[maybe_unused]] const ssize_t Written = write(Report, &Error, sizeof Error);
+  _exit(127);
+}
+
+std::string StartFailure(const std::string& Program, int Error) {
+  if (Error == ENOENT) return "no such program: '" + Program + "'";
+  return "cannot start '" + Program + "': " + std::strerror(Error);
+}
+
+}  // namespace
+
+std::variant<std::unique_ptr<TLineProcess>, std::string> TLineProcess::Start(
+    const TOptions& Options) {
+  if (Options.Arguments.empty()) return std::string("no program named");
+  // A program that stops reading must not end the host by SIGPIPE.
+  signal(SIGPIPE, SIG_IGN);
+  int ToChild[2], FromChild[2], Report[2];
+  if (pipe2(ToChild, O_CLOEXEC) != 0) return StartFailure(Options.Arguments[0], errno);
+  if (pipe2(FromChild, O_CLOEXEC) != 0 || pipe2(Report, O_CLOEXEC) != 0) {
+    const int Error = errno;
+    close(ToChild[0]);
+    close(ToChild[1]);
+    return StartFailure(Options.Arguments[0], Error);
+  }
+  const pid_t Host = getpid();
+  const pid_t Pid = fork();
+  if (Pid == 0) StartInChild(Options, ToChild[0], FromChild[1], Report[1], Host);
+  const int ForkError = errno;
+  for (int End : {ToChild[0], FromChild[1], Report[1]})
+    close(End);
+  if (Pid < 0) {
+    for (int End : {ToChild[1], FromChild[0], Report[0]})
+      close(End);
+    return StartFailure(Options.Arguments[0], ForkError);
+  }
+  int Error = 0;
+  ssize_t Got;
+  do
+    Got = read(Report[0], &Error, sizeof Error);
+  while (Got < 0 && errno == EINTR);
+  close(Report[0]);
+  std::unique_ptr<TLineProcess> Process(new TLineProcess(Pid, ToChild[1], FromChild[0]));
+  if (Got == sizeof Error) {
+    Process->Kill();
+    return StartFailure(Options.Arguments[0], Error);
+  }
+  return Process;
+}
+
+TLineProcess::~TLineProcess() {
+  Kill();
+  if (FInput >= 0) close(FInput);
+  close(FOutput);
+}
+
+bool TLineProcess::WriteLine(const std::string& Line) {
+  if (FInput < 0) return false;
+  const std::string Text = Line + "\n";
+  size_t Done = 0;
+  while (Done < Text.size()) {
+    const ssize_t Written = write(FInput, Text.data() + Done, Text.size() - Done);
+    if (Written < 0 && errno == EINTR) continue;
+    if (Written <= 0) return false;
+    Done += size_t(Written);
+  }
+  return true;
+}
+
+TLineProcess::TRead TLineProcess::ReadLine(std::string& Line, TClock::time_point Deadline) {
+  for (;;) {
+    if (const size_t End = FBuffer.find('\n'); End != std::string::npos) {
+      Line = FBuffer.substr(0, End);
+      FBuffer.erase(0, End + 1);
+      return TRead::Line;
+    }
+    if (FBuffer.size() > MaxLine) return TRead::TooLong;
+    if (FOutputClosed) return TRead::Closed;
+    const auto Left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Deadline - TClock::now()).count();
+    if (Left < 0) return TRead::Late;
+    pollfd Wait{FOutput, POLLIN, 0};
+    const int Ready = poll(&Wait, 1, int(std::min<long long>(Left, 1 << 30)) + 1);
+    if (Ready < 0 && errno == EINTR) continue;
+    if (Ready == 0) continue;
+    char Chunk[65536];
+    const ssize_t Got = read(FOutput, Chunk, sizeof Chunk);
+    if (Got < 0 && errno == EINTR) continue;
+    if (Got <= 0)
+      FOutputClosed = true;
+    else
+      FBuffer.append(Chunk, size_t(Got));
+  }
+}
+
+bool TLineProcess::HasOutput() {
+  if (!FBuffer.empty()) return true;
+  if (FOutputClosed) return false;
+  pollfd Wait{FOutput, POLLIN, 0};
+  if (poll(&Wait, 1, 0) <= 0) return false;
+  char Chunk[4096];
+  const ssize_t Got = read(FOutput, Chunk, sizeof Chunk);
+  if (Got <= 0) {
+    FOutputClosed = true;
+    return false;
+  }
+  FBuffer.append(Chunk, size_t(Got));
+  return true;
+}
+
+void TLineProcess::CloseInput() {
+  if (FInput >= 0) close(FInput);
+  FInput = -1;
+}
+
+std::optional<int> TLineProcess::Ended(std::chrono::milliseconds Wait) {
+  const auto Deadline = TClock::now() + Wait;
+  while (!FStatus) {
+    int Status = 0;
+    const pid_t Done = waitpid(FPid, &Status, WNOHANG);
+    if (Done == FPid) {
+      FStatus = Status;
+      break;
+    }
+    if (Done < 0 && errno != EINTR) break;
+    if (TClock::now() >= Deadline) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return FStatus;
+}
+
+int TLineProcess::Kill() {
+  if (!FStatus) {
+    kill(FPid, SIGKILL);
+    int Status = 0;
+    while (waitpid(FPid, &Status, 0) < 0 && errno == EINTR) {
+    }
+    FStatus = Status;
+  }
+  return *FStatus;
+}
+
+std::optional<std::vector<std::string>> CommandPlayer(const std::string& Text) {
+  if (!Text.starts_with("cmd:")) return std::nullopt;
+  std::istringstream Words(Text.substr(4));
+  std::vector<std::string> Arguments;
+  for (std::string Word; Words >> Word;)
+    Arguments.push_back(Word);
+  if (Arguments.empty()) return std::nullopt;
+  return Arguments;
+}

@@ -1,0 +1,68 @@
+// A program started with pipes on its standard input and output, spoken to one line at a time.
+// The program is started from an argument vector (no shell), gets no descriptor of the host's
+// but the three standard ones, and dies with the host.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+class TLineProcess {
+ public:
+  using TClock = std::chrono::steady_clock;
+
+  struct TOptions {
+    std::vector<std::string> Arguments;  // the program, then its arguments
+    int ErrorOutput = 2;                 // the descriptor that becomes the program's stderr
+    // Runs in the new process just before the program is started (limits, a sandbox).
+    std::function<void()> Prepare;
+  };
+
+  // The running program, or why it could not be started ("no such program: 'pyhton3'").
+  static std::variant<std::unique_ptr<TLineProcess>, std::string> Start(const TOptions& Options);
+
+  ~TLineProcess();
+  TLineProcess(const TLineProcess&) = delete;
+  TLineProcess& operator=(const TLineProcess&) = delete;
+
+  // False when the program no longer reads (it closed its input or ended).
+  bool WriteLine(const std::string& Line);
+
+  enum class TRead {
+    Line,     // a whole line, without its line feed
+    Closed,   // the program closed its output, or ended
+    Late,     // nothing by the deadline
+    TooLong,  // more than MaxLine bytes without a line feed
+  };
+  static constexpr size_t MaxLine = size_t(1) << 20;
+  TRead ReadLine(std::string& Line, TClock::time_point Deadline);
+  // Whether the program has written something (or closed its output) that was not read yet.
+  bool HasOutput();
+
+  // Ends the program's input, so that it can end by itself.
+  void CloseInput();
+  // The program's wait status once it has ended within Wait, else nothing.
+  std::optional<int> Ended(std::chrono::milliseconds Wait);
+  // Kills the program if it still runs and reaps it; its wait status.
+  int Kill();
+
+ private:
+  TLineProcess(pid_t Pid, int Input, int Output) : FPid(Pid), FInput(Input), FOutput(Output) {}
+
+  pid_t FPid;
+  int FInput;   // our end of the program's standard input
+  int FOutput;  // our end of the program's standard output
+  std::string FBuffer;
+  bool FOutputClosed = false;
+  std::optional<int> FStatus;
+};
+
+// The program and arguments of "cmd:PROGRAM ARGS...": the text after "cmd:" split at blanks.
+// Nothing when the text is not of that form or names no program.
+std::optional<std::vector<std::string>> CommandPlayer(const std::string& Text);
