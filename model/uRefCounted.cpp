@@ -18,8 +18,7 @@ std::mutex& PinLock() {
 
 }  // namespace
 
-void PinForever(IInterface* Object) {
-  Object->AddRef();
+void KeepReachable(IInterface* Object) {
   std::lock_guard Guard(PinLock());
   PinnedObjects().push_back(Object);
 }

@@ -10,10 +10,18 @@
 
 #include "plugin_api/uInterface.h"
 
+// Keeps a pinned object's memory reachable for the rest of the process, so that leak checkers
+// do not report it.
+void KeepReachable(IInterface* Object);
+
 // Implements the counting part of IInterface for the interface Base. The count is atomic, because
 // references are taken and dropped on the match thread and on the display's timer thread alike.
 // A new object holds no reference: the first TRef::Retain takes it. The last Release destroys
 // the object. A counted object is neither copied nor moved.
+//
+// A pinned object's count never falls below its pin, in every build: players reach pinned
+// objects through raw AddRef and Release, and a surplus Release from one of them is refused
+// rather than allowed to destroy what the host still uses.
 template <class Base>
 class TInterfacedObject : public Base {
  public:
@@ -22,14 +30,22 @@ class TInterfacedObject : public Base {
   TInterfacedObject& operator=(const TInterfacedObject&) = delete;
 
   uint32_t AddRef() override {
-    const uint32_t Old = FRefCount.fetch_add(1, std::memory_order_relaxed);
-    assert(Old < std::numeric_limits<uint32_t>::max() && "reference count overflow");
+    uint32_t Old = FRefCount.load(std::memory_order_relaxed);
+    do {
+      // A count at its largest stays there: wrapping to 0 would let a later Release destroy.
+      if (Old == std::numeric_limits<uint32_t>::max()) return Old;
+    } while (!FRefCount.compare_exchange_weak(Old, Old + 1, std::memory_order_relaxed));
     return Old + 1;
   }
 
   uint32_t Release() override {
-    const uint32_t Old = FRefCount.fetch_sub(1, std::memory_order_acq_rel);
-    assert(Old > 0 && "reference count underflow");
+    const uint32_t Floor = FPinFloor.load(std::memory_order_acquire);
+    uint32_t Old = FRefCount.load(std::memory_order_relaxed);
+    do {
+      if (Floor > 0 && Old <= Floor) return Old;
+      assert(Old > 0 && "reference count underflow");
+    } while (!FRefCount.compare_exchange_weak(Old, Old - 1, std::memory_order_acq_rel,
+                                              std::memory_order_relaxed));
     if (Old == 1) delete this;
     return Old - 1;
   }
@@ -42,11 +58,20 @@ class TInterfacedObject : public Base {
 
   uint32_t RefCount() const { return FRefCount.load(std::memory_order_relaxed); }
 
+  // Takes one reference that is never given back and raises the pin by it, so that no sequence
+  // of AddRef and Release destroys the object for the rest of the process.
+  void PinForever() {
+    AddRef();
+    FPinFloor.fetch_add(1, std::memory_order_acq_rel);
+    KeepReachable(this);
+  }
+
  protected:
   virtual ~TInterfacedObject() = default;
 
  private:
   std::atomic<uint32_t> FRefCount{0};
+  std::atomic<uint32_t> FPinFloor{0};
 };
 
 // The answer of an object that implements one interface with an identifier: a new reference to
@@ -62,10 +87,6 @@ int32_t QuerySingleInterface(I* Self, const TGUID& Wanted, const TGUID& IID, voi
   *Obj = Self;
   return S_OK;
 }
-
-// Keeps an object that it takes a reference on pinned for the rest of the process: its memory
-// stays reachable, so leak checkers do not report it.
-void PinForever(IInterface* Object);
 
 // A counted reference. Adopt takes over a reference that the caller already owns; Retain adds a
 // new one. Copies add a reference, moves hand it over, destruction gives it back.

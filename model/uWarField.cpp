@@ -2,7 +2,7 @@
 
 TWarField::TWarField(int32_t Length, int32_t Width) : FLength(Length), FWidth(Width) {
   // Pinned: the field serves every match of the run and is never destroyed.
-  PinForever(this);
+  PinForever();
   FCells.resize(Length > 0 ? Length : 0);
   for (int32_t X = 0; X < Length; ++X) {
     FCells[X].reserve(Width > 0 ? Width : 0);

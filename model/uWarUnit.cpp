@@ -9,7 +9,7 @@ TWarUnit::TWarUnit(int32_t TeamNumber) : TWarUnit(-1, -1, TeamNumber) {}
 TWarUnit::TWarUnit(int32_t X, int32_t Y, int32_t TeamNumber)
     : FTeamNumber(TeamNumber), FCoordinate(TPoint{X, Y}) {
   // Pinned: dead units stay in the roster and log records name units for the whole run.
-  PinForever(this);
+  PinForever();
 }
 
 void TWarUnit::SetKind(TWarUnitType UnitType, int32_t Health,

@@ -9,7 +9,7 @@ TUnitManager::TUnitManager(TWarField* WarField)
     : FWarField(WarField),
       FOccupants(size_t(WarField->Height()) * size_t(WarField->Width()), nullptr) {
   // Pinned: units hold counted references to the manager, which lives for the whole run.
-  PinForever(this);
+  PinForever();
 }
 
 TRef<IInternalWarUnit> TUnitManager::MakeUnit(TWarUnitType UnitType, TPoint Coordinate,

@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "model/uRefCounted.h"
+#include "model/uWarField.h"
+#include "rules/uUnitManager.h"
 
 namespace {
 
@@ -117,10 +119,34 @@ TEST_F(RefCounted, LeakGivesUpTheReferenceWithoutReleasingIt) {
 
 TEST_F(RefCounted, PinnedObjectsOutliveEveryHolder) {
   TProbe* Object = Ref.Get();
-  PinForever(Object);
+  Object->PinForever();
   Ref.Reset();
   EXPECT_FALSE(Destroyed) << "a pinned object survives its last holder";
   EXPECT_EQ(Object->RefCount(), 1u) << "the pin is one reference";
+}
+
+// Sequences of raw calls, as a player makes them: '+' is AddRef, '-' is Release. The program's
+// pinned objects each get every sequence, one after the other, and must still answer.
+TEST(PinnedObjects, NoSequenceOfCallsTakesACountBelowItsPin) {
+  const char* const Sequences[] = {
+      "-", "--", "----------", "++-----", "--++-", "-+-+-+--", "+++", "------",
+  };
+  auto* Field = new TWarField(8, 8);
+  auto* Manager = new TUnitManager(Field);
+  ASSERT_TRUE(Manager->AddUnit(utTank, TPoint{0, 0}, 1));
+  IInternalWarUnit* Unit = Manager->GetUnitByCoord(0, 0);
+  const std::pair<const char*, IInterface*> Pinned[] = {
+      {"field", Field}, {"unit manager", Manager}, {"unit", Unit}};
+  for (const auto& [Name, Object] : Pinned)
+    for (const char* Calls : Sequences)
+      for (const char* Call = Calls; *Call; ++Call) {
+        const uint32_t Answer = *Call == '+' ? Object->AddRef() : Object->Release();
+        EXPECT_GE(Answer, 1u) << Name << " after " << Calls << ": the count stays at its pin";
+      }
+  EXPECT_EQ(Field->Height(), 8) << "the field still answers";
+  EXPECT_EQ(Manager->GetUnitByCoord(0, 0), Unit) << "the unit manager still answers";
+  EXPECT_EQ(Unit->Health(), 9) << "the unit still answers";
+  EXPECT_EQ(Field->RefCount(), 1u) << "surplus releases end at the pin";
 }
 
 }  // namespace
