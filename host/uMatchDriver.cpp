@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "host/uArmyCount.h"
 #include "host/uHostExports.h"
-#include "host/uStrToInt.h"
 #include "rules/uUnitManager.h"
 
 namespace {
@@ -13,7 +13,7 @@ constexpr TWarUnitType ArmyKinds[] = {utSoldier, utTank, utArtillery};
 void CreateArmies(TUnitManager& UnitManager, const TArmyCounts& Counts) {
   for (size_t Box = 0; Box < Counts.size(); ++Box) {
     const int32_t Team = int32_t(Box / 3) + 1;
-    const int32_t Count = StrToInt(Counts[Box]);
+    const int32_t Count = ArmyCount(Counts[Box]);
     for (int32_t I = 0; I < Count; ++I)
       UnitManager.AddUnit(ArmyKinds[Box % 3], Team);
   }

@@ -49,7 +49,8 @@ struct TMatchHooks {
 // Hooks.LoadPlayers has run. Row r commands team r + 1; rows 0 and 1 are initialised, place and
 // are finalised, every row takes a turn each round. A team without a row is placed by the host
 // and never has a turn; a row without "PlaceUnits" has its army placed by the host.
-// A count that is no integer raises EConvertError before any player is loaded, the units of the
-// earlier counts staying in the roster. Whatever a player raises passes through.
+// A count that is no integer raises EConvertError, and one above MaxArmyCount EArmyCountError,
+// before any player is loaded, the units of the earlier counts staying in the roster. Whatever a
+// player raises passes through.
 TMatchResult PlayMatch(TUnitManager& UnitManager, const TArmyCounts& Counts,
                        const std::vector<TDLLInfo>& Players, const TMatchHooks& Hooks);

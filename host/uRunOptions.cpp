@@ -1,6 +1,6 @@
 #include "host/uRunOptions.h"
 
-#include "host/uStrToInt.h"
+#include "host/uArmyCount.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ void ParseArmy(const std::string& Option, const std::string& Value, TArmyCounts&
       throw EUsageError(Option + " wants three counts, soldiers,tanks,artillery: '" + Value + "'");
     const std::string Text = Value.substr(Start, Last ? std::string::npos : Comma - Start);
     try {
-      StrToInt(Text);
+      ArmyCount(Text);
     } catch (const EConvertError& Error) {
       throw EUsageError(Option + ": " + Error.what());
     }
@@ -81,7 +81,8 @@ the number of action-log records; caption is null when placement failed; map, th
 name without its extension, is there only with --map.
 
   --team1 S,T,A  team 1's soldiers, tanks and artillery (default 4,1,2); each count is an
-                 integer with an optional sign and surrounding blanks, as in the settings window
+                 integer with an optional sign and surrounding blanks, as in the settings window,
+                 and at most 64, the cells of the field
   --team2 S,T,A  the same for team 2
   --log FILE     writes the action log to FILE as JSON Lines, one record a line, in log order:
                  {"type": "atMove", "begin": [x, y], "end": [x, y], "unit": i, "team": t,

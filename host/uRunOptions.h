@@ -25,8 +25,9 @@ struct TRunOptions {
   bool Version = false;
 };
 
-// Raises EUsageError for an unknown option, a missing value, a count that is no integer, a map
-// file that is no map or a player file that does not exist. Arguments exclude the program name.
+// Raises EUsageError for an unknown option, a missing value, a count that is no integer or is
+// above MaxArmyCount, a map file that is no map or a player file that does not exist. Arguments
+// exclude the program name.
 TRunOptions ParseRunOptions(const std::vector<std::string>& Arguments);
 
 extern const char* const RunUsage;

@@ -89,6 +89,18 @@ TEST(ArenaRun, ABadCommandLinePlaysNothing) {
   }
 }
 
+TEST(ArenaRun, ACountAboveTheFieldsCellsIsABadArgumentWithItsOwnMessage) {
+  for (const std::string Arguments : {"--team1 65,0,0", "--team2 4,1,2147483647"}) {
+    const TRun Run = RunArena(Arguments);
+    EXPECT_EQ(Run.Status, 2) << Arguments;
+    EXPECT_EQ(Run.Out, "") << Arguments;
+    EXPECT_NE(Run.Err.find("too many units"), std::string::npos) << Run.Err;
+  }
+  const TRun Run = RunArena("--team1 64,0,0");
+  ASSERT_EQ(Run.Status, 0) << "a count up to 64 is played: " << Run.Err;
+  EXPECT_EQ(nlohmann::json::parse(Run.Out).at("outcome"), "placement_failed");
+}
+
 TEST(ArenaRun, NamesAPlayerFileRelativeToTheCurrentFolder) {
   const TRun Run = RunArena("--team1 1,0,0 --team2 0,0,0 idle.dll rusher.dll",
                             SamplePlayer("idle").parent_path());

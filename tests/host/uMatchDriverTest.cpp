@@ -2,7 +2,7 @@
 // placement that fails, rows beyond the second and missing ones, and the count texts.
 #include <gtest/gtest.h>
 
-#include "host/uStrToInt.h"
+#include "host/uArmyCount.h"
 #include "rules/uUnitManager.h"
 #include "tests/host/uTestArena.h"
 
@@ -196,6 +196,42 @@ TEST(MatchDriver, ACountThatIsNoNumberStopsBeforeAnyPlayerIsLoaded) {
   EXPECT_FALSE(Loaded);
   EXPECT_EQ(CountUnits(*Arena.Manager, 1), 3);
   EXPECT_EQ(CountUnits(*Arena.Manager, 2), 0);
+}
+
+TEST(MatchDriver, ACountAboveTheFieldsCellsIsRefusedWhereATextThatIsNoNumberIs) {
+  struct TCase {
+    TArmyCounts Counts;
+    int32_t UnitsLeft;  // in the roster once the driver has stopped
+  };
+  const TCase Cases[] = {
+      {{"65", "0", "0", "1", "1", "1"}, 0},
+      {{"1", "2", "1", "2147483647", "1", "1"}, 4},
+      {{"4", "1", "2", "4", "1", " +20000000 "}, 12},
+  };
+  for (const TCase& Case : Cases) {
+    TArena Arena;
+    TMatchHooks Hooks;
+    Hooks.Pause = nullptr;
+    bool Loaded = false;
+    Hooks.LoadPlayers = [&] { Loaded = true; };
+    try {
+      PlayMatch(*Arena.Manager, Case.Counts, {}, Hooks);
+      ADD_FAILURE() << "a count above 64 was played";
+    } catch (const EArmyCountError& Error) {
+      EXPECT_NE(std::string(Error.what()).find("too many units"), std::string::npos)
+          << Error.what();
+    }
+    EXPECT_FALSE(Loaded) << "no player is loaded";
+    EXPECT_EQ(Arena.Manager->GetUnitsList().Count(), Case.UnitsLeft)
+        << "the units of the earlier counts stay";
+  }
+}
+
+TEST(MatchDriver, ACountOfSixtyFourStillFailsAtPlacement) {
+  TArena Arena;
+  const TMatchResult Result = PlayRows(Arena, {"64", "0", "0", "0", "0", "1"}, {});
+  EXPECT_EQ(Result.Outcome, TMatchOutcome::PlacementFailed);
+  EXPECT_EQ(CountUnits(*Arena.Manager, 1), 64);
 }
 
 }  // namespace

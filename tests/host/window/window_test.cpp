@@ -103,6 +103,17 @@ TEST_F(WindowTest, CountThatIsNoNumberIsReportedAndLoadsNoPlayer) {
   EXPECT_EQ(UnitManager->GetUnitsList().Count(), 4 + 1 + 2 + 4) << "earlier boxes' units stay";
 }
 
+TEST_F(WindowTest, CountAboveTheFieldsCellsIsReportedLikeATextThatIsNoNumber) {
+  FormSettings->cbSoldiers2->setCurrentText("20000000");
+  AnswerNextMessageBox();
+  ClickStartAndRun(3);
+  EXPECT_TRUE(BoxText.contains("20000000") && BoxText.contains("too many units"))
+      << BoxText.toStdString();
+  EXPECT_TRUE(DLLList.empty()) << "no player is loaded";
+  EXPECT_FALSE(Form1->Button8->isEnabled()) << "the start button stays disabled";
+  EXPECT_EQ(UnitManager->GetUnitsList().Count(), 4 + 1 + 2) << "earlier boxes' units stay";
+}
+
 TEST_F(WindowTest, WholeMatchShowsTheRoundsAsTheHeadlessRunnerCountsThem) {
   ClickStartAndRun(4);
   const std::string Caption = Form1->windowTitle().toStdString();
