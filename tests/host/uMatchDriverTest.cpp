@@ -34,6 +34,14 @@ int32_t CountUnits(const TUnitManager& Manager, int32_t Team) {
   return Count;
 }
 
+// No pause, and a load of the players that only notes it was asked for.
+TMatchHooks NotingTheLoad(bool& Loaded) {
+  TMatchHooks Hooks;
+  Hooks.Pause = nullptr;
+  Hooks.LoadPlayers = [&Loaded] { Loaded = true; };
+  return Hooks;
+}
+
 TEST(MatchDriver, AnEmptyTeamTwoEndsAfterOneRound) {
   TArena Arena;
   TRows Rows({"tp_full", "tp_full"});
@@ -183,10 +191,8 @@ TEST(MatchDriver, CountsAddUnitsOfTheirKindAndTeam) {
 
 TEST(MatchDriver, ACountThatIsNoNumberStopsBeforeAnyPlayerIsLoaded) {
   TArena Arena;
-  TMatchHooks Hooks;
-  Hooks.Pause = nullptr;
   bool Loaded = false;
-  Hooks.LoadPlayers = [&] { Loaded = true; };
+  const TMatchHooks Hooks = NotingTheLoad(Loaded);
   try {
     PlayMatch(*Arena.Manager, {"1", "2", "abc", "1", "1", "1"}, {}, Hooks);
     ADD_FAILURE() << "abc was taken for a number";
@@ -210,10 +216,8 @@ TEST(MatchDriver, ACountAboveTheFieldsCellsIsRefusedWhereATextThatIsNoNumberIs) 
   };
   for (const TCase& Case : Cases) {
     TArena Arena;
-    TMatchHooks Hooks;
-    Hooks.Pause = nullptr;
     bool Loaded = false;
-    Hooks.LoadPlayers = [&] { Loaded = true; };
+    const TMatchHooks Hooks = NotingTheLoad(Loaded);
     try {
       PlayMatch(*Arena.Manager, Case.Counts, {}, Hooks);
       ADD_FAILURE() << "a count above 64 was played";
