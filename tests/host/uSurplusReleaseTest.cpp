@@ -32,8 +32,8 @@ TEST(SurplusRelease, APlayerReleasingWhatItNeverHeldDestroysNothing) {
   ASSERT_EQ(Plain.Result.Outcome, TMatchOutcome::Finished) << "units fell, so units were released";
 
   EXPECT_EQ(Releasing.Result.Rounds, Plain.Result.Rounds) << "the same match was played";
-  const TActionList& Expected = Plain.Arena.Manager->GraphicManager()->ActionsList();
-  const TActionList& Got = Releasing.Arena.Manager->GraphicManager()->ActionsList();
+  const TActionList& Expected = Plain.Arena.Manager->ActionsList();
+  const TActionList& Got = Releasing.Arena.Manager->ActionsList();
   ASSERT_EQ(Got.Count(), Expected.Count());
   for (int32_t I = 0; I < Got.Count(); ++I) {
     const TAction A = Got.Item(I), B = Expected.Item(I);
