@@ -7,7 +7,9 @@
 
 TUnitManager::TUnitManager(TWarField* WarField)
     : FWarField(WarField),
+      FCurrentView(nullptr),
       FOccupants(size_t(WarField->Height()) * size_t(WarField->Width()), nullptr) {
+  FCurrentView = &ViewOf(0);
   // Pinned: units hold counted references to the manager, which lives for the whole run.
   PinForever();
 }
@@ -30,6 +32,8 @@ TRef<IInternalWarUnit> TUnitManager::MakeUnit(TWarUnitType UnitType, TPoint Coor
 void TUnitManager::Enlist(IInternalWarUnit* Unit) {
   Unit->SetUnitManager(this);
   FUnitsList.Add(Unit);
+  if (!OccupantSlot(Unit->Coordinate())) ++FUnitsOffField;
+  WorldChanged();
 }
 
 TRefusal TUnitManager::CellRefusal(TPoint Coordinate) {
@@ -72,8 +76,9 @@ IInternalWarUnit* TUnitManager::GetUnitByCoord(int32_t X, int32_t Y) {
 
 IInternalWarUnit* TUnitManager::GetUnitByCoord(TPoint Coordinate) {
   IInternalWarUnit** Slot = OccupantSlot(Coordinate);
-  // Off the field only unplaced units can stand, at (-1, -1): the roster answers for them.
-  if (!Slot) return ScanRoster(Coordinate);
+  // Off the field only unplaced units can stand, at (-1, -1): the roster answers for them, and
+  // once every unit is placed there is nobody to look for.
+  if (!Slot) return FUnitsOffField > 0 ? ScanRoster(Coordinate) : nullptr;
   return *Slot && !(*Slot)->IsDead() ? *Slot : nullptr;
 }
 
@@ -119,9 +124,11 @@ TRefusal TUnitManager::PlacementRefusal(IInternalWarUnit* WarUnit, TPoint Coordi
 bool TUnitManager::PlaceUnit(IInternalWarUnit* WarUnit, TPoint Coordinate) {
   if (!WarUnit || !Admit(WarUnit, PlacementRefusal(WarUnit, Coordinate))) return false;
   // A unit placed again through this interface leaves its old cell free.
+  if (!OccupantSlot(WarUnit->Coordinate())) --FUnitsOffField;
   Vacate(WarUnit->Coordinate(), WarUnit);
   WarUnit->SetCoordinate(Coordinate);
   Occupy(Coordinate, WarUnit);
+  WorldChanged();
   Log(atAdd, Coordinate, Coordinate, WarUnit, WarUnit->Health());
   return true;
 }

@@ -4,15 +4,16 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "model/uActionLog.h"
 #include "model/uInterfaces.h"
 #include "model/uWarField.h"
+#include "rules/uTeamView.h"
 #include "rules/uUnitList.h"
 
 using TInternalUnitList = TUnitList<IInternalWarUnit>;
-using TWarUnitList = TUnitList<IWarUnit>;
 using TEnemyUnitList = TUnitList<IEnemyWarUnit>;
 
 class TUnitManager final : public TInterfacedObject<IUnitManager> {
@@ -48,8 +49,9 @@ class TUnitManager final : public TInterfacedObject<IUnitManager> {
   int32_t CurrentTeam() const { return FCurrentTeam; }
   // The team switch: every unit learns the viewer, the team's list is refilled, the view refreshed.
   void SetCurrentTeam(int32_t Value);
-  // Team Team's units in roster order, dead ones included. For the current team this is the
-  // same list object on every call; for another team a list valid until the next such call.
+  // Team Team's units in roster order, dead ones included: each team's own list object, which
+  // never holds another team's units. The current team's list is refilled only by the team
+  // switch; another team's is brought up to date by this call.
   const TWarUnitList& GetTeamUnitsList(int32_t Team);
   // The enemies the current team sees, refreshed first; the same list object on every call.
   // Team is not consulted.
@@ -74,8 +76,15 @@ class TUnitManager final : public TInterfacedObject<IUnitManager> {
   static bool Admit(IInternalWarUnit* WarUnit, TRefusal Refusal);
   int32_t EdgeColumn(int32_t Team) const;
   bool DamageCell(TPoint Cell, int32_t Amount);
+  // The fog of war. The world's version counts every change that can change what a team sees:
+  // a unit added, placed, moved or killed. A look taken at the current version is still true.
+  void WorldChanged() { ++FWorldVersion; }
+  TTeamView& ViewOf(int32_t Team);
+  void FillUnits(TTeamView& View);
   void UpdateVisibility();
-  void LookAround(IInternalWarUnit* Viewer);
+  void Look();
+  void LookAround(IInternalWarUnit* Viewer, std::vector<IInternalWarUnit*>& Sightings);
+  void LightSightings();
   void Log(TActionType ActionType, TPoint BeginPoint, TPoint EndPoint, IInternalWarUnit* Unit,
            int32_t Health);
 
@@ -90,8 +99,12 @@ class TUnitManager final : public TInterfacedObject<IUnitManager> {
   TActionList FActionsList;
   TWarField* FWarField;
   int32_t FCurrentTeam = 0;
-  TWarUnitList FCurrentTeamUnits;
+  std::vector<std::unique_ptr<TTeamView>> FTeamViews;
+  // The current team's view; its Units are the current team's units.
+  TTeamView* FCurrentView;
   TEnemyUnitList FEnemyVisibleUnits;
-  TWarUnitList FOtherTeamUnits;
+  uint64_t FWorldVersion = 1;
   std::vector<IInternalWarUnit*> FOccupants;
+  // Units whose cell lies off the field: the unplaced ones, waiting at (-1, -1).
+  int32_t FUnitsOffField = 0;
 };

@@ -40,6 +40,7 @@ bool TUnitManager::MoveUnit(IInternalWarUnit* WarUnit, TDirection Direction) {
   Occupy(To, WarUnit);
   WarUnit->SetMovePoints(FWarField->ModifyMovePoints(To, WarUnit->MovePoints()));
   Log(atMove, From, To, WarUnit, WarUnit->Health());
+  WorldChanged();
   UpdateVisibility();
   return true;
 }
@@ -83,6 +84,7 @@ bool TUnitManager::DamageCell(TPoint Cell, int32_t Amount) {
   Log(atTakeDamage, Where, Where, Target, Health);
   if (Health > 0) return true;
   Vacate(Where, Target);
+  WorldChanged();
   UpdateVisibility();
   Target->SetIsDead(true);
   Log(atDie, Where, Where, Target, Health);

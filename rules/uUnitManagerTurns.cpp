@@ -1,13 +1,15 @@
 // Turns, the fog of war and the end of the game.
 #include "rules/uUnitManager.h"
 
-#include <cstdlib>
-
 namespace {
 
+constexpr int32_t Magnitude(int32_t Value) {
+  return Value < 0 ? -Value : Value;
+}
+
 // Whether a unit of that kind sees the cell at (DX, DY) from its own, both within -2..2.
-bool InSight(TWarUnitType UnitType, int32_t DX, int32_t DY) {
-  const int32_t P = std::abs(DX * DY);
+constexpr bool InSight(TWarUnitType UnitType, int32_t DX, int32_t DY) {
+  const int32_t P = Magnitude(DX * DY);
   switch (UnitType) {
     case utSoldier:
       return P <= 1;
@@ -18,6 +20,27 @@ bool InSight(TWarUnitType UnitType, int32_t DX, int32_t DY) {
     default:
       return false;
   }
+}
+
+// The cells a kind sees, as offsets in scan order: dX in the outer loop, dY in the inner one.
+struct TSightPattern {
+  int32_t Count = 0;
+  TPoint Offsets[25] = {};
+};
+
+constexpr TSightPattern MakePattern(TWarUnitType UnitType) {
+  TSightPattern Pattern;
+  for (int32_t DX = -2; DX <= 2; ++DX)
+    for (int32_t DY = -2; DY <= 2; ++DY)
+      if (InSight(UnitType, DX, DY)) Pattern.Offsets[Pattern.Count++] = TPoint{DX, DY};
+  return Pattern;
+}
+
+constexpr TSightPattern Patterns[] = {MakePattern(utError), MakePattern(utSoldier),
+                                      MakePattern(utTank), MakePattern(utArtillery)};
+
+const TSightPattern& PatternOf(TWarUnitType UnitType) {
+  return UnitType < std::size(Patterns) ? Patterns[UnitType] : Patterns[utError];
 }
 
 }  // namespace
@@ -33,18 +56,34 @@ void TUnitManager::SetCurrentTeam(int32_t Value) {
   FCurrentTeam = Value;
   for (const auto& Unit : FUnitsList)
     Unit->SetCurrentTeam(Value);
-  FCurrentTeamUnits.Clear();
+  FCurrentView = &ViewOf(Value);
+  FillUnits(*FCurrentView);
+  // The switch put out every other team's lights. When nothing has changed since this team's
+  // last look, that look is still what its units see: it is lit again instead of taken again.
+  if (FCurrentView->SeenAt == FWorldVersion)
+    LightSightings();
+  else
+    Look();
+}
+
+TTeamView& TUnitManager::ViewOf(int32_t Team) {
+  for (const auto& View : FTeamViews)
+    if (View->Team == Team) return *View;
+  return *FTeamViews.emplace_back(std::make_unique<TTeamView>(Team));
+}
+
+void TUnitManager::FillUnits(TTeamView& View) {
+  if (View.UnitsFromRoster == FUnitsList.Count()) return;
+  View.Units.Clear();
   for (const auto& Unit : FUnitsList)
-    if (Unit->Team() == Value) FCurrentTeamUnits.Add(Unit.Get());
-  UpdateVisibility();
+    if (Unit->Team() == View.Team) View.Units.Add(Unit.Get());
+  View.UnitsFromRoster = FUnitsList.Count();
 }
 
 const TWarUnitList& TUnitManager::GetTeamUnitsList(int32_t Team) {
-  if (Team == FCurrentTeam) return FCurrentTeamUnits;
-  FOtherTeamUnits.Clear();
-  for (const auto& Unit : FUnitsList)
-    if (Unit->Team() == Team) FOtherTeamUnits.Add(Unit.Get());
-  return FOtherTeamUnits;
+  TTeamView& View = ViewOf(Team);
+  if (&View != FCurrentView) FillUnits(View);
+  return View.Units;
 }
 
 const TEnemyUnitList& TUnitManager::GetVisibleUnitsList(int32_t) {
@@ -53,23 +92,35 @@ const TEnemyUnitList& TUnitManager::GetVisibleUnitsList(int32_t) {
 }
 
 void TUnitManager::UpdateVisibility() {
-  FEnemyVisibleUnits.Clear();
-  // Every entry of the team's list comes from the roster, so it is one of our own units.
-  for (const auto& Unit : FCurrentTeamUnits)
-    LookAround(static_cast<IInternalWarUnit*>(Unit.Get()));
+  // A look taken since the last change sees what a new one would, and lit what it would light.
+  if (FCurrentView->SeenAt != FWorldVersion) Look();
 }
 
-void TUnitManager::LookAround(IInternalWarUnit* Viewer) {
+void TUnitManager::Look() {
+  FCurrentView->Sightings.clear();
+  // Every entry of the team's list comes from the roster, so it is one of our own units.
+  for (const auto& Unit : FCurrentView->Units)
+    LookAround(static_cast<IInternalWarUnit*>(Unit.Get()), FCurrentView->Sightings);
+  FCurrentView->SeenAt = FWorldVersion;
+  LightSightings();
+}
+
+void TUnitManager::LookAround(IInternalWarUnit* Viewer, std::vector<IInternalWarUnit*>& Sightings) {
   const TPoint Origin = Viewer->GetCoordinate();
-  const TWarUnitType Kind = Viewer->UnitType();
-  for (int32_t DX = -2; DX <= 2; ++DX)
-    for (int32_t DY = -2; DY <= 2; ++DY) {
-      if (!InSight(Kind, DX, DY)) continue;
-      IInternalWarUnit* Seen = GetUnitByCoord(Origin.X + DX, Origin.Y + DY);
-      if (!Seen) continue;
-      Seen->SetIsVisible(true);
-      if (Seen->Team() != FCurrentTeam) FEnemyVisibleUnits.Add(Seen);
-    }
+  const TSightPattern& Pattern = PatternOf(Viewer->UnitType());
+  for (int32_t I = 0; I < Pattern.Count; ++I) {
+    const TPoint Offset = Pattern.Offsets[I];
+    if (IInternalWarUnit* Seen = GetUnitByCoord(Origin.X + Offset.X, Origin.Y + Offset.Y))
+      Sightings.push_back(Seen);
+  }
+}
+
+void TUnitManager::LightSightings() {
+  FEnemyVisibleUnits.Clear();
+  for (IInternalWarUnit* Seen : FCurrentView->Sightings) {
+    Seen->SetIsVisible(true);
+    if (Seen->Team() != FCurrentTeam) FEnemyVisibleUnits.Add(Seen);
+  }
 }
 
 bool TUnitManager::GameOver() const {

@@ -67,7 +67,7 @@ void TTranscript::RecordLists() {
 }
 
 void TTranscript::RecordLog() {
-  const TActionList& Log = FManager.GraphicManager()->ActionsList();
+  const TActionList& Log = FManager.ActionsList();
   for (; FRecordsSeen < Log.Count(); ++FRecordsSeen) {
     const TAction Record = Log.Item(FRecordsSeen);
     Fold(Record.ActionType);

@@ -1,0 +1,53 @@
+// One match of two idle players, in process through the real loader and driver and without the
+// pause, for the instruction count of the rules (run under callgrind by rules_cost). With
+// "floor" it only calls the idle player's turn entry as often as such a match would: the cost of
+// the players alone, below which the rules cannot go.
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "host/uLoader.h"
+#include "host/uMatchDriver.h"
+#include "model/uWarField.h"
+#include "rules/uUnitManager.h"
+
+namespace {
+
+// Kept out of line so that callgrind can count exactly this call.
+[[gnu::noinline]] void CallTurnsOnly(const TDLLInfo& Idle) {
+  for (int32_t Turn = 0; Turn < 2 * RoundLimit; ++Turn)
+    Idle.Proceed(nullptr, nullptr, nullptr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: match_cost_probe IDLE.dll SOLDIERS,TANKS,ARTILLERY|floor\n");
+    return 2;
+  }
+  std::vector<TDLLInfo> Table;
+  LoadDllFiles(Table, {argv[1], argv[1]}, {});
+  if (Table.size() != 2) return 1;
+  if (std::strcmp(argv[2], "floor") == 0) {
+    CallTurnsOnly(Table[0]);
+    return 0;
+  }
+  auto* Field = new TWarField(8, 8);
+  LayStandardMap(*Field);
+  auto* Manager = new TUnitManager(Field);
+  TArmyCounts Counts;
+  std::string Army = argv[2];
+  for (size_t Box = 0; Box < 3; ++Box) {
+    const size_t Comma = Army.find(',');
+    Counts[Box] = Counts[Box + 3] = Army.substr(0, Comma);
+    Army = Comma == std::string::npos ? "" : Army.substr(Comma + 1);
+  }
+  TMatchHooks Hooks;
+  Hooks.Pause = nullptr;
+  const TMatchResult Result = PlayMatch(*Manager, Counts, Table, Hooks);
+  std::printf("%d\n", Result.Rounds);
+  return 0;
+}
