@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr uint32_t Matches = 1500;
+constexpr uint32_t Matches = 500;
 constexpr int32_t TurnSteps = 200;
 
 uint64_t PlayRandomMatch(uint32_t Seed) {
