@@ -46,12 +46,7 @@ TEST(MatchTranscripts, SamplePlayersPlayAsRecorded) {
     for (size_t Army = 0; Army < std::size(Armies); ++Army)
       Digests[std::string(Pairing.Team1) + "-" + Pairing.Team2 + "-army" + std::to_string(Army)] =
           PlayPairing(Pairing, Armies[Army]);
-  if (RecordingDigests()) return WriteDigests(Digests);
-  const std::map<std::string, uint64_t> Recorded =
-      ReadDigests(ARENA_RULES_FIXTURES "/sample_match_digests.txt");
-  ASSERT_EQ(Recorded.size(), Digests.size()) << "every match has a recorded digest";
-  for (const auto& [Name, Digest] : Digests)
-    EXPECT_EQ(Digest, Recorded.at(Name)) << Name << " plays as recorded";
+  ExpectRecordedDigests(Digests, ARENA_RULES_FIXTURES "/sample_match_digests.txt");
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <fstream>
 
+#include <gtest/gtest.h>
+
 TTranscript::TTranscript(TUnitManager& Manager)
     : FManager(Manager), FEnemies(Manager.GetVisibleUnitsList(Manager.CurrentTeam())) {}
 
@@ -78,6 +80,8 @@ void TTranscript::RecordLog() {
   }
 }
 
+namespace {
+
 std::map<std::string, uint64_t> ReadDigests(const std::filesystem::path& File) {
   std::map<std::string, uint64_t> Digests;
   std::ifstream In(File);
@@ -88,12 +92,22 @@ std::map<std::string, uint64_t> ReadDigests(const std::filesystem::path& File) {
   return Digests;
 }
 
-bool RecordingDigests() {
-  return std::getenv("ARENA_RECORD_DIGESTS") != nullptr;
-}
-
-void WriteDigests(const std::map<std::string, uint64_t>& Digests) {
-  std::ofstream Out(std::getenv("ARENA_RECORD_DIGESTS"));
+void WriteDigests(const std::map<std::string, uint64_t>& Digests, const char* File) {
+  std::ofstream Out(File);
   for (const auto& [Name, Digest] : Digests)
     Out << Name << ' ' << std::hex << Digest << '\n';
+}
+
+}  // namespace
+
+void ExpectRecordedDigests(const std::map<std::string, uint64_t>& Digests,
+                           const std::filesystem::path& File) {
+  if (const char* Recording = std::getenv("ARENA_RECORD_DIGESTS"))
+    return WriteDigests(Digests, Recording);
+  const std::map<std::string, uint64_t> Recorded = ReadDigests(File);
+  ASSERT_EQ(Recorded.size(), Digests.size()) << "every match has a recorded digest";
+  for (const auto& [Name, Digest] : Digests) {
+    const auto Found = Recorded.find(Name);
+    EXPECT_TRUE(Found != Recorded.end() && Found->second == Digest) << Name << " plays as recorded";
+  }
 }

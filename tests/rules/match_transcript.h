@@ -34,9 +34,9 @@ class TTranscript {
   uint64_t FDigest = 14695981039346656037ull;
 };
 
-// Digests recorded in a file, one "name digest" line each.
-std::map<std::string, uint64_t> ReadDigests(const std::filesystem::path& File);
-// When the variable ARENA_RECORD_DIGESTS names a file, the digests are written there instead of
-// being compared: that is how a fixture is made from the rules as they stand.
-bool RecordingDigests();
-void WriteDigests(const std::map<std::string, uint64_t>& Digests);
+// Compares each digest with the one recorded under its name in File ("name digest" lines) and
+// reports every difference as a test failure. When the variable ARENA_RECORD_DIGESTS names a
+// file, the digests are written there instead: that is how a fixture is made from the rules as
+// they stand.
+void ExpectRecordedDigests(const std::map<std::string, uint64_t>& Digests,
+                           const std::filesystem::path& File);

@@ -25,12 +25,7 @@ TEST(Transcripts, RandomMatchesPlayAsRecorded) {
   std::map<std::string, uint64_t> Digests;
   for (uint32_t Seed = 1; Seed <= Matches; ++Seed)
     Digests["seed-" + std::to_string(Seed)] = PlayRandomMatch(Seed);
-  if (RecordingDigests()) return WriteDigests(Digests);
-  const std::map<std::string, uint64_t> Recorded =
-      ReadDigests(ARENA_RULES_FIXTURES "/random_match_digests.txt");
-  ASSERT_EQ(Recorded.size(), Digests.size()) << "every match has a recorded digest";
-  for (const auto& [Name, Digest] : Digests)
-    EXPECT_EQ(Digest, Recorded.at(Name)) << Name << " plays as recorded";
+  ExpectRecordedDigests(Digests, ARENA_RULES_FIXTURES "/random_match_digests.txt");
 }
 
 }  // namespace
