@@ -1,6 +1,7 @@
 // The player contract of the arena: everything a player library may see, and all that its author
 // needs. Compile your player against this one file, as C++17 or later, into a shared library
-// whose name ends in ".dll", and drop it into the folder `dlls` beside the arena.
+// whose name ends in ".dll", and drop it into the folder `dlls` beside the arena. The whole game
+// from a player's side, with diagrams and the cases that surprise, is in docs/rules.md.
 //
 // A match, as your library lives it (all calls on one thread, one call at a time):
 //   1. "GetReleaseVersion" is called once when the library is loaded; answer ReleaseVersion.
@@ -9,7 +10,8 @@
 //      what you like on your edge column; the host places every unit you leave unplaced on the
 //      lowest free cells of that column.
 //   4. "Proceed2" is called once a round for your team, with your units, the enemies you see and
-//      the field. Move and fire through the unit interfaces; the answer is ignored.
+//      the field. Move and fire through the unit interfaces; the answer is ignored. A round is one
+//      turn of team 1, then one of team 2; the window's caption counts rounds ("37 ходов").
 //   5. "Finalize" (optional) is called once after the last round of a match that was played.
 //
 // The first library in the folder (in byte order of the file names) commands team 1, the second
@@ -19,7 +21,9 @@
 // lists and nothing else.
 //
 // The field is 8 by 8. X is the first coordinate, drawn left to right; Y the second, drawn top to
-// bottom. Team 1 deploys on column X = 0, team 2 on column X = Height() - 1.
+// bottom. The field's first dimension is its "height", so Height() counts the X values (the
+// columns on screen) and Width() the Y values (the rows). Team 1 deploys on column X = 0, team 2
+// on column X = Height() - 1.
 //
 // Rules in brief. Entering a field cell costs one move point, entering a forest ends the unit's
 // movement for the turn, lakes and the outside of the field cannot be entered, nor a cell holding
@@ -29,8 +33,9 @@
 // cells around any target cell for 2 each, its own cell and friends included. A soldier in a
 // forest loses one point less per hit. Sight: a soldier sees the cells within 2 steps (13 cells),
 // a tank the 5 by 5 square without its corners, artillery its row and column 2 cells each way;
-// terrain does not block sight. The match ends after the round in which only one team (or no
-// team) still has living units, or after round 1000.
+// terrain does not block sight, and a fallen unit goes on seeing from the cell where it fell. The
+// match ends after the round in which only one team (or no team) still has living units, or after
+// round 1000: a team whose last unit falls still plays out that round.
 #pragma once
 
 #include <cstdint>
@@ -112,8 +117,8 @@ constexpr int32_t E_NOINTERFACE = static_cast<int32_t>(0x80004002u);
 // The base of every interface.
 class IInterface {
  public:
-  // Answers S_OK and stores a new counted reference in *Obj when the object implements IID;
-  // otherwise E_NOINTERFACE and stores nothing.
+  // Answers S_OK and stores a new counted reference in *Obj when the object answers for IID;
+  // otherwise E_NOINTERFACE and stores null in *Obj.
   virtual int32_t QueryInterface(const TGUID& IID, void** Obj) = 0;
   // Takes one more reference; answers the new count.
   virtual uint32_t AddRef() = 0;
@@ -127,7 +132,9 @@ class IInterface {
 // What any team may ask of any unit. The three answers are masked while the team whose turn it is
 // neither owns the unit nor sees it: (-1, -1), -1 and utError. Before the first turn (during
 // "Initialize" and "PlaceUnits") no team has the turn, so even your own units answer masked.
-// An enemy seen once during your turn stays readable until the turn ends.
+// An enemy seen once during your turn stays readable until the next team's turn begins, even
+// after it has left your sight. No turn begins after the match's last one, so during "Finalize"
+// the view of the last turn still holds.
 class IEnemyWarUnit : public IInterface {
  public:
   virtual TPoint GetCoordinate() = 0;      // slot 3: the unit's cell, or (-1, -1) when masked
@@ -144,7 +151,8 @@ constexpr TGUID IID_IEnemyWarUnit = {
 // What the owning team may ask and command. Commands answer false and change nothing when the
 // rules refuse them; a refused command may be tried again at once with other arguments. Every unit
 // answers QueryInterface for IID_IWarUnit, an enemy too, but its commands are then refused and
-// its MovePoints is -1.
+// its MovePoints is -1. A unit answers E_NOINTERFACE for IID_IEnemyWarUnit although it is one:
+// IEnemyWarUnit is only reached as the base of IWarUnit.
 class IWarUnit : public IEnemyWarUnit {
  public:
   // Slot 6. Places an unplaced unit on a free cell of its team's edge column (team 1: X = 0,
@@ -237,7 +245,8 @@ int32_t GetReleaseVersion();
 // The lists of the team whose turn it is (during "Proceed2", your own): your units, the enemies in
 // sight after a fresh look, and a new counted reference to the field, which you must Release. The
 // field holder is overwritten, so pass an empty one; a holder passed as null is skipped. During
-// "Initialize" and "PlaceUnits" no team has the turn and both lists are empty.
+// "Initialize" and "PlaceUnits" no team has the turn and both lists are empty; during "Finalize"
+// they are those of the team that had the last turn.
 void GetUnits(const IWarUnitList** YourUnits, const IEnemyUnitList** EnemyUnits,
               IWarField** WarField);
 }
