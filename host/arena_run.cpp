@@ -1,5 +1,7 @@
 // arena-run: plays one match of the arena without a window and reports it as JSON. Run with
 // --help for the command line and the exit statuses.
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -86,7 +88,9 @@ int main(int argc, char** argv) {
   std::ofstream LogStream;
   if (Options.LogFile) {
     LogStream.open(*Options.LogFile, std::ios::out | std::ios::trunc);
-    if (!LogStream) return Usage("cannot write the log file '" + Options.LogFile->string() + "'");
+    if (!LogStream)
+      return Usage("cannot write the log file '" + Options.LogFile->string() +
+                   "': " + std::strerror(errno));
   }
   const int Status = Run(Options, Options.LogFile ? &LogStream : nullptr);
   if (LogStream.is_open() && !LogStream.flush())

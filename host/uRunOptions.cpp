@@ -32,9 +32,16 @@ TMap ReadMap(const std::string& Argument) {
   }
 }
 
+// A path the system cannot follow (a loop of symbolic links, a name longer than it allows, a file
+// taken for a folder) is refused with the system's reason, before anything is played.
 std::filesystem::path ExistingPlayer(const std::string& Argument) {
-  if (!std::filesystem::exists(Argument))
+  std::error_code Error;
+  (void)std::filesystem::status(Argument, Error);
+  if (Error == std::errc::no_such_file_or_directory)
     throw EUsageError("no such player file: '" + Argument + "'");
+  // The loader makes the path absolute; a failure to do so is the system's to tell as well.
+  if (!Error) (void)std::filesystem::absolute(Argument, Error);
+  if (Error) throw EUsageError("cannot use the player file '" + Argument + "': " + Error.message());
   return Argument;
 }
 

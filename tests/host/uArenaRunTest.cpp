@@ -101,6 +101,37 @@ TEST(ArenaRun, ACountAboveTheFieldsCellsIsABadArgumentWithItsOwnMessage) {
   EXPECT_EQ(nlohmann::json::parse(Run.Out).at("outcome"), "placement_failed");
 }
 
+// Paths the system refuses to follow, given wherever arena-run takes a path.
+TEST(ArenaRun, APathTheSystemCannotFollowIsABadArgumentWithTheSystemsReason) {
+  TPlayerFolder Scratch;
+  const std::filesystem::path Loop = Scratch.Path() / "loop.dll";
+  std::filesystem::create_symlink(Scratch.Path() / "back.dll", Loop);
+  std::filesystem::create_symlink(Loop, Scratch.Path() / "back.dll");
+  const std::filesystem::path File = Scratch.Path() / "file";
+  std::ofstream(File) << "not a folder";
+  std::string Deep = Scratch.Path().string();
+  while (Deep.size() < 5000)
+    Deep += "/" + std::string(200, 'd');
+  struct TCase {
+    std::string Path;
+    const char* Reason;
+  };
+  const TCase Cases[] = {
+      {Loop.string(), "Too many levels of symbolic links"},
+      {(Scratch.Path() / (std::string(300, 'n') + ".dll")).string(), "File name too long"},
+      {Deep + "/player.dll", "File name too long"},
+      {(File / "player.dll").string(), "Not a directory"},
+  };
+  for (const TCase& Case : Cases)
+    for (const std::string Option : {"", "--log ", "--map "}) {
+      const TRun Run = RunArena(Option + Quoted(Case.Path));
+      EXPECT_EQ(Run.Status, 2) << Option << Case.Reason << ": " << Run.Err;
+      EXPECT_EQ(Run.Out, "") << Option << Case.Reason;
+      EXPECT_NE(Run.Err.find(Case.Path), std::string::npos) << Option << "names the path";
+      EXPECT_NE(Run.Err.find(Case.Reason), std::string::npos) << Option << Run.Err;
+    }
+}
+
 TEST(ArenaRun, NamesAPlayerFileRelativeToTheCurrentFolder) {
   const TRun Run = RunArena("--team1 1,0,0 --team2 0,0,0 idle.dll rusher.dll",
                             SamplePlayer("idle").parent_path());
