@@ -215,8 +215,9 @@ class TTurn {
   TTacticianMemory& FMemory;
 };
 
-// Rows of the edge column that each kind prefers, best first: artillery in the corners, tanks
-// beside the forests, soldiers facing them.
+// Rows of the edge column that each kind prefers, best first, whatever the map: artillery in the
+// corners, tanks on the inner flanks, soldiers in the middle. Lakes refuse them, so the next row
+// is tried.
 constexpr int32_t ArtilleryRows[] = {7, 0, 6, 1, 5, 2, 4, 3};
 constexpr int32_t TankRows[] = {2, 5, 1, 6, 3, 4, 0, 7};
 constexpr int32_t SoldierRows[] = {3, 4, 2, 5, 1, 6, 0, 7};
