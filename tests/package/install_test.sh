@@ -1,7 +1,7 @@
 #!/bin/bash
 # Installs the build into a temporary prefix, then uses it from elsewhere: the programs find their
-# files from the install layout, and the sample players' sources build against the installed
-# package and play. Arguments: the build folder and the arena's version.
+# files from the install layout, the sample players' sources build against the installed package
+# and play, and so does the template of a player project, whose tests use the test kit. Arguments: the build folder and the arena's version.
 set -euo pipefail
 build=$1
 version=$2
@@ -39,4 +39,14 @@ expect_json "$report" outcome finished
 exports=$(nm -D --defined-only samples/tactician.dll | awk '{print $3}' | sort | tr '\n' ' ')
 [ "$exports" = "GetReleaseVersion Initialize PlaceUnits Proceed2 " ] ||
   fail "a player built with arena_add_player exports only its entry points, not: $exports"
+
+# The installed template of a player project: configured, built and tested with the test kit,
+# and its player plays a whole match against rusher.
+cmake -S "$prefix/share/arena/player-template" -B template -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
+  >/dev/null
+cmake --build template >/dev/null
+ctest --test-dir template --output-on-failure >template.log || { cat template.log; fail "template tests"; }
+report=$("$prefix/bin/arena-run" template/my_player.dll "$prefix/lib/arena/players/rusher.dll")
+expect_json "$report" outcome finished
+[ -f "$prefix/share/doc/arena/rules.md" ] || fail "the rules are not installed"
 echo "installed arena works from $prefix"

@@ -1,0 +1,209 @@
+#include "testkit/uTestKit.h"
+
+#include <sstream>
+
+#include "host/uHostExports.h"
+#include "host/uLoader.h"
+#include "model/uArtillery.h"
+#include "model/uSoldier.h"
+#include "model/uTank.h"
+#include "model/uWarField.h"
+#include "rules/uUnitManager.h"
+#include "testkit/uDiagram.h"
+
+namespace testkit {
+
+namespace {
+
+const char* const ActionNames[] = {"atAdd",        "atMove", "atShoot",
+                                   "atTakeDamage", "atDie",  "atExplosion"};
+const char* const KindNames[] = {"utError", "utSoldier", "utTank", "utArtillery"};
+const char* const StateNames[] = {"usReady", "usMoved", "usDone"};
+
+const char* Named(const char* const* Names, size_t Count, size_t Value) {
+  return Value < Count ? Names[Value] : "?";
+}
+
+int32_t FullHealth(TWarUnitType Kind) {
+  switch (Kind) {
+    case utSoldier:
+      return TSoldier::KindHealth;
+    case utTank:
+      return TTank::KindHealth;
+    default:
+      return TArtillery::KindHealth;
+  }
+}
+
+// The field and the rules of one position. Both pin themselves, as in the arena.
+struct TBoard {
+  TWarField* Field;
+  TUnitManager* Manager;
+};
+
+TBoard Lay(const TPosition& Position) {
+  TBoard Board{new TWarField(MapSize, MapSize), nullptr};
+  LayMap(*Board.Field, Position.Map);
+  Board.Manager = new TUnitManager(Board.Field);
+  for (const TDiagramUnit& Unit : Position.Units) {
+    if (!Board.Manager->AddUnit(Unit.Kind, Unit.Cell, Unit.Team))
+      throw EDiagramError("diagram: no unit can stand on the lake at (" +
+                          std::to_string(Unit.Cell.X) + ", " + std::to_string(Unit.Cell.Y) + ")");
+    IInternalWarUnit* Added =
+        Board.Manager->GetUnitsList().Item(Board.Manager->GetUnitsList().Count() - 1);
+    if (Unit.Hurt) Added->TakeDamage(Added->Health() - Unit.Health);
+  }
+  return Board;
+}
+
+int32_t RosterIndex(const TUnitManager& Manager, const IInterface* Unit) {
+  const TInternalUnitList& Roster = Manager.GetUnitsList();
+  for (int32_t I = 0; I < Roster.Count(); ++I)
+    if (static_cast<const IInterface*>(Roster.Item(I)) == Unit) return I;
+  return -1;
+}
+
+TOutcome Observe(const TUnitManager& Manager, const TPosition& Position, int32_t FirstRecord) {
+  TOutcome Outcome;
+  Outcome.Turn = Manager.CurrentTeam();
+  for (int32_t Y = 0; Y < MapSize; ++Y)
+    Outcome.Map.push_back(Position.Map.Line(Y));
+  const TActionList& Log = Manager.ActionsList();
+  for (int32_t I = FirstRecord; I < Log.Count(); ++I) {
+    const TAction Action = Log.Item(I);
+    Outcome.Records.push_back({Named(ActionNames, std::size(ActionNames), Action.ActionType),
+                               Action.BeginPoint, Action.EndPoint,
+                               RosterIndex(Manager, Action.FUnit.Get()), Action.Health});
+  }
+  const TInternalUnitList& Roster = Manager.GetUnitsList();
+  for (int32_t I = 0; I < Roster.Count(); ++I) {
+    IInternalWarUnit* Unit = Roster.Item(I);
+    Outcome.Units.push_back({I, Unit->Team(), Unit->UnitType(), Unit->Coordinate(), Unit->Health(),
+                             Unit->IsDead(), Unit->UnitState(), Unit->MovePoints()});
+  }
+  return Outcome;
+}
+
+// The kit plays where no match is played: it alone lends the rules to "GetUnits" meanwhile.
+class TMatchScope {
+ public:
+  explicit TMatchScope(TUnitManager* Manager) { SetMatchUnitManager(Manager); }
+  ~TMatchScope() { SetMatchUnitManager(nullptr); }
+  TMatchScope(const TMatchScope&) = delete;
+  TMatchScope& operator=(const TMatchScope&) = delete;
+};
+
+}  // namespace
+
+struct TPlayer::TLoaded {
+  TDLLInfo Row;
+};
+
+TPlayer::TPlayer(const std::filesystem::path& Library) {
+  std::vector<TDLLInfo> Table;
+  std::string Outdated;
+  try {
+    LoadDllFiles(Table, {Library}, {[&](const std::string& Message) { Outdated = Message; }, {}});
+  } catch (const std::exception& Error) {
+    throw EPlayerError(Error.what());
+  }
+  if (!Outdated.empty()) throw EPlayerError(Outdated);
+  if (Table.empty())
+    throw EPlayerError(Library.string() +
+                       ": no player library: it does not load, or lacks \"Proceed2\"");
+  FLoaded = std::make_unique<TLoaded>(TLoaded{Table.front()});
+}
+
+TPlayer::~TPlayer() = default;
+
+TOutcome TPlayer::Proceed(std::string_view Diagram) {
+  const TPosition Position = ReadDiagram(Diagram);
+  TBoard Board = Lay(Position);
+  TUnitManager& Manager = *Board.Manager;
+  const TMatchScope Scope(&Manager);
+  Manager.SetTeamTurn(Position.Turn);
+  const TEnemyUnitList& EnemyUnits = Manager.GetVisibleUnitsList(Position.Turn);
+  const TWarUnitList& YourUnits = Manager.GetTeamUnitsList(Position.Turn);
+  const int32_t First = Manager.ActionsList().Count();
+  FLoaded->Row.Proceed(&YourUnits, &EnemyUnits, Board.Field);
+  return Observe(Manager, Position, First);
+}
+
+TOutcome TPlayer::PlaceUnits(std::string_view Diagram, int32_t Team, int32_t Soldiers,
+                             int32_t Tanks, int32_t Artillery) {
+  const TPosition Position = ReadDiagram(Diagram);
+  TBoard Board = Lay(Position);
+  TUnitManager& Manager = *Board.Manager;
+  for (const auto& [Kind, Count] :
+       {std::pair{utSoldier, Soldiers}, {utTank, Tanks}, {utArtillery, Artillery}})
+    for (int32_t I = 0; I < Count; ++I)
+      Manager.AddUnit(Kind, Team);
+  const TMatchScope Scope(&Manager);
+  Manager.SetTeamTurn(0);
+  const int32_t First = Manager.ActionsList().Count();
+  if (FLoaded->Row.Place) FLoaded->Row.Place(Team, &Manager.GetTeamUnitsList(Team), Board.Field);
+  return Observe(Manager, Position, First);
+}
+
+std::vector<TCall> TOutcome::Refusals() const {
+  std::vector<TCall> Refused;
+  for (const TCall& Call : Calls)
+    if (Call.Refused) Refused.push_back(Call);
+  return Refused;
+}
+
+const TUnitView* TOutcome::UnitAt(TPoint Cell) const {
+  for (const TUnitView& Unit : Units)
+    if (!Unit.Fallen && Unit.Cell == Cell) return &Unit;
+  return nullptr;
+}
+
+std::string TOutcome::Diagram() const {
+  std::vector<std::string> Rows(Map.size(), std::string(size_t(MapSize), '.'));
+  std::ostringstream Hurt;
+  // Living units first, so that one standing where another fell is the one drawn.
+  for (const bool Living : {true, false})
+    for (const TUnitView& Unit : Units) {
+      const TPoint Cell = Unit.Cell;
+      const bool OnMap =
+          Cell.Y >= 0 && size_t(Cell.Y) < Rows.size() && Cell.X >= 0 && Cell.X < MapSize;
+      if (!OnMap || Unit.Fallen == Living) continue;
+      char& Letter = Rows[size_t(Cell.Y)][size_t(Cell.X)];
+      if (Letter != '.') continue;
+      Letter = UnitLetter(Unit.Team, Unit.Kind);
+      if (Unit.Health != FullHealth(Unit.Kind))
+        Hurt << "health " << Cell.X << " " << Cell.Y << " " << Unit.Health << "\n";
+    }
+  std::ostringstream Out;
+  if (Turn != 0) Out << "turn " << Turn << "\n";
+  for (size_t Y = 0; Y < Map.size(); ++Y)
+    Out << Map[Y] << "  " << Rows[Y] << "\n";
+  Out << Hurt.str();
+  return Out.str();
+}
+
+std::ostream& operator<<(std::ostream& Out, const TUnitView& Unit) {
+  return Out << "#" << Unit.Index << " team " << Unit.Team << " "
+             << Named(KindNames, std::size(KindNames), Unit.Kind) << " at " << Unit.Cell
+             << " health " << Unit.Health << (Unit.Fallen ? " fallen " : " ")
+             << Named(StateNames, std::size(StateNames), Unit.State) << " move points "
+             << Unit.MovePoints;
+}
+
+std::ostream& operator<<(std::ostream& Out, const TRecord& Record) {
+  return Out << Record.Type << " " << Record.Begin << "->" << Record.End << " unit " << Record.Unit
+             << " health " << Record.Health;
+}
+
+std::ostream& operator<<(std::ostream& Out, const TCall& Call) {
+  Out << Call.Text;
+  if (Call.Refused) Out << " (" << Call.Reason << ")";
+  return Out;
+}
+
+bool operator==(const TRecord& A, const TRecord& B) {
+  return A.Type == B.Type && A.Begin == B.Begin && A.End == B.End && A.Unit == B.Unit &&
+         A.Health == B.Health;
+}
+
+}  // namespace testkit
