@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <sstream>
 #include <thread>
@@ -15,22 +16,18 @@
 namespace {
 
 // The start of a program, in the new process: its three descriptors, nothing else of the host's,
-// and death with the host. Reports errno through Report when the program cannot be started.
-[[noreturn]] void StartInChild(const TLineProcess::TOptions& Options, int Input, int Output,
-                               int Report, pid_t Host) {
+// and death with the host. Only calls that are safe after fork in a program with threads, up to
+// exec; errno goes back through Report when the program cannot be started.
+[[noreturn]] void StartInChild(const char* Program, char* const* Arguments, int ErrorOutput,
+                               int Input, int Output, int Report, pid_t Host) {
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (getppid() != Host) _exit(127);
   signal(SIGPIPE, SIG_DFL);
   dup2(Input, 0);
   dup2(Output, 1);
-  if (Options.ErrorOutput != 2) dup2(Options.ErrorOutput, 2);
+  if (ErrorOutput != 2) dup2(ErrorOutput, 2);
   close_range(3, ~0u, CLOSE_RANGE_CLOEXEC);
-  if (Options.Prepare) Options.Prepare();
-  std::vector<char*> Arguments;
-  for (const std::string& Argument : Options.Arguments)
-    Arguments.push_back(const_cast<char*>(Argument.c_str()));
-  Arguments.push_back(nullptr);
-  execvp(Arguments[0], Arguments.data());
+  execv(Program, Arguments);
   const int Error = errno;
   [[maybe_unused]] const ssize_t Written = write(Report, &Error, sizeof Error);
   _exit(127);
@@ -46,6 +43,12 @@ std::string StartFailure(const std::string& Program, int Error) {
 std::variant<std::unique_ptr<TLineProcess>, std::string> TLineProcess::Start(
     const TOptions& Options) {
   if (Options.Arguments.empty()) return std::string("no program named");
+  const std::optional<std::filesystem::path> Program = FindProgram(Options.Arguments[0]);
+  if (!Program) return "no such program: '" + Options.Arguments[0] + "'";
+  std::vector<char*> Arguments;
+  for (const std::string& Argument : Options.Arguments)
+    Arguments.push_back(const_cast<char*>(Argument.c_str()));
+  Arguments.push_back(nullptr);
   // A program that stops reading must not end the host by SIGPIPE.
   signal(SIGPIPE, SIG_IGN);
   int ToChild[2], FromChild[2], Report[2];
@@ -58,7 +61,9 @@ std::variant<std::unique_ptr<TLineProcess>, std::string> TLineProcess::Start(
   }
   const pid_t Host = getpid();
   const pid_t Pid = fork();
-  if (Pid == 0) StartInChild(Options, ToChild[0], FromChild[1], Report[1], Host);
+  if (Pid == 0)
+    StartInChild(Program->c_str(), Arguments.data(), Options.ErrorOutput, ToChild[0], FromChild[1],
+                 Report[1], Host);
   const int ForkError = errno;
   for (int End : {ToChild[0], FromChild[1], Report[1]})
     close(End);
@@ -171,6 +176,25 @@ int TLineProcess::Kill() {
     FStatus = Status;
   }
   return *FStatus;
+}
+
+std::optional<std::filesystem::path> FindProgram(const std::string& Program) {
+  const auto Runnable = [](const std::filesystem::path& File) {
+    return access(File.c_str(), X_OK) == 0 && !std::filesystem::is_directory(File);
+  };
+  if (Program.empty()) return std::nullopt;
+  if (Program.find('/') != std::string::npos)
+    return Runnable(Program) ? std::optional<std::filesystem::path>(Program) : std::nullopt;
+  const char* Path = std::getenv("PATH");
+  const std::string Folders = Path ? Path : "/usr/local/bin:/usr/bin:/bin";
+  for (size_t Start = 0; Start <= Folders.size();) {
+    const size_t End = std::min(Folders.find(':', Start), Folders.size());
+    const std::filesystem::path Candidate =
+        std::filesystem::path(End > Start ? Folders.substr(Start, End - Start) : ".") / Program;
+    if (Runnable(Candidate)) return Candidate;
+    Start = End + 1;
+  }
+  return std::nullopt;
 }
 
 std::optional<std::vector<std::string>> CommandPlayer(const std::string& Text) {

@@ -6,7 +6,7 @@
 #include <sys/types.h>
 
 #include <chrono>
-#include <functional>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,8 +20,6 @@ class TLineProcess {
   struct TOptions {
     std::vector<std::string> Arguments;  // the program, then its arguments
     int ErrorOutput = 2;                 // the descriptor that becomes the program's stderr
-    // Runs in the new process just before the program is started (limits, a sandbox).
-    std::function<void()> Prepare;
   };
 
   // The running program, or why it could not be started ("no such program: 'pyhton3'").
@@ -44,6 +42,8 @@ class TLineProcess {
   TRead ReadLine(std::string& Line, TClock::time_point Deadline);
   // Whether the program has written something (or closed its output) that was not read yet.
   bool HasOutput();
+  // What the program wrote that was not read yet, up to the first line feed.
+  std::string Unread() const { return FBuffer.substr(0, FBuffer.find('\n')); }
 
   // Ends the program's input, so that it can end by itself.
   void CloseInput();
@@ -62,6 +62,15 @@ class TLineProcess {
   bool FOutputClosed = false;
   std::optional<int> FStatus;
 };
+
+// The program's file as the shell would find it: Program itself when it holds a '/', else the
+// first executable file of that name in a folder of PATH. Nothing when there is none.
+std::optional<std::filesystem::path> FindProgram(const std::string& Program);
+
+// Whether a player named on a command line is a protocol player, "cmd:PROGRAM ARGS...".
+inline bool IsCommandPlayer(const std::string& Text) {
+  return Text.starts_with("cmd:");
+}
 
 // The program and arguments of "cmd:PROGRAM ARGS...": the text after "cmd:" split at blanks.
 // Nothing when the text is not of that form or names no program.

@@ -95,17 +95,17 @@ class EntryPoints(unittest.TestCase):
                                          {"call": "done"}, {"call": "done"},
                                          {"call": "done"}])
 
-    def test_a_fault_from_the_arena_ends_the_run_quietly(self):
+    def test_the_end_of_the_channel_ends_the_run_quietly(self):
         player = Recorder()
-        host = TableHost([{"fault": "took longer than 1000 ms"}, {"entry": "Finalize"}], {})
         stderr, sys.stderr = sys.stderr, io.StringIO()
         try:
-            arena.run(player, Connection(host, host))
+            host = play(player, [{"entry": "Initialize"}])
             logged = sys.stderr.getvalue()
         finally:
             sys.stderr = stderr
-        self.assertEqual(player.seen, [])
-        self.assertIn("took longer than 1000 ms", logged)
+        self.assertEqual(player.seen, [("initialize",)])
+        self.assertEqual(host.calls(), [{"call": "done"}])
+        self.assertEqual(logged, "")
 
 
 class Requests(unittest.TestCase):

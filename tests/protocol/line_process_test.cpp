@@ -3,6 +3,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <filesystem>
+
 #include "protocol/uLineProcess.h"
 
 namespace {
@@ -80,12 +83,20 @@ TEST(LineProcess, TheProgramGetsNoDescriptorOfTheHost) {
 }
 
 TEST(LineProcess, AProgramThatCannotBeStartedSaysWhy) {
+  const std::filesystem::path Garbage =
+      std::filesystem::temp_directory_path() / ("line-process-" + std::to_string(getpid()));
+  std::FILE* File = std::fopen(Garbage.c_str(), "w");
+  std::fputs("\x01\x02 no program at all", File);
+  std::fclose(File);
+  std::filesystem::permissions(Garbage, std::filesystem::perms::owner_all);
   const struct {
     std::vector<std::string> Arguments;
-    const char* Reason;
+    std::string Reason;
   } Cases[] = {
       {{"no-such-program-here"}, "no such program: 'no-such-program-here'"},
-      {{"/etc/passwd"}, "cannot start '/etc/passwd': Permission denied"},
+      {{"/etc/passwd"}, "no such program: '/etc/passwd'"},
+      {{"/tmp"}, "no such program: '/tmp'"},
+      {{Garbage.string()}, "cannot start '" + Garbage.string() + "': Exec format error"},
       {{}, "no program named"},
   };
   for (const auto& Case : Cases) {
@@ -93,6 +104,7 @@ TEST(LineProcess, AProgramThatCannotBeStartedSaysWhy) {
     ASSERT_TRUE(std::holds_alternative<std::string>(Started));
     EXPECT_EQ(std::get<std::string>(Started), Case.Reason);
   }
+  std::filesystem::remove(Garbage);
 }
 
 TEST(LineProcess, ACommandPlayerIsSplitAtBlanksWithoutAShell) {

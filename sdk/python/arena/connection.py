@@ -7,7 +7,7 @@ PROTOCOL = 1
 
 
 class HostGone(Exception):
-    """The arena closed the channel, or ended the match with a fault."""
+    """The arena closed the channel: the match is over, or the arena ended it."""
 
 
 class Connection:
@@ -25,10 +25,7 @@ class Connection:
         line = self._reader.readline()
         if not line:
             raise HostGone("the arena closed the channel")
-        message = json.loads(line)
-        if "fault" in message:
-            raise HostGone(f"the arena ended the match: {message['fault']}")
-        return message
+        return json.loads(line)
 
     def ask(self, call, **arguments):
         """Sends one request and answers the arena's whole answer line."""

@@ -1,7 +1,5 @@
 """The entry points of a player, and the loop that serves them over the line channel."""
 
-import sys
-
 from .connection import PROTOCOL, Connection, HostGone, standard_connection
 from .objects import EnemyUnit, Field, UnitList, WarUnit
 from .values import UnitType
@@ -84,7 +82,8 @@ def get_release_version():
 def run(player, connection=None):
     """Plays one match for player over connection (by default standard input and output).
 
-    Returns when the arena closes the channel after "Finalize", or ends the match early.
+    Returns when the arena closes the channel: after "Finalize", or when the match ends early
+    because the other team's player failed.
     """
     global _current
     connection = connection or standard_connection()
@@ -94,8 +93,8 @@ def run(player, connection=None):
         _current = session = Session(connection, hello)
         while True:
             _serve(player, session, connection.receive())
-    except HostGone as gone:
-        print(f"arena: {gone}", file=sys.stderr)
+    except HostGone:
+        pass
 
 
 def _serve(player, session, message):
