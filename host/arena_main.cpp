@@ -3,8 +3,10 @@
 
 #include "host/frmMain.h"
 #include "host/frmSettings.h"
+#include "host/uArenaCommandLine.h"
 
 int main(int argc, char** argv) {
+  if (const std::optional<int> Status = HandleArenaCommandLine(argc, argv)) return *Status;
   // The battle view must be the only native child: native siblings would break its window.
   QApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
   QApplication Application(argc, argv);

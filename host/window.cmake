@@ -1,14 +1,18 @@
 # The arena window program: the Qt windows over the match host and the battle display.
 find_package(Qt6 REQUIRED COMPONENTS Widgets)
 
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(ARENA_XCB REQUIRED IMPORTED_TARGET xcb)
+
 add_library(host_window STATIC
   frmMain.cpp
   frmSettings.cpp
+  uArenaCommandLine.cpp
   uErrorBox.cpp
   uRenderPanel.cpp
 )
 set_target_properties(host_window PROPERTIES AUTOMOC ON)
-target_link_libraries(host_window PUBLIC host display Qt6::Widgets)
+target_link_libraries(host_window PUBLIC host display Qt6::Widgets PRIVATE PkgConfig::ARENA_XCB)
 
 add_executable(arena arena_main.cpp)
 target_link_libraries(arena PRIVATE host_window)
