@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
+#include <QTimer>
 
 #include "display/uGraphicManager.h"
 #include "display/uGraphics.h"
@@ -31,15 +32,16 @@ QPushButton* MakeButton(QWidget* Owner, const char* Caption, QRect Rect, bool Bo
   return Button;
 }
 
-// The version message: a modal box with one OK button, then the end of the program, which takes
-// effect once the start button's handler has returned to the event loop.
-TLoaderHooks WindowLoaderHooks() {
+// The version message: a modal box with one OK button, then the request to end the program.
+// The request only sets EndRequested: quitting at once would close every window, and a posted
+// quit would run inside the next version message's own event loop.
+TLoaderHooks WindowLoaderHooks(bool& EndRequested) {
   return {[](const std::string& Message) {
             QMessageBox Box(QMessageBox::NoIcon, QCoreApplication::applicationName(),
                             QString::fromStdString(Message), QMessageBox::Ok, Form1);
             Box.exec();
           },
-          [] { QCoreApplication::quit(); }};
+          [&EndRequested] { EndRequested = true; }};
 }
 
 }  // namespace
@@ -64,8 +66,10 @@ TForm1::TForm1() {
   btnShowSettings = MakeButton(this, "Настройки", {646, 39, 75, 25}, false);
   btnShowSettings->setObjectName("btnShowSettings");
   setTabOrder(Button8, btnShowSettings);
-  connect(Button8, &QPushButton::clicked, this,
-          [this] { RunReportingErrors([this] { Button8Click(); }); });
+  connect(Button8, &QPushButton::clicked, this, [this] {
+    RunReportingErrors([this] { Button8Click(); });
+    HonourEndRequest();
+  });
   connect(btnShowSettings, &QPushButton::clicked, this,
           [this] { RunReportingErrors([this] { btnShowSettingsClick(); }); });
 
@@ -95,10 +99,15 @@ void TForm1::Button8Click() {
       FormSettings->cbArtillery2->currentText().toStdString(),
   };
   TMatchHooks Hooks;
-  const TLoaderHooks LoaderHooks = WindowLoaderHooks();
+  const TLoaderHooks LoaderHooks = WindowLoaderHooks(FEndRequested);
   Hooks.LoadPlayers = [&LoaderHooks] { LoadDlls(LoaderHooks); };
   const TMatchResult Result = PlayMatch(*UnitManager, Counts, DLLList, Hooks);
   if (!Result.Caption.empty()) setWindowTitle(QString::fromStdString(Result.Caption));
+}
+
+void TForm1::HonourEndRequest() {
+  // The handler has returned; the quit runs from the main event loop, with no box left to show.
+  if (FEndRequested) QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
 }
 
 void TForm1::btnShowSettingsClick() {

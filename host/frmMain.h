@@ -26,7 +26,12 @@ class TForm1 : public QWidget {
   void FormCreate();
   // The match: plays it from the army sizes to the round count in the caption.
   void Button8Click();
+  // Ends the program if the match asked for it, now that the start button's handler is done.
+  void HonourEndRequest();
   void btnShowSettingsClick();
+
+  // The deferred end request of the version message.
+  bool FEndRequested = false;
 };
 
 extern TForm1* Form1;

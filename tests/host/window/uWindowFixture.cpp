@@ -1,8 +1,11 @@
 #include "tests/host/window/uWindowFixture.h"
 
+#include <xcb/xcb.h>
+
 #include <QTest>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/uExecutablePath.h"
 
@@ -38,9 +41,35 @@ void TWindowTest::AnswerNextMessageBox() {
     BoxText = Box->text();
     BoxTitle = Box->windowTitle();
     Box->accept();
+    ++BoxesAnswered;
     Poll->deleteLater();
   });
   Poll->start(20);
+}
+
+void TWindowTest::AnswerEveryMessageBox() {
+  auto* Poll = new QTimer(Form1);
+  QObject::connect(Poll, &QTimer::timeout, Form1, [this] {
+    auto* Box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!Box) return;
+    BoxTexts.push_back(Box->text());
+    MappedAtBox.push_back(IsMappedOnScreen(Form1->winId()));
+    Box->accept();
+    ++BoxesAnswered;
+  });
+  Poll->start(20);
+}
+
+bool IsMappedOnScreen(WId Window) {
+  xcb_connection_t* Connection = xcb_connect(nullptr, nullptr);
+  xcb_get_window_attributes_reply_t* Reply = nullptr;
+  if (!xcb_connection_has_error(Connection))
+    Reply = xcb_get_window_attributes_reply(
+        Connection, xcb_get_window_attributes(Connection, xcb_window_t(Window)), nullptr);
+  const bool Mapped = Reply && Reply->map_state == XCB_MAP_STATE_VIEWABLE;
+  free(Reply);
+  xcb_disconnect(Connection);
+  return Mapped;
 }
 
 std::string RunHeadless(const std::string& Arguments) {

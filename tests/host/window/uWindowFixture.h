@@ -8,8 +8,10 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
+#include <atomic>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "host/frmMain.h"
 #include "host/frmSettings.h"
@@ -22,12 +24,23 @@ class TWindowTest : public ::testing::Test {
   // Clicks the start button from inside the event loop, as a user would, and runs the loop until
   // the program is asked to end or Seconds have passed. Answers whether the end was asked for.
   bool ClickStartAndRun(double Seconds);
-  // Answers the next modal message box with OK, keeping its text.
+  // Answers the next modal message box with OK, keeping its text. BoxesAnswered counts the
+  // boxes answered by either.
   void AnswerNextMessageBox();
+  // Answers every modal message box with OK, keeping each text in BoxTexts and whether the main
+  // window was mapped on the screen while it showed in MappedAtBox.
+  void AnswerEveryMessageBox();
 
   QString BoxText;
   QString BoxTitle;
+  std::vector<QString> BoxTexts;
+  std::vector<bool> MappedAtBox;
+  std::atomic<int> BoxesAnswered{0};
 };
+
+// Whether the X window is mapped on the screen, asked over a connection of its own, so that a
+// thread may ask while the window thread is busy with a match.
+bool IsMappedOnScreen(WId Window);
 
 // The JSON line arena-run prints for the players of this program's dlls folder.
 std::string RunHeadless(const std::string& Arguments);
