@@ -1,7 +1,6 @@
 // arena-run, the headless runner, run as the real program: its report, its log file and its
 // exit statuses.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <fstream>
@@ -9,19 +8,12 @@
 
 #include "maps/uMapFile.h"
 #include "rules/uUnitManager.h"
+#include "tests/host/uProgramRun.h"
 #include "tests/host/uTestArena.h"
 
 namespace {
 
-struct TRun {
-  int Status;
-  std::string Out;
-  std::string Err;
-};
-
-std::string Quoted(const std::string& Text) {
-  return "'" + Text + "'";
-}
+using TRun = TProgramRun;
 
 std::string ReadFile(const std::filesystem::path& Path) {
   std::ifstream Stream(Path);
@@ -30,20 +22,7 @@ std::string ReadFile(const std::filesystem::path& Path) {
 
 // Runs arena-run with Arguments (already quoted as needed) from the folder Where.
 TRun RunArena(const std::string& Arguments, const std::filesystem::path& Where = "/") {
-  TPlayerFolder Scratch;
-  const auto ErrFile = Scratch.Path() / "stderr";
-  const std::string Command = "cd " + Quoted(Where) + " && " + Quoted(ARENA_RUN) + " " + Arguments +
-                              " 2>" + Quoted(ErrFile);
-  TRun Run{-1, "", ""};
-  FILE* Pipe = popen(Command.c_str(), "r");
-  if (!Pipe) return Run;
-  char Buffer[4096];
-  for (size_t Read; (Read = fread(Buffer, 1, sizeof Buffer, Pipe)) > 0;)
-    Run.Out.append(Buffer, Read);
-  const int Raw = pclose(Pipe);
-  Run.Status = WIFEXITED(Raw) ? WEXITSTATUS(Raw) : -1;
-  Run.Err = ReadFile(ErrFile);
-  return Run;
+  return RunProgram("cd " + Quoted(Where) + " && " + Quoted(ARENA_RUN) + " " + Arguments);
 }
 
 std::string Player(const std::filesystem::path& Path) {

@@ -1,39 +1,18 @@
 // arena's command line, run as the real program without an X display: --help and --version print
 // and end, and the window that cannot open says why in one line instead of aborting.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
+
+#include "tests/host/uProgramRun.h"
 
 namespace {
 
-struct TRun {
-  int Status;
-  std::string Out;
-  std::string Err;
-};
-
 // Runs arena with Environment (env's own arguments) and Arguments, with a time limit so that a
 // program that hangs fails instead of stalling the suite.
-TRun RunArena(const std::string& Environment, const std::string& Arguments) {
-  const std::string ErrFile = "/tmp/arena-command-line-" + std::to_string(getpid()) + ".err";
-  const std::string Command = "env -u QT_QPA_PLATFORM " + Environment + " timeout 30 '" +
-                              ARENA_PROGRAM + "' " + Arguments + " 2>" + ErrFile;
-  TRun Run{-1, "", ""};
-  FILE* Pipe = popen(Command.c_str(), "r");
-  if (!Pipe) return Run;
-  char Buffer[4096];
-  for (size_t Read; (Read = fread(Buffer, 1, sizeof Buffer, Pipe)) > 0;)
-    Run.Out.append(Buffer, Read);
-  const int Raw = pclose(Pipe);
-  Run.Status = WIFEXITED(Raw) ? WEXITSTATUS(Raw) : -1;
-  std::ifstream Stream(ErrFile);
-  Run.Err.assign(std::istreambuf_iterator<char>(Stream), std::istreambuf_iterator<char>());
-  std::remove(ErrFile.c_str());
-  return Run;
+TProgramRun RunArena(const std::string& Environment, const std::string& Arguments) {
+  return RunProgram("env -u QT_QPA_PLATFORM " + Environment + " timeout 30 " +
+                    Quoted(ARENA_PROGRAM) + " " + Arguments);
 }
 
 TEST(ArenaCommandLine, WithoutADisplayTheProgramSaysSoInOneLine) {
@@ -49,7 +28,7 @@ TEST(ArenaCommandLine, WithoutADisplayTheProgramSaysSoInOneLine) {
       {"-u DISPLAY", "-display :7778", "':7778' cannot be reached"},
   };
   for (const TCase& Case : Cases) {
-    const TRun Run = RunArena(Case.Environment, Case.Arguments);
+    const TProgramRun Run = RunArena(Case.Environment, Case.Arguments);
     const std::string Where = std::string(Case.Environment) + " " + Case.Arguments;
     EXPECT_EQ(Run.Status, 1) << Where << ": " << Run.Err;
     EXPECT_EQ(Run.Out, "") << Where;
@@ -60,10 +39,10 @@ TEST(ArenaCommandLine, WithoutADisplayTheProgramSaysSoInOneLine) {
 }
 
 TEST(ArenaCommandLine, HelpAndVersionNeedNoDisplay) {
-  const TRun Version = RunArena("-u DISPLAY", "--version");
+  const TProgramRun Version = RunArena("-u DISPLAY", "--version");
   EXPECT_EQ(Version.Status, 0) << Version.Err;
   EXPECT_EQ(Version.Out, std::string("arena ") + ARENA_VERSION + "\n");
-  const TRun Help = RunArena("-u DISPLAY", "--help");
+  const TProgramRun Help = RunArena("-u DISPLAY", "--help");
   EXPECT_EQ(Help.Status, 0) << Help.Err;
   for (const char* Word : {"Usage: arena", "--help", "--version", "X display", "Exit status"})
     EXPECT_NE(Help.Out.find(Word), std::string::npos) << Word << " in " << Help.Out;
@@ -73,7 +52,7 @@ TEST(ArenaCommandLine, AnotherPlatformThanXOpensWithoutADisplay) {
   // The offscreen platform opens the window where nothing shows it; the program keeps running
   // until the time limit stops it, which shows it got past the display check.
   const std::string Limit = "timeout -s INT 2";
-  const TRun Run = RunArena("-u DISPLAY QT_QPA_PLATFORM=offscreen " + Limit, "");
+  const TProgramRun Run = RunArena("-u DISPLAY QT_QPA_PLATFORM=offscreen " + Limit, "");
   EXPECT_EQ(Run.Status, 124) << "still running when the time limit came: " << Run.Err;
   EXPECT_EQ(Run.Err.find("needs an X display"), std::string::npos) << Run.Err;
 }

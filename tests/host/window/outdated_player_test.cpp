@@ -1,8 +1,5 @@
 // A player with the wrong release number: the program says so, plays the match all the same, and
 // ends once the start button's handler has returned.
-#include <chrono>
-#include <thread>
-
 #include "tests/host/window/uWindowFixture.h"
 
 namespace {
@@ -11,15 +8,8 @@ class OutdatedPlayerTest : public TWindowTest {};
 
 TEST_F(OutdatedPlayerTest, MessageNamesTheFileTheMatchRunsAndTheProgramEndsAfterIt) {
   AnswerNextMessageBox();
-  const WId Window = Form1->winId();
   bool MappedAfterOk = false;
-  // After OK the handler goes on with placement and the pause that follows it.
-  std::thread Watcher([&] {
-    for (int Waited = 0; BoxesAnswered < 1 && Waited < 1000; ++Waited)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    MappedAfterOk = IsMappedOnScreen(Window);
-  });
+  std::thread Watcher = WatchMappedAfterBoxes(1, MappedAfterOk);
   const bool EndAsked = ClickStartAndRun(10);
   Watcher.join();
   EXPECT_TRUE(MappedAfterOk) << "the window stays on the screen after OK";

@@ -1,9 +1,6 @@
 // Two players with no right release number: each gets its message, the main window stays on the
 // screen through both and through the match, and the program ends once the start button's
 // handler has returned.
-#include <chrono>
-#include <thread>
-
 #include "tests/host/window/uWindowFixture.h"
 
 namespace {
@@ -12,15 +9,8 @@ class TwoOutdatedPlayersTest : public TWindowTest {};
 
 TEST_F(TwoOutdatedPlayersTest, EachGetsItsMessageAndTheWindowShowsTheMatchUntilTheHandlerEnds) {
   AnswerEveryMessageBox();
-  const WId Window = Form1->winId();
   bool MappedDuringMatch = false;
-  // After the last OK the handler goes on with placement and the pause that follows it.
-  std::thread Watcher([&] {
-    for (int Waited = 0; BoxesAnswered < 2 && Waited < 1000; ++Waited)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    MappedDuringMatch = IsMappedOnScreen(Window);
-  });
+  std::thread Watcher = WatchMappedAfterBoxes(2, MappedDuringMatch);
   const bool EndAsked = ClickStartAndRun(15);
   Watcher.join();
   const std::vector<QString> Expected = {

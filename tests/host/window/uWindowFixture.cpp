@@ -4,6 +4,7 @@
 
 #include <QTest>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
@@ -58,6 +59,15 @@ void TWindowTest::AnswerEveryMessageBox() {
     ++BoxesAnswered;
   });
   Poll->start(20);
+}
+
+std::thread TWindowTest::WatchMappedAfterBoxes(int Boxes, bool& Mapped) {
+  return std::thread([this, Boxes, &Mapped, Window = Form1->winId()] {
+    for (int Waited = 0; BoxesAnswered < Boxes && Waited < 1000; ++Waited)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Mapped = IsMappedOnScreen(Window);
+  });
 }
 
 bool IsMappedOnScreen(WId Window) {

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/frmMain.h"
@@ -33,6 +34,11 @@ class TWindowTest : public ::testing::Test {
 
   QString BoxText;
   QString BoxTitle;
+  // Starts a thread that notes in Mapped whether the main window is on the screen 300 ms after
+  // Boxes message boxes have been answered, while the handler goes on with placement and the
+  // pause after it. Join it once the handler has returned.
+  std::thread WatchMappedAfterBoxes(int Boxes, bool& Mapped);
+
   std::vector<QString> BoxTexts;
   std::vector<bool> MappedAtBox;
   std::atomic<int> BoxesAnswered{0};
