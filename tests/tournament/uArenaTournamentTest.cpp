@@ -1,0 +1,332 @@
+// arena-tournament run as the real program, with the real arena-run and real player libraries:
+// known results, resuming after kill -9, plans run by GNU parallel, and bad input.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <random>
+#include <thread>
+
+#include "tests/tournament/uTournamentFixture.h"
+#include "tournament/uTournamentDb.h"
+
+namespace {
+
+using nlohmann::json;
+
+std::vector<std::string> With(std::vector<std::string> Arguments,
+                              const std::vector<std::string>& More) {
+  Arguments.insert(Arguments.end(), More.begin(), More.end());
+  return Arguments;
+}
+
+json PlayerNamed(const json& Standings, const std::string& Name) {
+  for (const json& Player : Standings.at("players"))
+    if (Player.at("name") == Name) return Player;
+  ADD_FAILURE() << "no player " << Name << " in " << Standings.dump();
+  return json::object();
+}
+
+// Four small compositions, 24 matches for the three samples: enough to stop a tournament in the
+// middle, few enough to stay quick under the sanitizers.
+void WriteSmallArmies(const std::filesystem::path& File) {
+  WriteFile(File, "1,0,0 1,0,0\n0,1,0 0,0,1\n1,1,1 1,1,1\n4,1,2 4,1,2\n");
+}
+
+TEST(ArenaTournament, SamplesAndAFaultyPlayerEndAsTheyMust) {
+  TScratch Scratch;
+  const std::string Db = Scratch / "t.sqlite";
+  const auto Arguments =
+      With({"--db", Db, "--json", "-j", "4"}, With(Samples(), {TestPlayer("tp_thrower").string()}));
+  const TChildResult Run = Tournament(Arguments);
+  EXPECT_EQ(Run.ExitStatus, 1) << "matches that could not be played: " << Run.Err;
+  EXPECT_NE(Run.Err.find("6 matches could not be played"), std::string::npos) << Run.Err;
+  const json Standings = json::parse(Run.Out);
+  const struct {
+    const char* Name;
+    int Played, Won, Drawn, Lost, Faults;
+    double Score;
+  } Expected[] = {{"tactician", 4, 4, 0, 0, 0, 4},
+                  {"rusher", 4, 2, 0, 2, 0, 2},
+                  {"idle", 4, 0, 0, 4, 0, 0},
+                  {"tp_thrower", 0, 0, 0, 0, 0, 0}};
+  for (size_t Rank = 0; Rank < std::size(Expected); ++Rank) {
+    const auto& Want = Expected[Rank];
+    const json& Player = Standings.at("players").at(Rank);
+    EXPECT_EQ(Player.at("name"), Want.Name) << "rank " << Rank + 1;
+    EXPECT_EQ(Player.at("played"), Want.Played) << Want.Name;
+    EXPECT_EQ(Player.at("won"), Want.Won) << Want.Name;
+    EXPECT_EQ(Player.at("drawn"), Want.Drawn) << Want.Name;
+    EXPECT_EQ(Player.at("lost"), Want.Lost) << Want.Name;
+    EXPECT_EQ(Player.at("faults"), Want.Faults) << Want.Name;
+    EXPECT_EQ(Player.at("score"), Want.Score) << Want.Name;
+  }
+  EXPECT_TRUE(PlayerNamed(Standings, "tp_thrower").at("rating").is_null());
+  EXPECT_EQ(Standings.at("matches"), 6);
+  EXPECT_EQ(Standings.at("errors"), 6);
+  const json Tactician = PlayerNamed(Standings, "tactician");
+  EXPECT_LT(Tactician.at("low"), Tactician.at("rating"));
+  EXPECT_GT(Tactician.at("high"), Tactician.at("rating"));
+  EXPECT_EQ(Standings.at("matrix").at("points").at(0).at(1), 2)
+      << "tactician took both from rusher";
+
+  const auto Before = StoredMatches(Db);
+  EXPECT_EQ(Before.size(), 12u);
+  const TChildResult Again = Tournament(Arguments);
+  EXPECT_EQ(Again.ExitStatus, 1);
+  EXPECT_NE(Again.Err.find("6 matches could not be played"), std::string::npos)
+      << "the matches that could not be played are tried again: " << Again.Err;
+  EXPECT_EQ(StoredMatches(Db), Before) << "nothing stored twice";
+}
+
+TEST(ArenaTournament, TheTableShowsStandingsAndTheScoreMatrix) {
+  TScratch Scratch;
+  const TChildResult Run = Tournament(With({"--db", Scratch / "t.sqlite", "--quiet"}, Samples()));
+  ASSERT_EQ(Run.ExitStatus, 0) << Run.Err;
+  EXPECT_EQ(Run.Err, "") << "--quiet says nothing";
+  for (const char* Text : {"player", "played", "won", "drawn", "lost", "faults", "score", "rating",
+                           "95% interval", "score against", "6 matches counted"})
+    EXPECT_NE(Run.Out.find(Text), std::string::npos) << Text << " in\n" << Run.Out;
+  EXPECT_EQ(Run.Out.find("tactician"), Run.Out.find("1  tactician") + 3) << "tactician leads";
+  const TChildResult Standings = Tournament({"standings", "--db", Scratch / "t.sqlite"});
+  EXPECT_EQ(Standings.ExitStatus, 0);
+  EXPECT_EQ(Standings.Out, Run.Out) << "standings shows what the run showed";
+}
+
+TEST(ArenaTournament, AGauntletPlaysOnlyItsPlayer) {
+  TScratch Scratch;
+  const TChildResult Run =
+      Tournament({"--db", Scratch / "t.sqlite", "--json", "--quiet", "--gauntlet",
+                  SamplePlayer("idle"), SamplePlayer("rusher"), SamplePlayer("tactician")});
+  ASSERT_EQ(Run.ExitStatus, 0) << Run.Err;
+  const json Standings = json::parse(Run.Out);
+  EXPECT_EQ(Standings.at("matches"), 4);
+  EXPECT_EQ(PlayerNamed(Standings, "idle").at("played"), 4);
+  EXPECT_EQ(PlayerNamed(Standings, "rusher").at("played"), 2);
+  EXPECT_EQ(PlayerNamed(Standings, "tactician").at("played"), 2);
+}
+
+// The tournament is killed at a random moment, then started again: the database must hold what
+// an uninterrupted run holds, no match missing and none twice.
+TEST(ArenaTournament, ResumesAfterKill9AsIfNeverStopped) {
+  TScratch Scratch;
+  WriteSmallArmies(Scratch / "armies.txt");
+  const auto Arguments = [&](const std::string& Db) {
+    return With({"--db", Db, "--armies", Scratch / "armies.txt", "--quiet", "-j", "2"}, Samples());
+  };
+  const auto Start = std::chrono::steady_clock::now();
+  ASSERT_EQ(Tournament(Arguments(Scratch / "whole.sqlite")).ExitStatus, 0);
+  const auto Whole = std::chrono::steady_clock::now() - Start;
+  const std::vector<std::string> Reference = StoredMatches(Scratch / "whole.sqlite");
+  ASSERT_EQ(Reference.size(), 24u);
+
+  const unsigned Seed = std::random_device()();
+  std::mt19937 Random(Seed);
+  for (int Attempt = 0; Attempt < 3; ++Attempt) {
+    const std::string Db = Scratch / ("killed" + std::to_string(Attempt) + ".sqlite");
+    std::vector<std::string> Argv = With({TournamentProgram()}, Arguments(Db));
+    std::vector<char*> Pointers;
+    for (std::string& Word : Argv)
+      Pointers.push_back(Word.data());
+    Pointers.push_back(nullptr);
+    const pid_t Child = fork();
+    ASSERT_GE(Child, 0);
+    if (Child == 0) {
+      execv(Pointers[0], Pointers.data());
+      _exit(127);
+    }
+    const auto Moment = std::chrono::duration_cast<std::chrono::microseconds>(Whole) *
+                        std::uniform_real_distribution<double>(0.05, 0.95)(Random);
+    std::this_thread::sleep_for(Moment);
+    kill(Child, SIGKILL);
+    int Status = 0;
+    waitpid(Child, &Status, 0);
+    const TChildResult Rerun = Tournament(Arguments(Db));
+    EXPECT_EQ(Rerun.ExitStatus, 0) << Rerun.Err;
+    EXPECT_EQ(StoredMatches(Db), Reference)
+        << "killed after " << Moment.count() << " us (seed " << Seed << ")";
+  }
+}
+
+// The same tournament played by GNU parallel from a plan, through player files whose names a
+// shell would take for commands, imports to the standings of the direct run; a second import
+// changes nothing.
+TEST(ArenaTournament, APlanRunByGnuParallelImportsToTheDirectStandings) {
+  TScratch Scratch;
+  WriteSmallArmies(Scratch / "armies.txt");
+  const std::filesystem::path Odd = Scratch / "it's $(touch pwned) `touch pwned` a;b.dll";
+  std::filesystem::copy_file(SamplePlayer("rusher"), Odd);
+  const std::vector<std::string> Players = {SamplePlayer("idle"), Odd, SamplePlayer("tactician")};
+  const auto Common = [&](const std::string& Db) {
+    return std::vector<std::string>{"--db", Db, "--armies", Scratch / "armies.txt", "--quiet"};
+  };
+  ASSERT_EQ(Tournament(With(Common(Scratch / "direct.sqlite"), Players)).ExitStatus, 0);
+
+  const std::string Db = Scratch / "planned.sqlite";
+  const TChildResult Plan = Tournament(With(
+      With({"plan", "--out", Scratch / "jobs.txt", "--results", Scratch / "results"}, Common(Db)),
+      Players));
+  ASSERT_EQ(Plan.ExitStatus, 0) << Plan.Err;
+  const TChildResult Parallel =
+      RunChild({"/bin/bash", "-c",
+                "cd '" + Scratch.Path().string() + "' && parallel --will-cite -j 4 < jobs.txt"});
+  ASSERT_EQ(Parallel.ExitStatus, 0) << Parallel.Err;
+  EXPECT_FALSE(std::filesystem::exists(Scratch / "pwned")) << "a file name ran as a command";
+
+  const TChildResult Import = Tournament({"import", "--db", Db, Scratch / "results"});
+  ASSERT_EQ(Import.ExitStatus, 0) << Import.Err;
+  EXPECT_NE(Import.Err.find("24 results stored, 0 already there"), std::string::npos) << Import.Err;
+  EXPECT_EQ(StandingsText(Db), StandingsText(Scratch / "direct.sqlite"));
+  EXPECT_EQ(StoredMatches(Db), StoredMatches(Scratch / "direct.sqlite"));
+
+  const auto Imported = StoredMatches(Db);
+  const TChildResult Twice = Tournament({"import", "--db", Db, Scratch / "results"});
+  EXPECT_EQ(Twice.ExitStatus, 0) << Twice.Err;
+  EXPECT_NE(Twice.Err.find("0 results stored, 24 already there"), std::string::npos) << Twice.Err;
+  EXPECT_EQ(StoredMatches(Db), Imported);
+
+  const TChildResult Replan =
+      Tournament(With(With({"plan", "--out", Scratch / "again.txt"}, Common(Db)), Players));
+  EXPECT_EQ(Replan.ExitStatus, 0);
+  EXPECT_EQ(ReadFile(Scratch / "again.txt"), "") << "nothing left to play";
+}
+
+TEST(ArenaTournament, AChangedPlayerFileIsANewEntrant) {
+  TScratch Scratch;
+  const std::filesystem::path Mine = Scratch / "mine.dll";
+  std::filesystem::copy_file(SamplePlayer("idle"), Mine);
+  const auto Arguments = std::vector<std::string>{
+      "--db", Scratch / "t.sqlite", "--json", "--quiet", Mine, SamplePlayer("rusher")};
+  ASSERT_EQ(Tournament(Arguments).ExitStatus, 0);
+  std::filesystem::copy_file(SamplePlayer("tactician"), Mine,
+                             std::filesystem::copy_options::overwrite_existing);
+  const TChildResult Run = Tournament(Arguments);
+  ASSERT_EQ(Run.ExitStatus, 0) << Run.Err;
+  const json Standings = json::parse(Run.Out);
+  EXPECT_EQ(Standings.at("matches"), 4) << "the new build played its own matches";
+  ASSERT_EQ(Standings.at("players").size(), 3u);
+  const std::string Best = Standings.at("players").at(0).at("name");
+  const std::string Worst = Standings.at("players").at(2).at("name");
+  EXPECT_TRUE(Best.starts_with("mine#") && Worst.starts_with("mine#")) << Standings.dump();
+  EXPECT_NE(Best, Worst);
+}
+
+TEST(ArenaTournament, KeepsAReplayOfEveryMatch) {
+  TScratch Scratch;
+  ASSERT_EQ(
+      Tournament(With({"--db", Scratch / "t.sqlite", "--quiet", "--replays", Scratch / "replays"},
+                      Samples()))
+          .ExitStatus,
+      0);
+  const auto Matches = TTournamentDb(Scratch / "t.sqlite", TTournamentDb::TMode::Read).Matches();
+  ASSERT_EQ(Matches.size(), 6u);
+  for (const TStoredMatch& Match : Matches) {
+    EXPECT_TRUE(std::filesystem::path(Match.Record.Replay).is_absolute());
+    EXPECT_EQ(std::filesystem::path(Match.Record.Replay).parent_path(), Scratch / "replays");
+    EXPECT_GT(std::filesystem::file_size(Match.Record.Replay), 0u);
+  }
+}
+
+TEST(ArenaTournament, ProgressOnATerminalAndInAPipe) {
+  TScratch Scratch;
+  const TChildResult Piped = Tournament(With({"--db", Scratch / "a.sqlite"}, Samples()));
+  EXPECT_NE(Piped.Err.find("6/6 matches, "), std::string::npos) << Piped.Err;
+  EXPECT_NE(Piped.Err.find("leader tactician (4)"), std::string::npos) << Piped.Err;
+  EXPECT_EQ(Piped.Err.find('\r'), std::string::npos) << "plain lines when no terminal";
+  // script gives the program a terminal for its standard error.
+  std::string Command =
+      "'" + TournamentProgram() + "' --db '" + (Scratch / "b.sqlite").string() + "'";
+  for (const std::string& Player : Samples())
+    Command += " '" + Player + "'";
+  const TChildResult Live =
+      RunChild({"/usr/bin/script", "-qec", Command + " >/dev/null", "/dev/null"});
+  EXPECT_EQ(Live.ExitStatus, 0) << Live.Err;
+  EXPECT_NE(Live.Out.find("\r\x1b[K6/6 matches, "), std::string::npos) << Live.Out;
+}
+
+std::string Bytes(const std::filesystem::path& File) {
+  return std::filesystem::exists(File) ? ReadFile(File) : "(none)";
+}
+
+TEST(ArenaTournament, BadInputSaysWhatIsWrongAndLosesNothing) {
+  TScratch Scratch;
+  const std::string Db = Scratch / "t.sqlite";
+  ASSERT_EQ(Tournament(With({"--db", Db, "--quiet"}, Samples())).ExitStatus, 0);
+  const auto Stored = StoredMatches(Db);
+  WriteFile(Scratch / "garbage.sqlite", "these are no tables\n");
+  WriteFile(Scratch / "bad-armies.txt", "4,1,2\n");
+  const std::string Idle = SamplePlayer("idle"), Rusher = SamplePlayer("rusher");
+  const struct {
+    std::vector<std::string> Arguments;
+    int Status;
+    const char* Says;
+  } Cases[] = {
+      {{"--db", Db, Idle, "/no/such/player.dll"}, 2, "no such player file: '/no/such/player.dll'"},
+      {{"--db", Scratch / "garbage.sqlite", Idle, Rusher}, 2, "garbage.sqlite"},
+      {{"standings", "--db", Scratch / "garbage.sqlite"}, 2, "not a database"},
+      {{"import", "--db", Scratch / "garbage.sqlite", Scratch.Path()}, 2, "not a database"},
+      {{"standings", "--db", Scratch / "none.sqlite"}, 2, "no such database"},
+      {{"--db", Db, "--armies", Scratch / "bad-armies.txt", Idle, Rusher}, 2, "bad-armies.txt:1"},
+      {{"--db", Db, "--armies", Scratch / "none.txt", Idle, Rusher},
+       2,
+       "cannot read the army file"},
+      {{"--db", Db, Idle}, 2, "at least two players"},
+      {{"--db", Db, Idle, Idle}, 2, "two different players"},
+      {{"--db", Db, "-j", "0", Idle, Rusher}, 2, "-j wants"},
+      {{"--frobnicate"}, 2, "unknown option: '--frobnicate'"},
+      {{"import", "--db", Db, Scratch / "no-folder"}, 2, "cannot read the results folder"},
+  };
+  for (const auto& Case : Cases) {
+    const std::string Garbage = Bytes(Scratch / "garbage.sqlite");
+    const TChildResult Run = Tournament(Case.Arguments);
+    EXPECT_EQ(Run.ExitStatus, Case.Status) << Case.Says << ": " << Run.Err;
+    EXPECT_NE(Run.Err.find(Case.Says), std::string::npos) << Run.Err;
+    EXPECT_EQ(Run.Out, "") << Case.Says;
+    EXPECT_EQ(Bytes(Scratch / "garbage.sqlite"), Garbage)
+        << "a file that is no database is left as it was";
+    EXPECT_FALSE(std::filesystem::exists(Scratch / "none.sqlite"));
+    EXPECT_EQ(StoredMatches(Db), Stored) << Case.Says;
+  }
+}
+
+TEST(ArenaTournament, AnImportPassesOverGarbageAndKeepsTheRest) {
+  TScratch Scratch;
+  const std::string Db = Scratch / "t.sqlite";
+  ASSERT_EQ(Tournament(With({"--db", Db, "--quiet"}, Samples())).ExitStatus, 0);
+  const auto Before = StoredMatches(Db);
+  const std::filesystem::path Results = Scratch / "results";
+  const TChildResult Job =
+      Tournament({"match", "--result", Results / "good.json", "--team1", "1,0,0", "--team2",
+                  "1,0,0", SamplePlayer("rusher"), SamplePlayer("idle")});
+  ASSERT_EQ(Job.ExitStatus, 0) << Job.Err;
+  WriteFile(Results / "broken.json", "{\"team1\": ");
+  WriteFile(Results / "other.json", "{\"team1\": 3}");
+  WriteFile(Results / "notes.txt", "not a result at all");
+  const TChildResult Import = Tournament({"import", "--db", Db, Results});
+  EXPECT_EQ(Import.ExitStatus, 1);
+  EXPECT_NE(Import.Err.find("broken.json' is no JSON"), std::string::npos) << Import.Err;
+  EXPECT_NE(Import.Err.find("other.json': no player \"team1\""), std::string::npos) << Import.Err;
+  EXPECT_NE(Import.Err.find("1 results stored, 0 already there, 2 files unreadable"),
+            std::string::npos)
+      << Import.Err;
+  const auto After = StoredMatches(Db);
+  EXPECT_EQ(After.size(), Before.size() + 1);
+  for (const std::string& Line : Before)
+    EXPECT_NE(std::find(After.begin(), After.end(), Line), After.end()) << "kept: " << Line;
+}
+
+TEST(ArenaTournament, HelpAndVersion) {
+  const TChildResult Help = Tournament({"--help"});
+  EXPECT_EQ(Help.ExitStatus, 0);
+  for (const char* Word : {"--db", "--gauntlet", "--armies", "symmetric", "--maps", "-j N",
+                           "--replays", "--turn-budget", "--memory-limit", "--quiet", "--json",
+                           "--report", "plan --out", "import", "standings", "Exit status"})
+    EXPECT_NE(Help.Out.find(Word), std::string::npos) << Word;
+  const TChildResult Version = Tournament({"--version"});
+  EXPECT_EQ(Version.ExitStatus, 0);
+  EXPECT_EQ(Version.Out, "arena-tournament " ARENA_VERSION "\n");
+}
+
+}  // namespace

@@ -1,0 +1,66 @@
+#include "tests/tournament/uTournamentFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include "tournament/uStandingsOutput.h"
+#include "tournament/uTournamentDb.h"
+
+std::filesystem::path SamplePlayer(const std::string& Name) {
+  return std::filesystem::path(ARENA_PLAYERS_DIR) / (Name + ".dll");
+}
+
+std::filesystem::path TestPlayer(const std::string& Name) {
+  return std::filesystem::path(ARENA_TEST_PLAYERS_DIR) / (Name + ".dll");
+}
+
+std::string TournamentProgram() {
+  return ARENA_TOURNAMENT;
+}
+
+TScratch::TScratch() {
+  std::string Template =
+      (std::filesystem::temp_directory_path() / "arena-tournament-XXXXXX").string();
+  if (!mkdtemp(Template.data())) ADD_FAILURE() << "no temporary folder";
+  FPath = Template;
+}
+
+TScratch::~TScratch() {
+  std::error_code Error;
+  std::filesystem::remove_all(FPath, Error);
+}
+
+TChildResult Tournament(const std::vector<std::string>& Arguments) {
+  std::vector<std::string> Argv = {TournamentProgram()};
+  Argv.insert(Argv.end(), Arguments.begin(), Arguments.end());
+  return RunChild(Argv);
+}
+
+std::vector<std::string> Samples() {
+  return {SamplePlayer("idle"), SamplePlayer("rusher"), SamplePlayer("tactician")};
+}
+
+std::vector<std::string> StoredMatches(const std::filesystem::path& Db) {
+  std::vector<std::string> Lines;
+  for (const TStoredMatch& Match : TTournamentDb(Db, TTournamentDb::TMode::Read).Matches())
+    Lines.push_back(RecordToJson(Match.Record).dump());
+  std::sort(Lines.begin(), Lines.end());
+  return Lines;
+}
+
+std::string StandingsText(const std::filesystem::path& Db) {
+  return StandingsJson(StandingsOf(TTournamentDb(Db, TTournamentDb::TMode::Read))).dump();
+}
+
+std::string ReadFile(const std::filesystem::path& File) {
+  std::ifstream Stream(File, std::ios::binary);
+  return {std::istreambuf_iterator<char>(Stream), std::istreambuf_iterator<char>()};
+}
+
+void WriteFile(const std::filesystem::path& File, const std::string& Text) {
+  std::ofstream(File, std::ios::binary) << Text;
+}

@@ -1,0 +1,44 @@
+// What the tournament tests share: the real programs and players the build makes, a scratch
+// folder for each test, and running arena-tournament as the real program.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tournament/uChildProcess.h"
+#include "tournament/uStandings.h"
+
+std::filesystem::path SamplePlayer(const std::string& Name);  // idle, rusher, tactician
+std::filesystem::path TestPlayer(const std::string& Name);    // the host tests' players
+std::string TournamentProgram();
+
+// A folder of one test's own, removed afterwards.
+class TScratch {
+ public:
+  TScratch();
+  ~TScratch();
+  TScratch(const TScratch&) = delete;
+  TScratch& operator=(const TScratch&) = delete;
+  std::filesystem::path operator/(const std::string& Name) const { return FPath / Name; }
+  const std::filesystem::path& Path() const { return FPath; }
+
+ private:
+  std::filesystem::path FPath;
+};
+
+// arena-tournament with Arguments, no shell in between.
+TChildResult Tournament(const std::vector<std::string>& Arguments);
+
+// The three sample players' files, best last.
+std::vector<std::string> Samples();
+
+// Every stored match as one line of text, sorted: equal for two databases that hold the same
+// results, whatever order they were stored in.
+std::vector<std::string> StoredMatches(const std::filesystem::path& Db);
+
+// The standings of a database as JSON text.
+std::string StandingsText(const std::filesystem::path& Db);
+
+std::string ReadFile(const std::filesystem::path& File);
+void WriteFile(const std::filesystem::path& File, const std::string& Text);

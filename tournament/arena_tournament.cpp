@@ -1,0 +1,178 @@
+// arena-tournament: plays many matches between player libraries, each its own arena-run
+// process, keeps every result in a SQLite database and shows the standings. Run with --help for
+// the command line and the exit statuses.
+#include <unistd.h>
+
+#include <fstream>
+#include <iostream>
+#include <thread>
+
+#include "tournament/uHtmlReport.h"
+#include "tournament/uPlanImport.h"
+#include "tournament/uStandingsOutput.h"
+#include "tournament/uTournamentPlay.h"
+
+namespace {
+
+constexpr int ExitDone = 0;
+constexpr int ExitIncomplete = 1;
+constexpr int ExitBadInput = 2;
+
+int Fail(const std::string& Problem) {
+  std::cerr << "arena-tournament: " << Problem << '\n';
+  return ExitBadInput;
+}
+
+TRunnerSettings RunnerSettings(const TTournamentOptions& Options) {
+  const std::filesystem::path ArenaRun = ProgramFolder() / "arena-run";
+  if (access(ArenaRun.c_str(), X_OK) != 0)
+    throw ETournamentInput("arena-run is not beside this program: '" + ArenaRun.string() + "'");
+  return {ArenaRun, Options.PassOn};
+}
+
+void WriteText(const std::filesystem::path& File, const std::string& Text) {
+  std::ofstream Stream(File, std::ios::out | std::ios::trunc);
+  Stream << Text;
+  Stream.flush();
+  if (!Stream) throw ETournamentInput("cannot write '" + File.string() + "'");
+}
+
+void ShowStandings(const TTournamentOptions& Options, const TStandings& Standings) {
+  if (Options.Json)
+    std::cout << StandingsJson(Standings).dump(2) << std::endl;
+  else
+    std::cout << StandingsTable(Standings) << std::flush;
+  if (Options.Report) WriteText(*Options.Report, HtmlReport(Standings));
+}
+
+// The tournament's matches still missing from the database, with their replay files.
+std::vector<TMatchRecord> MissingWithReplays(const TTournamentOptions& Options,
+                                             const TTournament& Tournament, TTournamentDb& Db) {
+  for (const TEntrant& Entrant : Tournament.Entrants)
+    Db.Register(Entrant);
+  std::vector<TMatchRecord> Missing = MissingMatches(Tournament, Db);
+  if (Options.Replays) {
+    std::error_code Error;
+    std::filesystem::create_directories(*Options.Replays, Error);
+    if (Error)
+      throw ETournamentInput("cannot make the replays folder '" + Options.Replays->string() + "'");
+    for (TMatchRecord& Match : Missing)
+      Match.Replay = ReplayFile(Match, *Options.Replays);
+  }
+  return Missing;
+}
+
+int Play(const TTournamentOptions& Options) {
+  const TTournament Tournament = PrepareTournament(Options);
+  const TRunnerSettings Settings = RunnerSettings(Options);
+  TTournamentDb Db(Options.Db, TTournamentDb::TMode::Write);
+  const std::vector<TMatchRecord> Missing = MissingWithReplays(Options, Tournament, Db);
+  const auto Mode = Options.Quiet           ? TProgress::TMode::Quiet
+                    : isatty(STDERR_FILENO) ? TProgress::TMode::Live
+                                            : TProgress::TMode::Plain;
+  const int All = int(Tournament.Matches.size());
+  TProgress Progress(std::cerr, Mode, All, All - int(Missing.size()), TProgress::TClock::now());
+  CreditStored(Db, Progress);
+  const unsigned Jobs =
+      Options.Jobs ? Options.Jobs : std::max(1u, std::thread::hardware_concurrency());
+  const TPlayCount Count = PlayMatches(Db, Missing, Settings, Jobs, Progress);
+  Progress.Finish(TProgress::TClock::now());
+  ShowStandings(Options, StandingsOf(Db));
+  if (Count.Errors == 0) return ExitDone;
+  std::cerr << "arena-tournament: " << Count.Errors
+            << " matches could not be played; the next run tries them again\n";
+  return ExitIncomplete;
+}
+
+int Plan(const TTournamentOptions& Options) {
+  const TTournament Tournament = PrepareTournament(Options);
+  TTournamentDb Db(Options.Db, TTournamentDb::TMode::Write);
+  const std::vector<TMatchRecord> Missing = MissingWithReplays(Options, Tournament, Db);
+  const std::filesystem::path Program = ProgramFolder() / "arena-tournament";
+  WriteText(Options.PlanOut, PlanLines(Missing, Program, Options.Results, Options.PassOn));
+  if (!Options.Quiet)
+    std::cerr << "arena-tournament: " << Missing.size() << " of " << Tournament.Matches.size()
+              << " matches to play, one a line in '" << Options.PlanOut.string() << "'\n";
+  return ExitDone;
+}
+
+int Import(const TTournamentOptions& Options) {
+  TTournamentDb Db(Options.Db, TTournamentDb::TMode::Write);
+  const TImportCount Count = ImportResults(Db, Options.Results);
+  for (const std::string& Problem : Count.Problems)
+    std::cerr << "arena-tournament: passed over: " << Problem << '\n';
+  if (!Options.Quiet)
+    std::cerr << "arena-tournament: " << Count.Stored << " results stored, " << Count.Kept
+              << " already there, " << Count.Problems.size() << " files unreadable\n";
+  return Count.Problems.empty() ? ExitDone : ExitIncomplete;
+}
+
+int Standings(const TTournamentOptions& Options) {
+  if (!std::filesystem::exists(Options.Db))
+    throw ETournamentInput("no such database: '" + Options.Db.string() + "'");
+  const TTournamentDb Db(Options.Db, TTournamentDb::TMode::Read);
+  ShowStandings(Options, StandingsOf(Db));
+  return ExitDone;
+}
+
+// One job of a plan: the players are read where the job runs, so a player file that differs
+// there is recorded as the entrant it is.
+int Match(const TTournamentOptions& Options) {
+  TMatchRecord Record;
+  Record.Team1 = MakeEntrant(Options.Players[0]);
+  Record.Team2 = MakeEntrant(Options.Players[1]);
+  Record.Army1 = ParseArmy(Options.Army1, "--team1").Text();
+  Record.Army2 = ParseArmy(Options.Army2, "--team2").Text();
+  if (!Options.Map.empty()) Record.Map = Options.Map;
+  if (Options.ReplayFile) Record.Replay = Options.ReplayFile->string();
+  const TRunnerSettings Settings = RunnerSettings(Options);
+  std::error_code Error;
+  if (Options.ResultFile.has_parent_path())
+    std::filesystem::create_directories(Options.ResultFile.parent_path(), Error);
+  const TMatchRecord Played = PlayOne(Record, Settings);
+  WriteResultFile(Options.ResultFile, Played);
+  return Played.Outcome == "error" ? ExitIncomplete : ExitDone;
+}
+
+int Dispatch(const TTournamentOptions& Options) {
+  switch (Options.Command) {
+    case TCommand::Play:
+      return Play(Options);
+    case TCommand::Plan:
+      return Plan(Options);
+    case TCommand::Import:
+      return Import(Options);
+    case TCommand::Standings:
+      return Standings(Options);
+    case TCommand::Match:
+      return Match(Options);
+  }
+  return ExitBadInput;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  TTournamentOptions Options;
+  try {
+    Options = ParseTournamentOptions(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const ETournamentUsage& Error) {
+    std::cerr << "arena-tournament: " << Error.what() << "\nTry 'arena-tournament --help'.\n";
+    return ExitBadInput;
+  }
+  if (Options.Help) {
+    std::cout << TournamentUsage;
+    return ExitDone;
+  }
+  if (Options.Version) {
+    std::cout << "arena-tournament " ARENA_VERSION "\n";
+    return ExitDone;
+  }
+  try {
+    return Dispatch(Options);
+  } catch (const ETournamentInput& Error) {
+    return Fail(Error.what());
+  } catch (const std::exception& Error) {
+    return Fail(Error.what());
+  }
+}

@@ -1,0 +1,47 @@
+// The army compositions a tournament plays: each pairing of players plays every one of them.
+#pragma once
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// Input that a tournament cannot use: a missing player, a bad army file, a database that is
+// no database. The message says what is wrong and where.
+class ETournamentInput : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct TArmy {
+  int Soldiers = 0;
+  int Tanks = 0;
+  int Artillery = 0;
+  // "S,T,A", as arena-run's --team1 and --team2 take it.
+  std::string Text() const;
+  bool operator==(const TArmy&) const = default;
+};
+
+// Team 1's army and team 2's army. The armies belong to the sides, so when the players change
+// sides each of them commands the other army.
+struct TArmyPair {
+  TArmy Team1;
+  TArmy Team2;
+  bool operator==(const TArmyPair&) const = default;
+};
+
+// The standard 4,1,2 a side.
+std::vector<TArmyPair> DefaultArmies();
+
+// Every equal pair of 0-5 soldiers, 0-2 tanks and 0-2 artillery with 2 to 8 units a side.
+std::vector<TArmyPair> SymmetricArmies();
+
+// "S,T,A S,T,A" a line; blank lines and lines starting with '#' are passed over. Raises
+// ETournamentInput naming the file and the line for anything else.
+std::vector<TArmyPair> ArmiesFromFile(const std::filesystem::path& File);
+
+// "default", "symmetric" or the name of an army file.
+std::vector<TArmyPair> ArmySet(const std::string& Choice);
+
+// Parses "S,T,A"; raises ETournamentInput with Where in the message.
+TArmy ParseArmy(const std::string& Text, const std::string& Where);

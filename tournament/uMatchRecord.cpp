@@ -1,0 +1,211 @@
+#include "tournament/uMatchRecord.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+
+#include "tournament/uSha256.h"
+
+namespace {
+
+nlohmann::ordered_json EntrantToJson(const TEntrant& Entrant) {
+  return {{"file", Entrant.File}, {"name", Entrant.Name}, {"hash", Entrant.Hash}};
+}
+
+template <typename T>
+T Field(const nlohmann::json& Json, const char* Name) {
+  const auto Found = Json.find(Name);
+  if (Found == Json.end()) throw ETournamentInput(std::string("no \"") + Name + "\"");
+  try {
+    return Found->get<T>();
+  } catch (const nlohmann::json::exception&) {
+    throw ETournamentInput(std::string("\"") + Name + "\" has the wrong type");
+  }
+}
+
+std::string OptionalText(const nlohmann::json& Json, const char* Name) {
+  const auto Found = Json.find(Name);
+  if (Found == Json.end() || Found->is_null()) return "";
+  if (!Found->is_string()) throw ETournamentInput(std::string("\"") + Name + "\" is no text");
+  return Found->get<std::string>();
+}
+
+TEntrant EntrantFromJson(const nlohmann::json& Json, const char* Side) {
+  const auto Found = Json.find(Side);
+  if (Found == Json.end() || !Found->is_object())
+    throw ETournamentInput(std::string("no player \"") + Side + "\"");
+  TEntrant Entrant{Field<std::string>(*Found, "file"), Field<std::string>(*Found, "name"),
+                   Field<std::string>(*Found, "hash")};
+  if (Entrant.Hash.size() != 64) throw ETournamentInput("a player's hash is no SHA-256 digest");
+  return Entrant;
+}
+
+int Side(int Value, const char* Name) {
+  if (Value < 0 || Value > 2) throw ETournamentInput(std::string("\"") + Name + "\" is no side");
+  return Value;
+}
+
+const std::set<std::string>& KnownOutcomes() {
+  static const std::set<std::string> Outcomes = {"finished", "round_limit", "placement_failed",
+                                                 "forfeit", "error"};
+  return Outcomes;
+}
+
+std::string LastLine(const std::string& Text) {
+  const size_t End = Text.find_last_not_of("\n");
+  if (End == std::string::npos) return "";
+  const size_t Start = Text.rfind('\n', End);
+  return Text.substr(Start == std::string::npos ? 0 : Start + 1,
+                     End - (Start == std::string::npos ? 0 : Start + 1) + 1);
+}
+
+void MarkError(TMatchRecord& Record, const std::string& What, const std::string& Err) {
+  Record.Outcome = "error";
+  Record.Winner = Record.Rounds = Record.FaultTeam = 0;
+  Record.Fault.clear();
+  const std::string Detail = LastLine(Err);
+  Record.Error = Detail.empty() ? What : What + ": " + Detail;
+}
+
+// A forfeit names the side at fault; older reports only name the winner.
+int FaultySide(const nlohmann::json& Report) {
+  const auto Fault = Report.find("fault");
+  if (Fault != Report.end() && Fault->is_object()) {
+    const auto Team = Fault->find("team");
+    if (Team != Fault->end() && Team->is_number_integer() && (*Team == 1 || *Team == 2))
+      return Team->get<int>();
+  }
+  const auto Winner = Report.find("winner");
+  if (Winner != Report.end() && Winner->is_number_integer() && (*Winner == 1 || *Winner == 2))
+    return 3 - Winner->get<int>();
+  return 0;
+}
+
+}  // namespace
+
+TEntrant MakeEntrant(const std::string& Argument) {
+  std::error_code Error;
+  const std::filesystem::path File = std::filesystem::absolute(Argument, Error);
+  if (Error || !std::filesystem::is_regular_file(File, Error))
+    throw ETournamentInput("no such player file: '" + Argument + "'");
+  const std::optional<std::string> Hash = FileSha256Hex(File);
+  if (!Hash) throw ETournamentInput("cannot read the player file '" + Argument + "'");
+  return {File.lexically_normal().string(), File.stem().string(), *Hash};
+}
+
+std::vector<TMatchSpec> Schedule(size_t Entrants, std::optional<size_t> Gauntlet,
+                                 const std::vector<TArmyPair>& Armies,
+                                 const std::vector<std::string>& Maps) {
+  std::vector<TArmyPair> Distinct;
+  for (const TArmyPair& Pair : Armies)
+    if (std::find(Distinct.begin(), Distinct.end(), Pair) == Distinct.end())
+      Distinct.push_back(Pair);
+  std::vector<TMatchSpec> Matches;
+  for (size_t First = 0; First < Entrants; ++First)
+    for (size_t Second = First + 1; Second < Entrants; ++Second) {
+      if (Gauntlet && First != *Gauntlet && Second != *Gauntlet) continue;
+      for (const std::string& Map : Maps)
+        for (const TArmyPair& Pair : Distinct) {
+          Matches.push_back({First, Second, Pair, Map});
+          Matches.push_back({Second, First, Pair, Map});
+        }
+    }
+  return Matches;
+}
+
+std::optional<double> Team1Points(const TMatchRecord& Record) {
+  if (Record.Outcome == "error" || Record.Outcome == "placement_failed") return std::nullopt;
+  return Record.Winner == 1 ? 1 : Record.Winner == 2 ? 0 : 0.5;
+}
+
+std::string MatchKey(const TMatchRecord& Record) {
+  const std::string Identity = Record.Team1.File + '\n' + Record.Team1.Hash + '\n' +
+                               Record.Team2.File + '\n' + Record.Team2.Hash + '\n' + Record.Army1 +
+                               '\n' + Record.Army2 + '\n' + Record.Map;
+  return Sha256Hex(Identity).substr(0, 20);
+}
+
+TMatchRecord RecordOf(const TMatchSpec& Spec, const std::vector<TEntrant>& Entrants) {
+  TMatchRecord Record;
+  Record.Team1 = Entrants.at(Spec.Team1);
+  Record.Team2 = Entrants.at(Spec.Team2);
+  Record.Army1 = Spec.Armies.Team1.Text();
+  Record.Army2 = Spec.Armies.Team2.Text();
+  Record.Map = Spec.Map;
+  return Record;
+}
+
+nlohmann::ordered_json RecordToJson(const TMatchRecord& Record) {
+  const auto TextOrNull = [](const std::string& Text) {
+    return Text.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(Text);
+  };
+  return {
+      {"team1", EntrantToJson(Record.Team1)},
+      {"team2", EntrantToJson(Record.Team2)},
+      {"army1", Record.Army1},
+      {"army2", Record.Army2},
+      {"map", Record.Map},
+      {"outcome", Record.Outcome},
+      {"winner", Record.Winner},
+      {"rounds", Record.Rounds},
+      {"fault_team", Record.FaultTeam},
+      {"fault", Record.Fault.empty() ? nlohmann::ordered_json(nullptr)
+                                     : nlohmann::ordered_json::parse(Record.Fault)},
+      {"replay", TextOrNull(Record.Replay)},
+      {"error", TextOrNull(Record.Error)},
+  };
+}
+
+TMatchRecord RecordFromJson(const nlohmann::json& Json) {
+  if (!Json.is_object()) throw ETournamentInput("a result is no JSON object");
+  TMatchRecord Record;
+  Record.Team1 = EntrantFromJson(Json, "team1");
+  Record.Team2 = EntrantFromJson(Json, "team2");
+  Record.Army1 = ParseArmy(Field<std::string>(Json, "army1"), "\"army1\"").Text();
+  Record.Army2 = ParseArmy(Field<std::string>(Json, "army2"), "\"army2\"").Text();
+  Record.Map = Field<std::string>(Json, "map");
+  Record.Outcome = Field<std::string>(Json, "outcome");
+  if (!KnownOutcomes().contains(Record.Outcome))
+    throw ETournamentInput("unknown outcome \"" + Record.Outcome + "\"");
+  Record.Winner = Side(Field<int>(Json, "winner"), "winner");
+  Record.Rounds = Field<int>(Json, "rounds");
+  Record.FaultTeam = Side(Field<int>(Json, "fault_team"), "fault_team");
+  if (Record.Outcome == "forfeit" &&
+      (Record.FaultTeam == 0 || Record.Winner != 3 - Record.FaultTeam))
+    throw ETournamentInput("a forfeit wants the faulty side and the other side as winner");
+  const auto Fault = Json.find("fault");
+  if (Fault != Json.end() && !Fault->is_null()) Record.Fault = Fault->dump();
+  Record.Replay = OptionalText(Json, "replay");
+  Record.Error = OptionalText(Json, "error");
+  return Record;
+}
+
+void ReadRunnerReport(TMatchRecord& Record, int ExitStatus, int Signal, const std::string& Out,
+                      const std::string& Err) {
+  if (ExitStatus == 2) throw ETournamentInput("arena-run refused the match: " + LastLine(Err));
+  if (ExitStatus < 0)
+    return MarkError(Record, "arena-run died of signal " + std::to_string(Signal), Err);
+  const nlohmann::json Report = nlohmann::json::parse(Out, nullptr, false);
+  if (Report.is_discarded() || !Report.is_object() || !Report.contains("outcome"))
+    return MarkError(Record,
+                     "arena-run printed no report (exit status " + std::to_string(ExitStatus) + ")",
+                     Err);
+  try {
+    Record.Outcome = Field<std::string>(Report, "outcome");
+    Record.Rounds = Field<int>(Report, "rounds");
+    if (Record.Outcome == "forfeit") {
+      Record.FaultTeam = FaultySide(Report);
+      if (Record.FaultTeam == 0) return MarkError(Record, "a forfeit that names no side", Err);
+      Record.Winner = 3 - Record.FaultTeam;
+      const auto Fault = Report.find("fault");
+      Record.Fault = Fault != Report.end() ? Fault->dump() : "{}";
+      return;
+    }
+    if (!KnownOutcomes().contains(Record.Outcome) || Record.Outcome == "error")
+      return MarkError(Record, "arena-run reported the unknown outcome '" + Record.Outcome + "'",
+                       Err);
+    Record.Winner = Side(Field<int>(Report, "winner"), "winner");
+  } catch (const ETournamentInput& Error) {
+    MarkError(Record, std::string("arena-run's report is wrong: ") + Error.what(), Err);
+  }
+}

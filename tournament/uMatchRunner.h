@@ -1,0 +1,39 @@
+// Plays one match as its own arena-run process and turns what it printed into a match record;
+// writes and reads the result files that jobs of a plan leave behind.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tournament/uMatchRecord.h"
+
+struct TRunnerSettings {
+  std::filesystem::path ArenaRun;
+  // Options handed on to every arena-run unchanged, such as its limits for the players.
+  std::vector<std::string> PassOn;
+};
+
+// arena-run's command line for the match: its armies, its map unless standard, the options
+// handed on, the replay file, then the two players.
+std::vector<std::string> RunnerArguments(const TMatchRecord& Record,
+                                         const TRunnerSettings& Settings);
+
+// Plays the match described by Record (players, armies, map, and the replay file unless empty)
+// and fills in its result. Raises
+// ETournamentInput when arena-run refuses the command line.
+TMatchRecord PlayOne(TMatchRecord Record, const TRunnerSettings& Settings);
+
+// Writes the record as JSON to File through a temporary file beside it, so that a result file
+// is whole or absent. Raises ETournamentInput when it cannot be written.
+void WriteResultFile(const std::filesystem::path& File, const TMatchRecord& Record);
+
+// Raises ETournamentInput naming the file and what is wrong with it.
+TMatchRecord ReadResultFile(const std::filesystem::path& File);
+
+// Where the replay of the match goes when replays are kept in Folder.
+std::string ReplayFile(const TMatchRecord& Record, const std::filesystem::path& Folder);
+
+// The folder of the running program, where arena-run is found beside arena-tournament.
+std::filesystem::path ProgramFolder();

@@ -1,0 +1,237 @@
+#include "tournament/uTournamentDb.h"
+
+#include <sqlite3.h>
+
+#include <functional>
+#include <utility>
+
+namespace {
+
+constexpr const char* Schema = R"(
+CREATE TABLE IF NOT EXISTS players (
+  id INTEGER PRIMARY KEY,
+  file TEXT NOT NULL,
+  name TEXT NOT NULL,
+  hash TEXT NOT NULL,
+  UNIQUE (file, hash)
+);
+CREATE TABLE IF NOT EXISTS matches (
+  id INTEGER PRIMARY KEY,
+  team1 INTEGER NOT NULL REFERENCES players (id),
+  team2 INTEGER NOT NULL REFERENCES players (id),
+  army1 TEXT NOT NULL,
+  army2 TEXT NOT NULL,
+  map TEXT NOT NULL,
+  outcome TEXT NOT NULL,
+  winner INTEGER NOT NULL,
+  rounds INTEGER NOT NULL,
+  fault_team INTEGER NOT NULL,
+  fault TEXT,
+  replay TEXT,
+  error TEXT,
+  UNIQUE (team1, team2, army1, army2, map)
+);
+)";
+
+// One prepared statement, finalised when it goes out of scope.
+class TStatement {
+ public:
+  TStatement(sqlite3* Db, const char* Sql, const std::string& File) : FDb(Db), FFile(File) {
+    if (sqlite3_prepare_v2(Db, Sql, -1, &FStatement, nullptr) != SQLITE_OK) Fail();
+  }
+  ~TStatement() { sqlite3_finalize(FStatement); }
+  TStatement(const TStatement&) = delete;
+  TStatement& operator=(const TStatement&) = delete;
+
+  TStatement& Bind(int Index, const std::string& Text) {
+    if (Text.empty() && Index > 0 && FNullable)
+      sqlite3_bind_null(FStatement, Index);
+    else
+      sqlite3_bind_text(FStatement, Index, Text.data(), int(Text.size()), SQLITE_TRANSIENT);
+    return *this;
+  }
+  TStatement& Bind(int Index, int64_t Value) {
+    sqlite3_bind_int64(FStatement, Index, Value);
+    return *this;
+  }
+  // Empty texts bound from here on are stored as NULL.
+  TStatement& EmptyAsNull() {
+    FNullable = true;
+    return *this;
+  }
+  // True while there is a row to read.
+  bool Step() {
+    const int Status = sqlite3_step(FStatement);
+    if (Status == SQLITE_ROW) return true;
+    if (Status != SQLITE_DONE) Fail();
+    return false;
+  }
+  std::string Text(int Column) const {
+    const auto* Value = sqlite3_column_text(FStatement, Column);
+    return Value ? reinterpret_cast<const char*>(Value) : "";
+  }
+  int64_t Integer(int Column) const { return sqlite3_column_int64(FStatement, Column); }
+
+ private:
+  [[noreturn]] void Fail() const {
+    throw ETournamentInput("the database '" + FFile + "': " + sqlite3_errmsg(FDb));
+  }
+  sqlite3* FDb;
+  sqlite3_stmt* FStatement = nullptr;
+  std::string FFile;
+  bool FNullable = false;
+};
+
+// Commits when Commit is called, rolls back when it goes out of scope without.
+class TTransaction {
+ public:
+  explicit TTransaction(const std::function<void(const char*)>& Execute) : FExecute(Execute) {
+    FExecute("BEGIN IMMEDIATE");
+  }
+  ~TTransaction() {
+    if (!FDone) try {
+        FExecute("ROLLBACK");
+      } catch (const ETournamentInput&) {
+      }
+  }
+  void Commit() {
+    FExecute("COMMIT");
+    FDone = true;
+  }
+
+ private:
+  std::function<void(const char*)> FExecute;
+  bool FDone = false;
+};
+
+}  // namespace
+
+TMatchIdentity IdentityOf(const TMatchRecord& Record) {
+  return {Record.Team1.File, Record.Team1.Hash, Record.Team2.File, Record.Team2.Hash,
+          Record.Army1,      Record.Army2,      Record.Map};
+}
+
+TTournamentDb::TTournamentDb(const std::filesystem::path& File, TMode Mode) : FFile(File.string()) {
+  const int Flags =
+      Mode == TMode::Write ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY;
+  if (sqlite3_open_v2(FFile.c_str(), &FDb, Flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+    const std::string Message = FDb ? sqlite3_errmsg(FDb) : "out of memory";
+    sqlite3_close(FDb);
+    throw ETournamentInput("cannot open the database '" + FFile + "': " + Message);
+  }
+  sqlite3_busy_timeout(FDb, 30000);
+  try {
+    // Reading the schema first tells a file that is no database from one that is.
+    Execute("SELECT count(*) FROM sqlite_master");
+    if (Mode == TMode::Write) {
+      Execute("PRAGMA journal_mode=WAL");
+      Execute("PRAGMA synchronous=NORMAL");
+      Execute(Schema);
+    } else {
+      Execute("SELECT count(*) FROM players, matches LIMIT 1");
+    }
+  } catch (...) {
+    sqlite3_close(FDb);
+    throw;
+  }
+}
+
+TTournamentDb::~TTournamentDb() {
+  sqlite3_close(FDb);
+}
+
+void TTournamentDb::Execute(const char* Sql) const {
+  char* Message = nullptr;
+  if (sqlite3_exec(FDb, Sql, nullptr, nullptr, &Message) != SQLITE_OK) {
+    const std::string Text = Message ? Message : sqlite3_errmsg(FDb);
+    sqlite3_free(Message);
+    throw ETournamentInput("the database '" + FFile + "': " + Text);
+  }
+}
+
+int64_t TTournamentDb::RegisterInTransaction(const TEntrant& Entrant) {
+  TStatement(FDb, "INSERT OR IGNORE INTO players (file, name, hash) VALUES (?, ?, ?)", FFile)
+      .Bind(1, Entrant.File)
+      .Bind(2, Entrant.Name)
+      .Bind(3, Entrant.Hash)
+      .Step();
+  TStatement Select(FDb, "SELECT id FROM players WHERE file = ? AND hash = ?", FFile);
+  Select.Bind(1, Entrant.File).Bind(2, Entrant.Hash);
+  if (!Select.Step()) throw ETournamentInput("the database '" + FFile + "' lost a player");
+  return Select.Integer(0);
+}
+
+int64_t TTournamentDb::Register(const TEntrant& Entrant) {
+  TTransaction Transaction([this](const char* Sql) { Execute(Sql); });
+  const int64_t Id = RegisterInTransaction(Entrant);
+  Transaction.Commit();
+  return Id;
+}
+
+bool TTournamentDb::Store(const TMatchRecord& Record) {
+  TTransaction Transaction([this](const char* Sql) { Execute(Sql); });
+  const int64_t Team1 = RegisterInTransaction(Record.Team1);
+  const int64_t Team2 = RegisterInTransaction(Record.Team2);
+  TStatement Retried(FDb,
+                     "DELETE FROM matches WHERE team1 = ? AND team2 = ? AND army1 = ? AND "
+                     "army2 = ? AND map = ? AND outcome = 'error'",
+                     FFile);
+  Retried.Bind(1, Team1).Bind(2, Team2).Bind(3, Record.Army1).Bind(4, Record.Army2);
+  Retried.Bind(5, Record.Map).Step();
+  // The key's uniqueness keeps a result that is already there.
+  TStatement Insert(FDb,
+                    "INSERT OR IGNORE INTO matches (team1, team2, army1, army2, map, outcome, "
+                    "winner, rounds, fault_team, fault, replay, error) "
+                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                    FFile);
+  Insert.Bind(1, Team1).Bind(2, Team2).Bind(3, Record.Army1).Bind(4, Record.Army2);
+  Insert.Bind(5, Record.Map).Bind(6, Record.Outcome).Bind(7, int64_t(Record.Winner));
+  Insert.Bind(8, int64_t(Record.Rounds)).Bind(9, int64_t(Record.FaultTeam)).EmptyAsNull();
+  Insert.Bind(10, Record.Fault).Bind(11, Record.Replay).Bind(12, Record.Error).Step();
+  const bool Stored = sqlite3_changes(FDb) > 0;
+  Transaction.Commit();
+  return Stored;
+}
+
+std::set<TMatchIdentity> TTournamentDb::Played() const {
+  std::set<TMatchIdentity> Identities;
+  for (const TStoredMatch& Match : Matches())
+    if (Match.Record.Outcome != "error") Identities.insert(IdentityOf(Match.Record));
+  return Identities;
+}
+
+std::vector<TStoredEntrant> TTournamentDb::Entrants() const {
+  std::vector<TStoredEntrant> Entrants;
+  TStatement Select(FDb, "SELECT id, file, name, hash FROM players ORDER BY id", FFile);
+  while (Select.Step())
+    Entrants.push_back({Select.Integer(0), {Select.Text(1), Select.Text(2), Select.Text(3)}});
+  return Entrants;
+}
+
+std::vector<TStoredMatch> TTournamentDb::Matches() const {
+  std::vector<TStoredMatch> Matches;
+  TStatement Select(FDb,
+                    "SELECT m.team1, m.team2, a.file, a.name, a.hash, b.file, b.name, b.hash, "
+                    "m.army1, m.army2, m.map, m.outcome, m.winner, m.rounds, m.fault_team, "
+                    "m.fault, m.replay, m.error FROM matches m JOIN players a ON a.id = m.team1 "
+                    "JOIN players b ON b.id = m.team2 ORDER BY m.id",
+                    FFile);
+  while (Select.Step()) {
+    TStoredMatch Match{Select.Integer(0), Select.Integer(1), {}};
+    TMatchRecord& Record = Match.Record;
+    Record.Team1 = {Select.Text(2), Select.Text(3), Select.Text(4)};
+    Record.Team2 = {Select.Text(5), Select.Text(6), Select.Text(7)};
+    Record.Army1 = Select.Text(8);
+    Record.Army2 = Select.Text(9);
+    Record.Map = Select.Text(10);
+    Record.Outcome = Select.Text(11);
+    Record.Winner = int(Select.Integer(12));
+    Record.Rounds = int(Select.Integer(13));
+    Record.FaultTeam = int(Select.Integer(14));
+    Record.Fault = Select.Text(15);
+    Record.Replay = Select.Text(16);
+    Record.Error = Select.Text(17);
+    Matches.push_back(std::move(Match));
+  }
+  return Matches;
+}

@@ -1,0 +1,64 @@
+// The tournament's SQLite database: the entrants and every match played. Each result is stored
+// in a transaction of its own in WAL mode, so a tournament killed at any moment keeps every
+// result it stored and none by halves.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "tournament/uMatchRecord.h"
+
+struct sqlite3;
+
+struct TStoredEntrant {
+  int64_t Id = 0;
+  TEntrant Entrant;
+};
+
+struct TStoredMatch {
+  int64_t Team1 = 0;  // entrant ids
+  int64_t Team2 = 0;
+  TMatchRecord Record;
+};
+
+// The players, armies and map that identify a match (see MatchKey).
+using TMatchIdentity = std::tuple<std::string, std::string, std::string, std::string, std::string,
+                                  std::string, std::string>;
+TMatchIdentity IdentityOf(const TMatchRecord& Record);
+
+class TTournamentDb {
+ public:
+  enum class TMode { Write, Read };
+  // Creates the file and its tables when writing and it does not exist yet. Raises
+  // ETournamentInput when the file is no tournament database or cannot be opened; the file is
+  // then left as it was.
+  TTournamentDb(const std::filesystem::path& File, TMode Mode);
+  ~TTournamentDb();
+  TTournamentDb(const TTournamentDb&) = delete;
+  TTournamentDb& operator=(const TTournamentDb&) = delete;
+
+  // The entrant's id, adding it when it is new.
+  int64_t Register(const TEntrant& Entrant);
+
+  // Stores one result in its own transaction. A match already stored with a result is kept
+  // and the answer is false; an error stored earlier is replaced by the new record: a match that
+  // could not be played is tried again by the next run.
+  bool Store(const TMatchRecord& Record);
+
+  // The matches stored with a result (errors excluded): what need not be played again.
+  std::set<TMatchIdentity> Played() const;
+
+  std::vector<TStoredEntrant> Entrants() const;
+  std::vector<TStoredMatch> Matches() const;
+
+ private:
+  void Execute(const char* Sql) const;
+  int64_t RegisterInTransaction(const TEntrant& Entrant);
+
+  sqlite3* FDb = nullptr;
+  std::string FFile;
+};

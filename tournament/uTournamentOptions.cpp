@@ -1,0 +1,175 @@
+#include "tournament/uTournamentOptions.h"
+
+#include <charconv>
+#include <map>
+
+namespace {
+
+const std::map<std::string, TCommand> Commands = {{"plan", TCommand::Plan},
+                                                  {"import", TCommand::Import},
+                                                  {"standings", TCommand::Standings},
+                                                  {"match", TCommand::Match}};
+
+unsigned ParseJobs(const std::string& Text) {
+  unsigned Jobs = 0;
+  const auto [End, Error] = std::from_chars(Text.data(), Text.data() + Text.size(), Jobs);
+  if (Error != std::errc() || End != Text.data() + Text.size() || Jobs == 0 || Jobs > 1024)
+    throw ETournamentUsage("-j wants a number of matches at once from 1 to 1024: '" + Text + "'");
+  return Jobs;
+}
+
+std::vector<std::string> SplitList(const std::string& Text) {
+  std::vector<std::string> Items;
+  size_t Start = 0;
+  for (size_t Comma; (Comma = Text.find(',', Start)) != std::string::npos; Start = Comma + 1)
+    Items.push_back(Text.substr(Start, Comma - Start));
+  Items.push_back(Text.substr(Start));
+  for (const std::string& Item : Items)
+    if (Item.empty()) throw ETournamentUsage("--maps has an empty name: '" + Text + "'");
+  return Items;
+}
+
+void CheckArmy(const std::string& Option, const std::string& Value) {
+  try {
+    ParseArmy(Value, Option);
+  } catch (const ETournamentInput& Error) {
+    throw ETournamentUsage(Error.what());
+  }
+}
+
+void Require(const TTournamentOptions& Options) {
+  if (Options.Help || Options.Version) return;
+  switch (Options.Command) {
+    case TCommand::Play:
+    case TCommand::Plan:
+      if (Options.Players.size() + (Options.Gauntlet ? 1 : 0) < 2)
+        throw ETournamentUsage("a tournament wants at least two players");
+      if (Options.Command == TCommand::Plan && Options.PlanOut.empty())
+        throw ETournamentUsage("plan wants --out FILE");
+      break;
+    case TCommand::Import:
+      if (Options.Players.size() != 1) throw ETournamentUsage("import wants one folder");
+      break;
+    case TCommand::Standings:
+      if (!Options.Players.empty()) throw ETournamentUsage("standings takes no players");
+      break;
+    case TCommand::Match:
+      if (Options.Players.size() != 2) throw ETournamentUsage("match wants two players");
+      if (Options.ResultFile.empty()) throw ETournamentUsage("match wants --result FILE");
+      break;
+  }
+}
+
+}  // namespace
+
+TTournamentOptions ParseTournamentOptions(const std::vector<std::string>& Arguments) {
+  TTournamentOptions Options;
+  size_t First = 0;
+  if (!Arguments.empty() && Commands.contains(Arguments[0])) {
+    Options.Command = Commands.at(Arguments[0]);
+    First = 1;
+  }
+  for (size_t I = First; I < Arguments.size(); ++I) {
+    const std::string& Argument = Arguments[I];
+    const auto Value = [&]() -> const std::string& {
+      if (I + 1 == Arguments.size()) throw ETournamentUsage(Argument + " wants a value");
+      return Arguments[++I];
+    };
+    if (Argument == "--help" || Argument == "-h")
+      Options.Help = true;
+    else if (Argument == "--version")
+      Options.Version = true;
+    else if (Argument == "--db")
+      Options.Db = Value();
+    else if (Argument == "--gauntlet")
+      Options.Gauntlet = Value();
+    else if (Argument == "--armies")
+      Options.Armies = Value();
+    else if (Argument == "--maps")
+      Options.Maps = SplitList(Value());
+    else if (Argument == "-j" || Argument == "--jobs")
+      Options.Jobs = ParseJobs(Value());
+    else if (Argument.starts_with("-j") && Argument.size() > 2)
+      Options.Jobs = ParseJobs(Argument.substr(2));
+    else if (Argument == "--replays")
+      Options.Replays = Value();
+    else if (Argument == "--turn-budget" || Argument == "--memory-limit")
+      Options.PassOn.insert(Options.PassOn.end(), {Argument, Value()});
+    else if (Argument == "--quiet" || Argument == "-q")
+      Options.Quiet = true;
+    else if (Argument == "--json")
+      Options.Json = true;
+    else if (Argument == "--report")
+      Options.Report = Value();
+    else if (Argument == "--out")
+      Options.PlanOut = Value();
+    else if (Argument == "--results")
+      Options.Results = Value();
+    else if (Argument == "--result")
+      Options.ResultFile = Value();
+    else if (Argument == "--team1")
+      CheckArmy(Argument, Options.Army1 = Value());
+    else if (Argument == "--team2")
+      CheckArmy(Argument, Options.Army2 = Value());
+    else if (Argument == "--map")
+      Options.Map = Value();
+    else if (Argument == "--replay")
+      Options.ReplayFile = Value();
+    else if (Argument.starts_with("-"))
+      throw ETournamentUsage("unknown option: '" + Argument + "'");
+    else
+      Options.Players.push_back(Argument);
+  }
+  if (Options.Command == TCommand::Import && Options.Players.size() == 1)
+    Options.Results = Options.Players.front();
+  Require(Options);
+  return Options;
+}
+
+const char* const TournamentUsage =
+    R"(Usage: arena-tournament [OPTIONS] PLAYER.dll PLAYER.dll ...
+       arena-tournament plan --out JOBS.txt [--results DIR] [OPTIONS] PLAYER.dll ...
+       arena-tournament import [--db FILE] DIR
+       arena-tournament standings [--db FILE] [--json] [--report FILE.html]
+
+Plays a tournament between player libraries: every pairing plays every army composition of the
+set on every map, once with each player as team 1 (which moves first) and once as team 2. Each
+match is its own arena-run process, found beside this program. Results go into a SQLite
+database, one transaction a result, so that a tournament stopped at any moment (kill -9
+included) and started again with the same command plays only the matches still missing. A
+player whose file changed is a new entrant. At the end the standings are printed: per player
+the games played, won, drawn and lost, the faults (matches lost by the player's own fault),
+the score (a win 1, a draw 1/2), a Bradley-Terry rating with its 95% interval, and the pairwise
+score matrix. The rules have no chance in them: the same tournament gives the same standings.
+
+  --db FILE           the database (default tournament.sqlite in the current folder)
+  --gauntlet P        P plays each of the other players; without it every pair plays
+  --armies SET        default (4,1,2 a side), symmetric (every equal army of 0-5 soldiers,
+                      0-2 tanks and 0-2 artillery with 2 to 8 units), or a file of lines
+                      "S,T,A S,T,A" (team 1's army, team 2's army; '#' starts a comment)
+  --maps M,M,...      the maps to play on (default: the standard map, named standard)
+  -j N                matches at once (default: one a core)
+  --replays DIR       keeps the replay of every match in DIR, its path in the database
+  --turn-budget V     handed on to arena-run
+  --memory-limit V    handed on to arena-run
+  --quiet             no progress; without it standard error shows one live line on a
+                      terminal (matches done of all, matches a second, time left, the leader)
+                      and otherwise a plain line every 10 seconds
+  --json              the standings as JSON instead of the table
+  --report FILE.html  also writes the standings as one self-contained HTML page
+  --version           the program's name and version
+  --help              this text
+
+Many machines:
+  plan --out JOBS.txt writes one shell command a line for every match still missing; each
+  writes its result to a file of its own in the results folder (--results DIR, default
+  results). Run them anywhere, for instance with GNU parallel: parallel -j 8 < JOBS.txt
+  import DIR          stores the result files of DIR in the database; importing the same
+                      files again changes nothing
+
+Exit status:
+  0  done
+  1  some matches could not be played, or some result files could not be read; everything
+     else was stored, and the next run tries those matches again
+  2  a bad argument, player file, army file or database; nothing was changed
+)";
