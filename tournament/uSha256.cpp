@@ -1,9 +1,9 @@
 #include "tournament/uSha256.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <fstream>
-#include <iterator>
 
 namespace {
 
@@ -50,32 +50,64 @@ void Compress(std::array<uint32_t, 8>& State, const unsigned char* Block) {
     State[I] += Added[I];
 }
 
+// The digest built up a piece at a time, so that a file is read in chunks.
+class TSha256 {
+ public:
+  void Add(std::string_view Bytes) {
+    FLength += Bytes.size();
+    if (!FPending.empty()) {
+      const size_t Taken = std::min(Bytes.size(), 64 - FPending.size());
+      FPending.append(Bytes.substr(0, Taken));
+      Bytes.remove_prefix(Taken);
+      if (FPending.size() < 64) return;
+      Compress(FState, reinterpret_cast<const unsigned char*>(FPending.data()));
+      FPending.clear();
+    }
+    for (; Bytes.size() >= 64; Bytes.remove_prefix(64))
+      Compress(FState, reinterpret_cast<const unsigned char*>(Bytes.data()));
+    FPending.assign(Bytes);
+  }
+
+  std::string Hex() {
+    const uint64_t BitLength = FLength * 8;
+    std::string Tail = FPending;
+    Tail.push_back(char(0x80));
+    while (Tail.size() % 64 != 56)
+      Tail.push_back('\0');
+    for (int Shift = 56; Shift >= 0; Shift -= 8)
+      Tail.push_back(char((BitLength >> Shift) & 0xff));
+    for (size_t Offset = 0; Offset < Tail.size(); Offset += 64)
+      Compress(FState, reinterpret_cast<const unsigned char*>(Tail.data() + Offset));
+    static constexpr char Digits[] = "0123456789abcdef";
+    std::string Text;
+    for (const uint32_t Word : FState)
+      for (int Shift = 28; Shift >= 0; Shift -= 4)
+        Text.push_back(Digits[(Word >> Shift) & 0xf]);
+    return Text;
+  }
+
+ private:
+  std::array<uint32_t, 8> FState = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
+                                    0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
+  uint64_t FLength = 0;
+  std::string FPending;
+};
+
 }  // namespace
 
 std::string Sha256Hex(std::string_view Bytes) {
-  std::array<uint32_t, 8> State = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
-                                   0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
-  std::string Padded(Bytes);
-  const uint64_t BitLength = uint64_t(Bytes.size()) * 8;
-  Padded.push_back(char(0x80));
-  while (Padded.size() % 64 != 56)
-    Padded.push_back('\0');
-  for (int Shift = 56; Shift >= 0; Shift -= 8)
-    Padded.push_back(char((BitLength >> Shift) & 0xff));
-  for (size_t Offset = 0; Offset < Padded.size(); Offset += 64)
-    Compress(State, reinterpret_cast<const unsigned char*>(Padded.data() + Offset));
-  static constexpr char Digits[] = "0123456789abcdef";
-  std::string Hex;
-  for (const uint32_t Word : State)
-    for (int Shift = 28; Shift >= 0; Shift -= 4)
-      Hex.push_back(Digits[(Word >> Shift) & 0xf]);
-  return Hex;
+  TSha256 Digest;
+  Digest.Add(Bytes);
+  return Digest.Hex();
 }
 
 std::optional<std::string> FileSha256Hex(const std::filesystem::path& File) {
   std::ifstream Stream(File, std::ios::binary);
   if (!Stream) return std::nullopt;
-  const std::string Bytes{std::istreambuf_iterator<char>(Stream), std::istreambuf_iterator<char>()};
+  TSha256 Digest;
+  std::string Chunk(1 << 16, '\0');
+  while (Stream.read(Chunk.data(), std::streamsize(Chunk.size())) || Stream.gcount() > 0)
+    Digest.Add(std::string_view(Chunk.data(), size_t(Stream.gcount())));
   if (Stream.bad()) return std::nullopt;
-  return Sha256Hex(Bytes);
+  return Digest.Hex();
 }
