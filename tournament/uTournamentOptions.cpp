@@ -93,7 +93,8 @@ TTournamentOptions ParseTournamentOptions(const std::vector<std::string>& Argume
       Options.Jobs = ParseJobs(Argument.substr(2));
     else if (Argument == "--replays")
       Options.Replays = Value();
-    else if (Argument == "--turn-budget" || Argument == "--memory-limit")
+    else if (Argument == "--turn-budget" || Argument == "--setup-budget" ||
+             Argument == "--memory-limit")
       Options.PassOn.insert(Options.PassOn.end(), {Argument, Value()});
     else if (Argument == "--quiet" || Argument == "-q")
       Options.Quiet = true;
@@ -147,11 +148,14 @@ score matrix. The rules have no chance in them: the same tournament gives the sa
   --armies SET        default (4,1,2 a side), symmetric (every equal army of 0-5 soldiers,
                       0-2 tanks and 0-2 artillery with 2 to 8 units), or a file of lines
                       "S,T,A S,T,A" (team 1's army, team 2's army; '#' starts a comment)
-  --maps M,M,...      the maps to play on (default: the standard map, named standard)
+  --maps M,M,...      the maps to play on: map files, or the names of the maps in the folder
+                      maps beside arena-run (fords, open, ...); standard is the standard map,
+                      the default
   -j N                matches at once (default: one a core)
   --replays DIR       keeps the replay of every match in DIR, its path in the database
-  --turn-budget V     handed on to arena-run
-  --memory-limit V    handed on to arena-run
+  --turn-budget MS    handed on to arena-run: a player's wall time for one turn
+  --setup-budget MS   handed on to arena-run: for loading, Initialize, PlaceUnits, Finalize
+  --memory-limit MIB  handed on to arena-run: the address space of a player's process
   --quiet             no progress; without it standard error shows one live line on a
                       terminal (matches done of all, matches a second, time left, the leader)
                       and otherwise a plain line every 10 seconds

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 
@@ -80,6 +81,20 @@ void Credit(TProgress& Progress, const TMatchRecord& Record) {
   }
 }
 
+// The standard map by its name; any other map by its file, or by its name among the maps
+// bundled beside the programs. Files are named by their absolute paths, so that every job of a
+// plan finds them wherever it starts.
+std::string MapOf(const std::string& Name) {
+  if (Name == StandardMap) return Name;
+  std::error_code Error;
+  if (std::filesystem::is_regular_file(Name, Error))
+    return std::filesystem::absolute(Name).lexically_normal().string();
+  const std::filesystem::path Bundled = ProgramFolder() / "maps" / (Name + ".map");
+  if (Name.find('/') == std::string::npos && std::filesystem::is_regular_file(Bundled, Error))
+    return Bundled.string();
+  throw ETournamentInput("no such map: '" + Name + "'");
+}
+
 }  // namespace
 
 TTournament PrepareTournament(const TTournamentOptions& Options) {
@@ -97,8 +112,10 @@ TTournament PrepareTournament(const TTournamentOptions& Options) {
     Add(Player);
   if (Tournament.Entrants.size() < 2)
     throw ETournamentInput("a tournament wants at least two different players");
-  const std::vector<std::string> Maps =
-      Options.Maps.empty() ? std::vector<std::string>{StandardMap} : Options.Maps;
+  std::vector<std::string> Maps;
+  for (const std::string& Map : Options.Maps)
+    Maps.push_back(MapOf(Map));
+  if (Maps.empty()) Maps.push_back(StandardMap);
   for (const TMatchSpec& Spec :
        Schedule(Tournament.Entrants.size(), Gauntlet, ArmySet(Options.Armies), Maps))
     Tournament.Matches.push_back(RecordOf(Spec, Tournament.Entrants));

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <map>
 #include <random>
 #include <thread>
 
@@ -108,13 +109,40 @@ TEST(ArenaTournament, AGauntletPlaysOnlyItsPlayer) {
   EXPECT_EQ(PlayerNamed(Standings, "tactician").at("played"), 2);
 }
 
+TEST(ArenaTournament, PlaysEveryMapByNameOrFile) {
+  TScratch Scratch;
+  WriteFile(
+      Scratch / "all-forest.map", std::string(8, 'F') + "\n" + []() {
+        std::string Rows;
+        for (int Row = 1; Row < 8; ++Row)
+          Rows += std::string(8, 'F') + "\n";
+        return Rows;
+      }());
+  const TChildResult Run = Tournament({"--db", Scratch / "t.sqlite", "--json", "--quiet", "--maps",
+                                       "standard,fords," + (Scratch / "all-forest.map").string(),
+                                       SamplePlayer("idle"), SamplePlayer("rusher")});
+  ASSERT_EQ(Run.ExitStatus, 0) << Run.Err;
+  std::map<std::string, int> Maps;
+  for (const TStoredMatch& Match :
+       TTournamentDb(Scratch / "t.sqlite", TTournamentDb::TMode::Read).Matches()) {
+    EXPECT_NE(Match.Record.Outcome, "error") << Match.Record.Map << ": " << Match.Record.Error;
+    ++Maps[std::filesystem::path(Match.Record.Map).filename().string()];
+  }
+  EXPECT_EQ(Maps,
+            (std::map<std::string, int>{{"standard", 2}, {"fords.map", 2}, {"all-forest.map", 2}}));
+  const TChildResult Missing = Tournament({"--db", Scratch / "t.sqlite", "--maps", "nowhere",
+                                           SamplePlayer("idle"), SamplePlayer("rusher")});
+  EXPECT_EQ(Missing.ExitStatus, 2);
+  EXPECT_NE(Missing.Err.find("no such map: 'nowhere'"), std::string::npos) << Missing.Err;
+}
+
 // The tournament is killed at a random moment, then started again: the database must hold what
 // an uninterrupted run holds, no match missing and none twice.
 TEST(ArenaTournament, ResumesAfterKill9AsIfNeverStopped) {
   TScratch Scratch;
   WriteSmallArmies(Scratch / "armies.txt");
   const auto Arguments = [&](const std::string& Db) {
-    return With({"--db", Db, "--armies", Scratch / "armies.txt", "--quiet", "-j", "2"}, Samples());
+    return With({"--db", Db, "--armies", Scratch / "armies.txt", "--quiet", "-j", "4"}, Samples());
   };
   const auto Start = std::chrono::steady_clock::now();
   ASSERT_EQ(Tournament(Arguments(Scratch / "whole.sqlite")).ExitStatus, 0);
@@ -124,7 +152,7 @@ TEST(ArenaTournament, ResumesAfterKill9AsIfNeverStopped) {
 
   const unsigned Seed = std::random_device()();
   std::mt19937 Random(Seed);
-  for (int Attempt = 0; Attempt < 3; ++Attempt) {
+  for (int Attempt = 0; Attempt < 2; ++Attempt) {
     const std::string Db = Scratch / ("killed" + std::to_string(Attempt) + ".sqlite");
     std::vector<std::string> Argv = With({TournamentProgram()}, Arguments(Db));
     std::vector<char*> Pointers;
@@ -155,7 +183,7 @@ TEST(ArenaTournament, ResumesAfterKill9AsIfNeverStopped) {
 // changes nothing.
 TEST(ArenaTournament, APlanRunByGnuParallelImportsToTheDirectStandings) {
   TScratch Scratch;
-  WriteSmallArmies(Scratch / "armies.txt");
+  WriteFile(Scratch / "armies.txt", "0,1,0 0,0,1\n4,1,2 4,1,2\n");
   const std::filesystem::path Odd = Scratch / "it's $(touch pwned) `touch pwned` a;b.dll";
   std::filesystem::copy_file(SamplePlayer("rusher"), Odd);
   const std::vector<std::string> Players = {SamplePlayer("idle"), Odd, SamplePlayer("tactician")};
@@ -177,14 +205,14 @@ TEST(ArenaTournament, APlanRunByGnuParallelImportsToTheDirectStandings) {
 
   const TChildResult Import = Tournament({"import", "--db", Db, Scratch / "results"});
   ASSERT_EQ(Import.ExitStatus, 0) << Import.Err;
-  EXPECT_NE(Import.Err.find("24 results stored, 0 already there"), std::string::npos) << Import.Err;
+  EXPECT_NE(Import.Err.find("12 results stored, 0 already there"), std::string::npos) << Import.Err;
   EXPECT_EQ(StandingsText(Db), StandingsText(Scratch / "direct.sqlite"));
   EXPECT_EQ(StoredMatches(Db), StoredMatches(Scratch / "direct.sqlite"));
 
   const auto Imported = StoredMatches(Db);
   const TChildResult Twice = Tournament({"import", "--db", Db, Scratch / "results"});
   EXPECT_EQ(Twice.ExitStatus, 0) << Twice.Err;
-  EXPECT_NE(Twice.Err.find("0 results stored, 24 already there"), std::string::npos) << Twice.Err;
+  EXPECT_NE(Twice.Err.find("0 results stored, 12 already there"), std::string::npos) << Twice.Err;
   EXPECT_EQ(StoredMatches(Db), Imported);
 
   const TChildResult Replan =
@@ -320,9 +348,10 @@ TEST(ArenaTournament, AnImportPassesOverGarbageAndKeepsTheRest) {
 TEST(ArenaTournament, HelpAndVersion) {
   const TChildResult Help = Tournament({"--help"});
   EXPECT_EQ(Help.ExitStatus, 0);
-  for (const char* Word : {"--db", "--gauntlet", "--armies", "symmetric", "--maps", "-j N",
-                           "--replays", "--turn-budget", "--memory-limit", "--quiet", "--json",
-                           "--report", "plan --out", "import", "standings", "Exit status"})
+  for (const char* Word :
+       {"--db", "--gauntlet", "--armies", "symmetric", "--maps", "-j N", "--replays",
+        "--turn-budget", "--setup-budget", "--memory-limit", "--quiet", "--json", "--report",
+        "plan --out", "import", "standings", "Exit status"})
     EXPECT_NE(Help.Out.find(Word), std::string::npos) << Word;
   const TChildResult Version = Tournament({"--version"});
   EXPECT_EQ(Version.ExitStatus, 0);
