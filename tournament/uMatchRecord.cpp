@@ -67,14 +67,18 @@ void MarkError(TMatchRecord& Record, const std::string& What, const std::string&
   Record.Error = Detail.empty() ? What : What + ": " + Detail;
 }
 
-// A forfeit names the side at fault; older reports only name the winner.
-int FaultySide(const nlohmann::json& Report) {
+// The side a fault record names, or 0.
+int FaultySide(const nlohmann::json& Fault) {
+  const auto Team = Fault.find("team");
+  return Team != Fault.end() && Team->is_number_integer() && (*Team == 1 || *Team == 2)
+             ? Team->get<int>()
+             : 0;
+}
+
+// A forfeit names the side at fault; a report without it names the winner.
+int ForfeitingSide(const nlohmann::json& Report) {
   const auto Fault = Report.find("fault");
-  if (Fault != Report.end() && Fault->is_object()) {
-    const auto Team = Fault->find("team");
-    if (Team != Fault->end() && Team->is_number_integer() && (*Team == 1 || *Team == 2))
-      return Team->get<int>();
-  }
+  if (Fault != Report.end() && Fault->is_object() && FaultySide(*Fault)) return FaultySide(*Fault);
   const auto Winner = Report.find("winner");
   if (Winner != Report.end() && Winner->is_number_integer() && (*Winner == 1 || *Winner == 2))
     return 3 - Winner->get<int>();
@@ -194,7 +198,7 @@ void ReadRunnerReport(TMatchRecord& Record, int ExitStatus, int Signal, const st
     Record.Outcome = Field<std::string>(Report, "outcome");
     Record.Rounds = Field<int>(Report, "rounds");
     if (Record.Outcome == "forfeit") {
-      Record.FaultTeam = FaultySide(Report);
+      Record.FaultTeam = ForfeitingSide(Report);
       if (Record.FaultTeam == 0) return MarkError(Record, "a forfeit that names no side", Err);
       Record.Winner = 3 - Record.FaultTeam;
       const auto Fault = Report.find("fault");
@@ -205,6 +209,10 @@ void ReadRunnerReport(TMatchRecord& Record, int ExitStatus, int Signal, const st
       return MarkError(Record, "arena-run reported the unknown outcome '" + Record.Outcome + "'",
                        Err);
     Record.Winner = Side(Field<int>(Report, "winner"), "winner");
+    // A fault after the match was decided (in Finalize) keeps the result and is counted.
+    const auto Fault = Report.find("fault");
+    if (Fault != Report.end() && Fault->is_object() && (Record.FaultTeam = FaultySide(*Fault)))
+      Record.Fault = Fault->dump();
   } catch (const ETournamentInput& Error) {
     MarkError(Record, std::string("arena-run's report is wrong: ") + Error.what(), Err);
   }

@@ -119,6 +119,9 @@ TEST(RunnerReport, EveryWayAMatchCanEnd) {
        "forfeit", 1, 2, ""},
       {0, 0, R"({"rounds":3,"outcome":"forfeit","winner":2,"fault":{"kind":"timeout"}})", "",
        "forfeit", 2, 1, ""},
+      {0, 0,
+       R"({"rounds":7,"outcome":"finished","winner":2,"fault":{"team":2,"entry":"Finalize"}})", "",
+       "finished", 2, 2, ""},
       {0, 0, R"({"rounds":3,"outcome":"forfeit","winner":0,"fault":{}})", "", "error", 0, 0,
        "names no side"},
       {1, 0, "", "arena-run: a player failed: boom\n", "error", 0, 0,
@@ -138,7 +141,7 @@ TEST(RunnerReport, EveryWayAMatchCanEnd) {
     EXPECT_EQ(Record.Winner, Case.Winner) << Case.Out;
     EXPECT_EQ(Record.FaultTeam, Case.FaultTeam) << Case.Out;
     EXPECT_NE(Record.Error.find(Case.ErrorSays), std::string::npos) << Record.Error;
-    EXPECT_EQ(Record.Outcome == "forfeit", !Record.Fault.empty()) << Case.Out;
+    EXPECT_EQ(Record.FaultTeam != 0, !Record.Fault.empty()) << Case.Out;
   }
   TMatchRecord Record = Blank();
   EXPECT_THROW(ReadRunnerReport(Record, 2, 0, "", "arena-run: unknown option: '--map'\n"),
