@@ -1,35 +1,21 @@
 // arena-map-sheet run as the real program: the sheet it writes, and what it refuses.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "tests/host/uProgramRun.h"
+
 namespace {
 
-struct TRun {
-  int Status;
-  std::string Out;
-};
-
-// Runs the program with Arguments (quoted as needed); Out holds what it wrote to either stream.
-TRun RunSheet(const std::string& Arguments) {
-  const auto Output =
-      std::filesystem::temp_directory_path() / ("arena-sheet-output-" + std::to_string(getpid()));
-  const int Raw = std::system(
-      ("'" ARENA_MAP_SHEET "' " + Arguments + " >'" + Output.string() + "' 2>&1").c_str());
-  std::ifstream Stream(Output);
-  TRun Run{WIFEXITED(Raw) ? WEXITSTATUS(Raw) : -1,
-           {std::istreambuf_iterator<char>(Stream), std::istreambuf_iterator<char>()}};
-  std::filesystem::remove(Output);
-  return Run;
+TProgramRun RunSheet(const std::string& Arguments) {
+  return RunProgram(Quoted(ARENA_MAP_SHEET) + " " + Arguments);
 }
 
 std::string Map(const std::string& Name) {
-  return "'" + (std::filesystem::path(ARENA_MAPS_DIR) / (Name + ".map")).string() + "'";
+  return Quoted((std::filesystem::path(ARENA_MAPS_DIR) / (Name + ".map")).string());
 }
 
 // The width and height from a PNG file's header, or 0 and 0 when it is no PNG.
@@ -56,8 +42,9 @@ class MapSheet : public ::testing::Test {
 };
 
 TEST_F(MapSheet, PutsFourMapsToARowEachOverItsName) {
-  const TRun Run = RunSheet("'" + Sheet.string() + "' " + Map("standard") + " " + Map("open") +
-                            " " + Map("fords") + " " + Map("groves") + " " + Map("hedgerows"));
+  const TProgramRun Run =
+      RunSheet(Quoted(Sheet.string()) + " " + Map("standard") + " " + Map("open") + " " +
+               Map("fords") + " " + Map("groves") + " " + Map("hedgerows"));
   ASSERT_EQ(Run.Status, 0) << Run.Out;
   const uint32_t Width = 8 + 4 * (320 + 8), Height = 8 + 2 * (320 + 24 + 8);
   EXPECT_EQ(PngSize(Sheet), std::pair(Width, Height)) << "two rows, the first of four maps";
@@ -68,20 +55,21 @@ TEST_F(MapSheet, RefusesWhatItCannotDrawAndWritesNothing) {
     std::string Arguments;
     std::string Says;
   } Cases[] = {
-      {"'" + Sheet.string() + "'", "one map at least"},
-      {"'" + Sheet.string() + "' /no/such.map", "/no/such.map: cannot read the map file"},
+      {Quoted(Sheet.string()), "one map at least"},
+      {Quoted(Sheet.string()) + " /no/such.map", "/no/such.map: cannot read the map file"},
   };
   for (const auto& Case : Cases) {
-    const TRun Run = RunSheet(Case.Arguments);
+    const TProgramRun Run = RunSheet(Case.Arguments);
     EXPECT_EQ(Run.Status, 2) << Case.Arguments;
-    EXPECT_NE(Run.Out.find(Case.Says), std::string::npos) << Run.Out;
+    EXPECT_NE(Run.Err.find(Case.Says), std::string::npos) << Run.Err;
+    EXPECT_EQ(Run.Out, "") << Case.Arguments;
     EXPECT_FALSE(std::filesystem::exists(Sheet)) << Case.Arguments;
   }
 }
 
 TEST(MapSheetProgram, SaysWhatItIsAndHowToUseIt) {
   EXPECT_EQ(RunSheet("--version").Out, std::string("arena-map-sheet ") + ARENA_VERSION + "\n");
-  const TRun Help = RunSheet("--help");
+  const TProgramRun Help = RunSheet("--help");
   EXPECT_EQ(Help.Status, 0);
   EXPECT_NE(Help.Out.find("OUTPUT.png MAP..."), std::string::npos) << Help.Out;
 }
