@@ -32,6 +32,9 @@ class TGraphicManager {
   double CurrentTimer() const { return FCurrentTimer; }
   const std::vector<std::unique_ptr<TDrawObject>>& DrawObjects() const { return FDrawObjects; }
   const std::vector<TDrawEffect>& Effects() const { return EffectsList; }
+  // Whether the replay has nothing left to play and no effect is alive: every frame drawn from
+  // now on, until a record arrives, shows the same picture.
+  bool IsResting() const { return FFrameCounter >= FActionsList->Count() && EffectsList.empty(); }
 
  private:
   // One frame's step of the record being replayed.

@@ -2,11 +2,13 @@
 
 #include <dlfcn.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
 #include "display/uGraphicManager.h"
 #include "display/uResources.h"
+#include "display/uViewRest.h"
 #include "platform/uExecutablePath.h"
 
 TRef<IQuadDevice> EngineDevice;
@@ -16,6 +18,23 @@ TRef<IQuadTimer> FrameTimer;
 namespace {
 
 TGraphicManager* GraphicManager = nullptr;
+
+// Written by the ticks, read by anyone who watches the clock.
+std::atomic<uint64_t> TickCount{0};
+std::atomic<uint64_t> DrawnFrameCount{0};
+std::atomic<uint64_t> LastDrawing{0};
+// Whether the last frame drawn showed the replay at rest; touched by the ticks alone.
+bool ShowsRest = false;
+
+// Made once and never destroyed: the log may call WakeView at any time, from any thread.
+TViewRest& ViewRest() {
+  static TViewRest& Rest = *new TViewRest;
+  return Rest;
+}
+
+void WakeView() {
+  ViewRest().Wake();
+}
 
 std::string& EngineLibraryPath() {
   // Without the executable's own folder there is no engine: the search path is never used.
@@ -46,6 +65,10 @@ void TGameGraphics::SetEngineLibraryPath(const std::string& Path) {
 void TGameGraphics::Initialize(uintptr_t CanvasHandle, int32_t Width, int32_t Heigth,
                                TGraphicManager* AGraphicManager) {
   GraphicManager = AGraphicManager;
+  TickCount = DrawnFrameCount = LastDrawing = 0;
+  ShowsRest = false;
+  ViewRest().Start();
+  if (GraphicManager) GraphicManager->ActionsList().SetAppendListener(&WakeView);
   EngineDevice = LoadEngine();
   if (!EngineDevice) return;
   EngineDevice->CreateRender(EngineRenderer.Receive());
@@ -62,6 +85,8 @@ void TGameGraphics::StartTimer() {
 }
 
 void TGameGraphics::Finalize() {
+  ViewRest().Stop();
+  if (GraphicManager) GraphicManager->ActionsList().SetAppendListener(nullptr);
   if (FrameTimer) FrameTimer->SetState(false);
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   FrameTimer.Reset();
@@ -71,9 +96,30 @@ void TGameGraphics::Finalize() {
 }
 
 void TGameGraphics::FrameCallback(double* DeltaTime, uint32_t) {
+  const uint64_t Tick = TickCount.fetch_add(1) + 1;
   if (!EngineRenderer || !DeltaTime) return;
+  // At rest the replay's state does not move, so a new frame would be the one already shown.
+  if (ShowsRest && GraphicManager && GraphicManager->IsResting()) {
+    if (FrameTimer) ViewRest().Begin(FrameTimer.Get(), EngineRenderer.Get());
+    return;
+  }
   EngineRenderer->BeginRender();
   EngineRenderer->Clear(0);
   if (GraphicManager) GraphicManager->Draw(*DeltaTime);
   EngineRenderer->EndRender();
+  ShowsRest = GraphicManager && GraphicManager->IsResting();
+  DrawnFrameCount.fetch_add(1);
+  LastDrawing = Tick;
+}
+
+uint64_t TGameGraphics::Ticks() {
+  return TickCount;
+}
+
+uint64_t TGameGraphics::DrawnFrames() {
+  return DrawnFrameCount;
+}
+
+uint64_t TGameGraphics::LastDrawingTick() {
+  return LastDrawing;
 }

@@ -27,8 +27,16 @@ class TGameGraphics {
   // Stops the clock, waits for a last tick to finish, then releases the timer, the pictures and
   // the font, the renderer and the device, in this order.
   static void Finalize();
-  // One frame: begin, clear, let the replayer draw and advance by *DeltaTime seconds, end.
+  // One tick: begin, clear, let the replayer draw and advance by *DeltaTime seconds, end. A tick
+  // that finds the replay at rest with its picture already shown neither draws nor presents: it
+  // stops the clock until a record arrives (see uViewRest.h).
   static void FrameCallback(double* DeltaTime, uint32_t Id);
+
+  // What the frame clock has done since Initialize: ticks, frames drawn, and the tick that drew
+  // the last frame (ticks count from 1).
+  static uint64_t Ticks();
+  static uint64_t DrawnFrames();
+  static uint64_t LastDrawingTick();
 
   // The engine library; beside the executable unless set otherwise before Initialize.
   static void SetEngineLibraryPath(const std::string& Path);

@@ -56,6 +56,14 @@ class IQuadRender : public IInterface {
   // row by row, into Pixels, which holds Count pixels. Answers false, copying nothing, when there
   // is no finished frame yet or Count is not Width * Height.
   virtual bool CopyLastFrame(uint32_t* Pixels, int32_t Count) = 0;
+  // Ours: blocks the calling thread until the file descriptor WakeFd is readable (answers at
+  // once for a negative one), and meanwhile presents the last finished frame again each time
+  // the window is exposed (uncovered, or drawn over). A view with nothing new to draw rests
+  // here instead of drawing the same frame again and again.
+  virtual void Rest(int32_t WakeFd) = 0;
+  // Ours: how many frames have been put into the window so far, presentations by Refresh
+  // included; 0 for a renderer offscreen.
+  virtual uint64_t PresentedFrames() = 0;
 
  protected:
   ~IQuadRender() = default;

@@ -105,6 +105,10 @@ bool TPresenter::CheckWindow() {
     FGc = 0;
     return false;
   }
+  // Each client selects its own events on a window: ours hear of exposures without taking
+  // anything from the toolkit that owns the window.
+  const uint32_t Events = XCB_EVENT_MASK_EXPOSURE;
+  xcb_change_window_attributes(FConnection, FWindow, XCB_CW_EVENT_MASK, &Events);
   const size_t MaxRequest = size_t{xcb_get_maximum_request_length(FConnection)} * 4;
   FMaxRequestBytes = std::min(MaxRequest, StripBytesLimit);
   // Even one row must fit in a request.
@@ -155,6 +159,7 @@ void TPresenter::DetachSharedMemory() {
 
 void TPresenter::DrainEvents() {
   while (xcb_generic_event_t* Event = xcb_poll_for_event(FConnection)) {
+    if ((Event->response_type & 0x7F) == XCB_EXPOSE) FExposed = true;
     if (Event->response_type == 0) {
       const auto* Error = reinterpret_cast<const xcb_generic_error_t*>(Event);
       if (FShmAddress && Error->major_code == FShmMajorOpcode) {
@@ -185,10 +190,22 @@ void TPresenter::PutInStrips(const uint32_t* Pixels) {
   }
 }
 
-void TPresenter::Present(const uint32_t* Pixels) {
-  if (FDead || !Pixels) return;
+int TPresenter::EventDescriptor() const {
+  return FDead ? -1 : xcb_get_file_descriptor(FConnection);
+}
+
+bool TPresenter::PresentIfExposed(const uint32_t* Pixels) {
+  if (FDead) return false;
   DrainEvents();
-  if (FDead) return;
+  return FExposed && Present(Pixels);
+}
+
+bool TPresenter::Present(const uint32_t* Pixels) {
+  if (FDead || !Pixels) return false;
+  DrainEvents();
+  if (FDead) return false;
+  // This frame covers whatever an exposure before it took away.
+  FExposed = false;
   if (FShmAddress) {
     std::memcpy(FShmAddress, Pixels, static_cast<size_t>(FWidth) * FHeight * 4);
     xcb_shm_put_image(FConnection, FWindow, FGc, static_cast<uint16_t>(FWidth),
@@ -205,4 +222,5 @@ void TPresenter::Present(const uint32_t* Pixels) {
   if (!Reply) FDead = true;
   std::free(Reply);
   DrainEvents();
+  return !FDead;
 }

@@ -20,8 +20,15 @@ class TPresenter {
 
   // Puts the frame (Width * Height ARGB pixels) into the window and waits until the server has
   // taken it. X errors and events are drained first and last; once the window is gone, or the
-  // connection broke, presenting stops for good.
-  void Present(const uint32_t* Pixels);
+  // connection broke, presenting stops for good. Answers whether the frame was put.
+  bool Present(const uint32_t* Pixels);
+  // Presents the frame when the window has been exposed since the last presentation; answers
+  // whether it was put.
+  bool PresentIfExposed(const uint32_t* Pixels);
+
+  // The connection's descriptor, readable when the server has sent something (an exposure);
+  // -1 once presenting has stopped for good.
+  int EventDescriptor() const;
 
   // Whether frames go through MIT-SHM (else through xcb_put_image in strips).
   bool UsesSharedMemory() const { return FShmAddress != nullptr; }
@@ -41,6 +48,9 @@ class TPresenter {
   uint32_t FGc = 0;
   size_t FMaxRequestBytes = 0;
   bool FDead = false;
+  // The server said that part of the window lost its pixels (an expose event on our own
+  // connection, which selects them for the window).
+  bool FExposed = false;
   // MIT-SHM: the segment shared with the server, when it has the extension and can attach it.
   uint8_t FShmMajorOpcode = 0;
   uint32_t FShmSegment = 0;

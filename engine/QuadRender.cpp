@@ -1,5 +1,8 @@
 #include "engine/QuadRender.h"
 
+#include <poll.h>
+
+#include <cerrno>
 #include <cstring>
 #include <utility>
 
@@ -65,7 +68,8 @@ void TQuadRender::EndRender() {
     if (FFrame.empty()) return;
     MakeCurrent();
     FinishClear(View());
-    if (FPresenter) FPresenter->Present(FFrame.data());
+    if (FPresenter && FPresenter->Present(FFrame.data()))
+      FPresentedFrames.fetch_add(1, std::memory_order_relaxed);
     std::lock_guard Finished(FFinishedLock);
     if (FFinished.size() != FFrame.size()) return;
     FFrame.swap(FFinished);
@@ -80,6 +84,26 @@ void TQuadRender::Clear(uint32_t Color) {
     if (FFrame.empty()) return;
     ClearFrame(View(), Color);
     FStale = false;
+  });
+}
+
+void TQuadRender::Rest(int32_t WakeFd) {
+  if (WakeFd < 0) return;
+  Guarded([&] {
+    for (;;) {
+      int XFd = -1;
+      {
+        std::lock_guard Lock(FLock);
+        // Only the rendering side, which holds FLock, changes the finished frame.
+        if (FPresenter && FHasFinished && FPresenter->PresentIfExposed(FFinished.data()))
+          FPresentedFrames.fetch_add(1, std::memory_order_relaxed);
+        if (FPresenter) XFd = FPresenter->EventDescriptor();
+      }
+      pollfd Watched[2] = {{WakeFd, POLLIN, 0}, {XFd, POLLIN, 0}};
+      const int Ready = poll(Watched, XFd >= 0 ? 2 : 1, -1);
+      if (Ready < 0 && errno != EINTR) return;
+      if (Watched[0].revents) return;
+    }
   });
 }
 

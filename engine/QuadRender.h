@@ -2,6 +2,7 @@
 // fonts, kept as the last finished frame at EndRender and presented into its window.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -26,6 +27,8 @@ class TQuadRender final : public TInterfacedObject<IQuadRender> {
   void Clear(uint32_t Color) override;
   void SetBlendMode(TQuadBlendMode BlendMode) override;
   bool CopyLastFrame(uint32_t* Pixels, int32_t Count) override;
+  void Rest(int32_t WakeFd) override;
+  uint64_t PresentedFrames() override { return FPresentedFrames.load(std::memory_order_relaxed); }
 
   // For textures and fonts: draws the part Source of Image (a rectangle inside it) with its
   // top-left corner at (X, Y), times Color, under the current blend mode. SourceOpaque says that
@@ -56,6 +59,7 @@ class TQuadRender final : public TInterfacedObject<IQuadRender> {
   TPendingClear FPendingClear;
   TQuadBlendMode FBlendMode = qbmSrcAlpha;
   std::unique_ptr<TPresenter> FPresenter;
+  std::atomic<uint64_t> FPresentedFrames{0};
 
   // Guards only the last finished frame, so that CopyLastFrame from another thread never waits
   // for a draw or a presentation. Taken after FLock when both are held. Only the rendering side

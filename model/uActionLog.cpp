@@ -3,8 +3,11 @@
 #include <cassert>
 
 void TActionList::Add(const TAction& Action) {
-  std::lock_guard Guard(FLock);
-  FActions.push_back(Action);
+  {
+    std::lock_guard Guard(FLock);
+    FActions.push_back(Action);
+  }
+  if (void (*Listener)() = FListener) Listener();
 }
 
 int32_t TActionList::Count() const {

@@ -4,6 +4,7 @@
 // copy holds the log's lock for that one operation only.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -17,8 +18,13 @@ class TActionList {
   int32_t Count() const;
   // A copy of the record at Index, which must be below Count().
   TAction Item(int32_t Index) const;
+  // Names a function called after every append, on the appending thread, outside the lock (null:
+  // none). A watcher that sleeps while nothing happens learns this way that a record arrived;
+  // watching changes nothing of the log, so a reader may set it.
+  void SetAppendListener(void (*Listener)()) const { FListener = Listener; }
 
  private:
+  mutable std::atomic<void (*)()> FListener{nullptr};
   mutable std::mutex FLock;
   std::vector<TAction> FActions;
 };
