@@ -85,9 +85,40 @@ int ForfeitingSide(const nlohmann::json& Report) {
   return 0;
 }
 
+// A protocol player, "cmd:PROGRAM ARGS...", is known by its command and by the bytes of every
+// file the command names (the program, a script), so that a changed script is a new entrant too.
+// Its name is that of the last file named, the script rather than the interpreter.
+TEntrant CommandEntrant(const std::string& Argument) {
+  std::vector<std::string> Words;
+  std::string Word;
+  for (const char C : Argument.substr(CommandPrefix.size()) + " ") {
+    if (C != ' ' && C != '\t') {
+      Word += C;
+    } else if (!Word.empty()) {
+      Words.push_back(Word);
+      Word.clear();
+    }
+  }
+  if (Words.empty())
+    throw ETournamentInput("a protocol player names no program: '" + Argument + "'");
+  std::string Identity = Argument + '\n';
+  std::string Name = std::filesystem::path(Words.front()).stem().string();
+  for (const std::string& Named : Words) {
+    std::error_code Error;
+    if (!std::filesystem::is_regular_file(Named, Error)) continue;
+    const std::optional<std::string> Hash = FileSha256Hex(Named);
+    if (!Hash)
+      throw ETournamentInput("cannot read '" + Named + "' of the player '" + Argument + "'");
+    Identity += Named + ' ' + *Hash + '\n';
+    Name = std::filesystem::path(Named).stem().string();
+  }
+  return {Argument, Name, Sha256Hex(Identity)};
+}
+
 }  // namespace
 
 TEntrant MakeEntrant(const std::string& Argument) {
+  if (Argument.starts_with(CommandPrefix)) return CommandEntrant(Argument);
   std::error_code Error;
   const std::filesystem::path File = std::filesystem::absolute(Argument, Error);
   if (Error || !std::filesystem::is_regular_file(File, Error))

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tournament/uArmies.h"
@@ -13,14 +14,17 @@
 // A player as the tournament knows it. A player whose file changes is a new entrant: File and
 // Hash together say who it is.
 struct TEntrant {
-  std::string File;  // the absolute path of the library
+  std::string File;  // the absolute path of the library, or a protocol player's "cmd:" text
   std::string Name;  // the file's name without folder and extension
   std::string Hash;  // SHA-256 of the file's bytes
   bool operator==(const TEntrant&) const = default;
 };
 
-// Reads the file named on the command line. Raises ETournamentInput when it is missing or
-// unreadable.
+// How a protocol player is named on a command line: "cmd:PROGRAM ARGS...".
+inline constexpr std::string_view CommandPrefix = "cmd:";
+
+// Reads the file named on the command line, or for a protocol player the files its command
+// names. Raises ETournamentInput when a library is missing or a file unreadable.
 TEntrant MakeEntrant(const std::string& Argument);
 
 // The map every match is played on unless --maps names others.

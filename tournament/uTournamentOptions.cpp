@@ -142,6 +142,8 @@ player whose file changed is a new entrant. At the end the standings are printed
 the games played, won, drawn and lost, the faults (matches lost by the player's own fault),
 the score (a win 1, a draw 1/2), a Bradley-Terry rating with its 95% interval, and the pairwise
 score matrix. The rules have no chance in them: the same tournament gives the same standings.
+A player is a library file or a program that speaks the player protocol, "cmd:PROGRAM ARGS"
+in one argument; such a player is known by its command and the bytes of the files it names.
 
   --db FILE           the database (default tournament.sqlite in the current folder)
   --gauntlet P        P plays each of the other players; without it every pair plays

@@ -61,6 +61,23 @@ TEST(Armies, ABadArmyFileSaysWhereItIsWrong) {
   EXPECT_THROW(ArmiesFromFile(Scratch / "missing.txt"), ETournamentInput);
 }
 
+TEST(Entrants, AProtocolPlayerIsKnownByItsCommandAndTheFilesItNames) {
+  TScratch Scratch;
+  const std::string Script = Scratch / "bold.py";
+  WriteFile(Script, "print('first')\n");
+  const TEntrant First = MakeEntrant("cmd:python3 " + Script);
+  EXPECT_EQ(First.File, "cmd:python3 " + Script);
+  EXPECT_EQ(First.Name, "bold");
+  EXPECT_EQ(First.Hash.size(), 64u);
+  EXPECT_EQ(MakeEntrant("cmd:python3 " + Script), First);
+  WriteFile(Script, "print('second')\n");
+  EXPECT_NE(MakeEntrant("cmd:python3 " + Script).Hash, First.Hash) << "a changed script";
+  EXPECT_NE(MakeEntrant("cmd:python3  " + Script).Hash, First.Hash) << "another command";
+  EXPECT_EQ(MakeEntrant("cmd:no-such-program --fast").Name, "no-such-program");
+  EXPECT_THROW(MakeEntrant("cmd: \t"), ETournamentInput);
+  EXPECT_THROW(MakeEntrant((Scratch / "missing.dll").string()), ETournamentInput);
+}
+
 TEST(Schedule, EveryPairingOnBothSidesInEveryCompositionOnEveryMap) {
   const std::vector<TArmyPair> Two = {{{1, 0, 0}, {1, 0, 0}}, {{0, 1, 0}, {0, 0, 1}}};
   const struct {
