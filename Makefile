@@ -5,7 +5,7 @@ SHELL := /bin/bash
 PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev libgtest-dev libgmock-dev \
             libbenchmark-dev libstb-dev nlohmann-json3-dev libxcb1-dev libxcb-shm0-dev \
             libfreetype-dev fonts-dejavu-core xvfb xauth x11-apps libsqlite3-dev parallel \
-            chromium
+            chromium clang-14 libclang-rt-14-dev
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS ?= $(shell nproc)
 SUPPRESSIONS := $(CURDIR)/tests/sanitizers
@@ -17,7 +17,7 @@ export LSAN_OPTIONS := suppressions=$(SUPPRESSIONS)/lsan.supp:print_suppressions
 export UBSAN_OPTIONS := halt_on_error=1:print_stacktrace=1
 export TSAN_OPTIONS := halt_on_error=1:second_deadlock_stack=1:suppressions=$(SUPPRESSIONS)/tsan.supp
 
-.PHONY: deps configure build run install test test-main test-asan test-tsan bench format clean
+.PHONY: deps configure build run install test test-main test-asan test-tsan test-fuzz fuzz bench format clean
 
 deps:
 	@missing=$$(for p in $(PACKAGES); do \
@@ -51,7 +51,7 @@ PREFIX ?= /usr/local
 install: build
 	cmake --install build/main --prefix $(PREFIX)
 
-test: test-main test-asan test-tsan
+test: test-main test-asan test-tsan test-fuzz
 
 test-main: build
 	cd build/main && $(XVFB) $(CTEST)
@@ -66,6 +66,17 @@ test-tsan: deps
 	cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DARENA_SANITIZE=thread
 	cmake --build build/tsan -j $(JOBS)
 	cd build/tsan && $(XVFB) $(CTEST) -L threads -LE nosan
+
+# The rules fuzzer, built with clang and libFuzzer, runs for FUZZ_SECONDS seconds from the seed
+# corpus in tests/fuzz/corpus; `make fuzz FUZZ_SECONDS=600` runs it longer. What it grows and
+# finds stays in build/fuzz/run/.
+FUZZ_SECONDS ?= 30
+test-fuzz fuzz: deps
+	cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DARENA_SANITIZE=fuzzer \
+	  -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14
+	cmake --build build/fuzz -j $(JOBS) --target rules_fuzzer
+	tests/fuzz/run_fuzzer.sh build/fuzz/tests/rules_fuzzer $(FUZZ_SECONDS) tests/fuzz/corpus \
+	  build/fuzz/run
 
 bench: build
 	@for b in build/main/bench/*; do if [ -f "$$b" ] && [ -x "$$b" ]; then "$$b"; fi; done

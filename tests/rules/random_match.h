@@ -10,7 +10,9 @@
 
 #include "rules/uUnitManager.h"
 
-enum class TStepKind { AddUnit, SelectTeam, Place, PlaceAll, Move, Shoot, Look, Finished };
+// Read: a step that only reads what players may read (lists, masked answers, reference counts);
+// the rules take no look.
+enum class TStepKind { AddUnit, SelectTeam, Place, PlaceAll, Move, Shoot, Look, Finished, Read };
 
 struct TStep {
   TStepKind Kind;
