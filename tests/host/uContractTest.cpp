@@ -33,4 +33,23 @@ TEST(Contract, TheProbeSeesWhatThePlayerHeaderPromises) {
             "turn 3 kept -1,-1 -1 0\n");
 }
 
+TEST(Contract, DuringFinalizeTheLastTurnsViewStillHolds) {
+  TArena Arena;
+  TPlayerFolder Folder;
+  std::vector<TDLLInfo> Table;
+  LoadDllFiles(Table,
+               {Folder.Add(TestPlayer("tp_final_view"), "one.dll"),
+                Folder.Add(TestPlayer("tp_final_view"), "two.dll")},
+               {});
+  ASSERT_EQ(Table.size(), 2u);
+  // The soldiers meet on row 0 at (3, 0) and (5, 0), see each other and never fire.
+  const TMatchResult Result = PlayRows(Arena, {"1", "0", "0", "1", "0", "0"}, Table);
+  ASSERT_EQ(Result.Rounds, RoundLimit);
+  // No turn begins after team 2's last one: both libraries are lent team 2's lists, and team 1's
+  // soldier, which team 2 saw, still answers its cell.
+  const std::string View = "own team 2 at (5, 0); enemies 1, the first at (3, 0)\n";
+  EXPECT_EQ(PlayerLog(Table[0]), View);
+  EXPECT_EQ(PlayerLog(Table[1]), View);
+}
+
 }  // namespace
