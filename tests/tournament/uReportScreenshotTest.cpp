@@ -40,7 +40,10 @@ struct TPicture {
 
 TChildResult Screenshot(const std::filesystem::path& Page, const std::filesystem::path& Picture,
                         const std::filesystem::path& Profile) {
-  std::vector<std::string> Argv = {"/usr/bin/chromium",
+  // Its own home too, so that nothing of a user's browser is read or written.
+  std::vector<std::string> Argv = {"/usr/bin/env",
+                                   "HOME=" + Profile.string(),
+                                   "/usr/bin/chromium",
                                    "--headless",
                                    "--disable-gpu",
                                    "--disable-quic",
