@@ -1,15 +1,14 @@
 // arena-run: plays one match of the arena without a window and reports it as JSON. Run with
 // --help for the command line and the exit statuses.
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "host/uLoader.h"
 #include "host/uMatchDriver.h"
 #include "host/uRunOptions.h"
+#include "host/uRunReplay.h"
 #include "host/uRunReport.h"
 #include "host/uVersion.h"
 #include "maps/uMapFile.h"
@@ -22,6 +21,7 @@ constexpr int ExitPlayed = 0;
 constexpr int ExitPlayerError = 1;
 constexpr int ExitUsage = 2;
 constexpr int ExitOutdated = 3;
+constexpr int ExitLogFailed = 4;
 
 int Usage(const std::string& Problem) {
   std::cerr << "arena-run: " << Problem << "\nTry 'arena-run --help'.\n";
@@ -35,7 +35,7 @@ struct TRunLoader {
                      [this] { Outdated = true; }};
 };
 
-int Run(const TRunOptions& Options, std::ofstream* LogStream) {
+int Run(const TRunOptions& Options, TReplacedFile* Log) {
   auto* WarField = new TWarField(8, 8);
   if (Options.Map)
     LayMap(*WarField, *Options.Map);
@@ -45,6 +45,10 @@ int Run(const TRunOptions& Options, std::ofstream* LogStream) {
   TRunLoader Loader;
   TMatchHooks MatchHooks;
   MatchHooks.Pause = nullptr;
+  TReplayRecorder Recorder(*UnitManager);
+  MatchHooks.TurnBegins = [&Recorder](int32_t Round, int32_t Team) {
+    Recorder.TurnBegins(Round, Team);
+  };
   MatchHooks.LoadPlayers = [&] {
     if (Options.Players.empty())
       LoadDlls(Loader.Hooks);
@@ -64,7 +68,11 @@ int Run(const TRunOptions& Options, std::ofstream* LogStream) {
   nlohmann::ordered_json Summary = MatchSummary(Result, *UnitManager);
   if (Options.Map) Summary["map"] = Options.Map->Name;
   std::cout << Summary.dump() << std::endl;
-  if (LogStream) WriteActionLog(*LogStream, *UnitManager);
+  if (Log && !WriteReplay(*Log, Recorder, RunReplayHeader(Options, DLLList, *WarField), Summary)) {
+    std::cerr << "arena-run: the log file '" << Log->Target().string()
+              << "' could not be written: " << Log->Error() << '\n';
+    return ExitLogFailed;
+  }
   return Loader.Outdated ? ExitOutdated : ExitPlayed;
 }
 
@@ -85,15 +93,16 @@ int main(int argc, char** argv) {
     std::cout << VersionLine("arena-run") << '\n';
     return ExitPlayed;
   }
-  std::ofstream LogStream;
+  std::optional<TReplacedFile> Log;
   if (Options.LogFile) {
-    LogStream.open(*Options.LogFile, std::ios::out | std::ios::trunc);
-    if (!LogStream)
+    try {
+      CheckLogPath(*Options.LogFile, Options.Players);
+    } catch (const EUsageError& Error) {
+      return Usage(Error.what());
+    }
+    if (!Log.emplace(*Options.LogFile).Open())
       return Usage("cannot write the log file '" + Options.LogFile->string() +
-                   "': " + std::strerror(errno));
+                   "': " + Log->Error());
   }
-  const int Status = Run(Options, Options.LogFile ? &LogStream : nullptr);
-  if (LogStream.is_open() && !LogStream.flush())
-    return Usage("writing the log file '" + Options.LogFile->string() + "' failed");
-  return Status;
+  return Run(Options, Log ? &*Log : nullptr);
 }

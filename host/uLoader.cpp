@@ -42,6 +42,7 @@ void BindLibrary(std::vector<TDLLInfo>& Table, const std::filesystem::path& Path
   Row.Place = Lookup<TPlaceProcedure>(Handle, "PlaceUnits");
   Row.Initialize = Lookup<TSimpleProcedure>(Handle, "Initialize");
   Row.Finalize = Lookup<TSimpleProcedure>(Handle, "Finalize");
+  Row.FileName = Path.filename().string();
 }
 
 std::vector<std::string> MatchingNames(const std::filesystem::path& Folder) {

@@ -17,6 +17,7 @@ struct TDLLInfo {
   TProceedProcedure Proceed = nullptr;    // "Proceed2"; never null in a stored row
   TSimpleProcedure Initialize = nullptr;  // "Initialize", or null
   TSimpleProcedure Finalize = nullptr;    // "Finalize", or null
+  std::string FileName;                   // the library's file name, without its folder
 };
 
 // The plug-in table of the program: row r commands team r + 1. It is only appended to.

@@ -49,13 +49,15 @@ bool PlayTurn(TUnitManager& UnitManager, const TDLLInfo& Player, int32_t Team) {
 // Answers the number of rounds started. Only the answer after the last row's turn decides, so
 // every row plays out the round in which a team falls.
 int32_t PlayRounds(TUnitManager& UnitManager, const std::vector<TDLLInfo>& Players,
-                   bool& GameOver) {
+                   const TMatchHooks& Hooks, bool& GameOver) {
   int32_t Rounds = 0;
   GameOver = false;
   do {
     ++Rounds;
-    for (size_t Row = 0; Row < Players.size(); ++Row)
+    for (size_t Row = 0; Row < Players.size(); ++Row) {
+      if (Hooks.TurnBegins) Hooks.TurnBegins(Rounds, int32_t(Row) + 1);
       GameOver = PlayTurn(UnitManager, Players[Row], int32_t(Row) + 1);
+    }
   } while (!GameOver && Rounds < RoundLimit);
   return Rounds;
 }
@@ -73,7 +75,7 @@ TMatchResult PlayMatch(TUnitManager& UnitManager, const TArmyCounts& Counts,
   if (!UnitManager.PlaceUnits()) return {TMatchOutcome::PlacementFailed, 0, ""};
   if (Hooks.Pause) Hooks.Pause(PlacementPause);
   bool GameOver = false;
-  const int32_t Rounds = PlayRounds(UnitManager, Players, GameOver);
+  const int32_t Rounds = PlayRounds(UnitManager, Players, Hooks, GameOver);
   CallSimple(Players, &TDLLInfo::Finalize);
   return {GameOver ? TMatchOutcome::Finished : TMatchOutcome::RoundLimit, Rounds,
           std::to_string(Rounds) + " ходов"};

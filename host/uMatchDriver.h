@@ -43,6 +43,9 @@ struct TMatchHooks {
   std::function<void(std::chrono::milliseconds)> Pause = [](std::chrono::milliseconds Duration) {
     std::this_thread::sleep_for(Duration);
   };
+  // Told before each turn, so that a replay file can mark where the turn's records begin; the
+  // headless runner sets it.
+  std::function<void(int32_t Round, int32_t Team)> TurnBegins;
 };
 
 // Plays the match on UnitManager, whose field is handed to the players. Players is read after

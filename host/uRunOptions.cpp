@@ -91,9 +91,12 @@ name without its extension, is there only with --map.
                  integer with an optional sign and surrounding blanks, as in the settings window,
                  and at most 64, the cells of the field
   --team2 S,T,A  the same for team 2
-  --log FILE     writes the action log to FILE as JSON Lines, one record a line, in log order:
+  --log FILE     writes the match to FILE as a replay file (JSON Lines, docs/replay-format.md):
+                 a header line, the action log's records in log order, one a line,
                  {"type": "atMove", "begin": [x, y], "end": [x, y], "unit": i, "team": t,
-                  "kind": "utTank", "health": h}, unit being the unit's place in the roster
+                  "kind": "utTank", "health": h}, unit being the unit's place in the roster,
+                 a {"type": "turn", ...} line before each turn, and the result last; the file
+                 is put in place only once it is whole, and never over a player file
   --map FILE     plays on the map of FILE instead of the standard map: eight lines of eight
                  cells, '.' field, 'F' forest, 'L' lake, '#' comment lines; the bundled maps
                  are in the folder maps beside this program
@@ -107,4 +110,5 @@ Exit status:
   1  a player raised an error; its message is on standard error
   2  a bad argument, count, option, map or player file; nothing was played
   3  a player reports the wrong release number; the match was played all the same
+  4  the match was played and reported, but the log file could not be written
 )";

@@ -2,7 +2,6 @@
 
 #include <map>
 #include <set>
-#include <unordered_map>
 
 #include "rules/uUnitManager.h"
 
@@ -20,26 +19,11 @@ const char* OutcomeName(TMatchOutcome Outcome) {
   return "unknown";
 }
 
-const char* ActionName(TActionType ActionType) {
-  static constexpr const char* Names[] = {"atAdd",        "atMove", "atShoot",
-                                          "atTakeDamage", "atDie",  "atExplosion"};
-  return ActionType <= atExplosion ? Names[ActionType] : "unknown";
-}
-
-const char* KindName(TWarUnitType UnitType) {
-  static constexpr const char* Names[] = {"utError", "utSoldier", "utTank", "utArtillery"};
-  return UnitType <= utArtillery ? Names[UnitType] : "unknown";
-}
-
 std::map<int32_t, int32_t> LivingByTeam(const TUnitManager& UnitManager) {
   std::map<int32_t, int32_t> Living{{1, 0}, {2, 0}};
   for (const auto& Unit : UnitManager.GetUnitsList())
     if (!Unit->IsDead()) ++Living[Unit->Team()];
   return Living;
-}
-
-nlohmann::ordered_json Cell(TPoint Point) {
-  return nlohmann::ordered_json::array({Point.X, Point.Y});
 }
 
 }  // namespace
@@ -65,25 +49,4 @@ nlohmann::ordered_json MatchSummary(const TMatchResult& Result, const TUnitManag
       {"caption", Result.Caption.empty() ? nlohmann::ordered_json(nullptr)
                                          : nlohmann::ordered_json(Result.Caption)},
   };
-}
-
-void WriteActionLog(std::ostream& Stream, const TUnitManager& UnitManager) {
-  std::unordered_map<const IInternalWarUnit*, int32_t> RosterPlace;
-  int32_t Place = 0;
-  for (const auto& Unit : UnitManager.GetUnitsList())
-    RosterPlace[Unit.Get()] = Place++;
-  const TActionList& Log = UnitManager.ActionsList();
-  for (int32_t I = 0, Count = Log.Count(); I < Count; ++I) {
-    const TAction Action = Log.Item(I);
-    const nlohmann::ordered_json Line = {
-        {"type", ActionName(Action.ActionType)},
-        {"begin", Cell(Action.BeginPoint)},
-        {"end", Cell(Action.EndPoint)},
-        {"unit", RosterPlace.at(Action.FUnit.Get())},
-        {"team", Action.FUnit->Team()},
-        {"kind", KindName(Action.FUnit->UnitType())},
-        {"health", Action.Health},
-    };
-    Stream << Line.dump() << '\n';
-  }
 }

@@ -1,8 +1,7 @@
-// What arena-run prints: the summary of a match and its action log, as JSON.
+// What arena-run prints: the summary of a match, as JSON.
 #pragma once
 
 #include <nlohmann/json.hpp>
-#include <ostream>
 
 #include "host/uMatchDriver.h"
 
@@ -13,6 +12,3 @@ int32_t Winner(const TMatchResult& Result, const TUnitManager& UnitManager);
 
 // {"rounds", "outcome", "winner", "living", "records", "caption"}.
 nlohmann::ordered_json MatchSummary(const TMatchResult& Result, const TUnitManager& UnitManager);
-
-// Every record of the action log, one JSON object a line, in log order.
-void WriteActionLog(std::ostream& Stream, const TUnitManager& UnitManager);

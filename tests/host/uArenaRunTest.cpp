@@ -20,9 +20,11 @@ std::string ReadFile(const std::filesystem::path& Path) {
   return {std::istreambuf_iterator<char>(Stream), std::istreambuf_iterator<char>()};
 }
 
-// Runs arena-run with Arguments (already quoted as needed) from the folder Where.
-TRun RunArena(const std::string& Arguments, const std::filesystem::path& Where = "/") {
-  return RunProgram("cd " + Quoted(Where) + " && " + Quoted(ARENA_RUN) + " " + Arguments);
+// Runs arena-run with Arguments (already quoted as needed) from the folder Where, after the
+// shell commands Before.
+TRun RunArena(const std::string& Arguments, const std::filesystem::path& Where = "/",
+              const std::string& Before = "") {
+  return RunProgram("cd " + Quoted(Where) + " && " + Before + Quoted(ARENA_RUN) + " " + Arguments);
 }
 
 std::string Player(const std::filesystem::path& Path) {
@@ -186,7 +188,7 @@ TEST(ArenaRun, HelpDocumentsTheCommandLine) {
   const TRun Run = RunArena("--help");
   EXPECT_EQ(Run.Status, 0);
   for (const char* Word : {"--team1", "--team2", "--log", "--map", "--version", "PLAYER.dll",
-                           "placement_failed", "3 "})
+                           "placement_failed", "3 ", "4 "})
     EXPECT_NE(Run.Out.find(Word), std::string::npos) << Word;
 }
 
@@ -201,7 +203,9 @@ const char* const ActionNames[] = {"atAdd",        "atMove", "atShoot",
                                    "atTakeDamage", "atDie",  "atExplosion"};
 const char* const KindNames[] = {"utError", "utSoldier", "utTank", "utArtillery"};
 
-TEST(ArenaRun, TheLogFileHoldsTheActionLogOfTheMatch) {
+// The log file is a replay: a header, the action log's records exactly as the rules wrote them
+// with a turn line before each turn's records, and the printed result last.
+TEST(ArenaRun, TheLogFileIsAReplayOfTheMatch) {
   TPlayerFolder Scratch;
   const auto LogFile = Scratch.Path() / "log.jsonl";
   const std::string Players =
@@ -213,15 +217,49 @@ TEST(ArenaRun, TheLogFileHoldsTheActionLogOfTheMatch) {
   TArena Arena;
   std::vector<TDLLInfo> Table;
   LoadDllFiles(Table, {SamplePlayer("rusher"), SamplePlayer("tactician")}, {});
-  PlayRows(Arena, {"2", "1", "1", "3", "0", "1"}, Table);
+  std::vector<nlohmann::json> Turns;
+  TMatchHooks Hooks;
+  Hooks.Pause = nullptr;
+  Hooks.TurnBegins = [&](int32_t Round, int32_t Team) {
+    Turns.push_back(
+        {{"round", Round}, {"team", Team}, {"first", Arena.Manager->ActionsList().Count()}});
+  };
+  const TMatchResult Result =
+      PlayMatch(*Arena.Manager, {"2", "1", "1", "3", "0", "1"}, Table, Hooks);
   const TActionList& Log = Arena.Manager->ActionsList();
   const auto& Roster = Arena.Manager->GetUnitsList();
 
-  const std::vector<std::string> Lines = LogLines(ReadFile(LogFile));
-  ASSERT_EQ(int32_t(Lines.size()), Log.Count());
-  EXPECT_EQ(nlohmann::json::parse(Run.Out).at("records"), Log.Count());
-  for (int32_t I = 0; I < Log.Count(); ++I) {
-    const TAction Action = Log.Item(I);
+  std::vector<nlohmann::json> Lines;
+  for (const std::string& Line : LogLines(ReadFile(LogFile)))
+    Lines.push_back(nlohmann::json::parse(Line));
+  ASSERT_GE(Lines.size(), 2u);
+  const nlohmann::json& Header = Lines.front();
+  EXPECT_EQ(Header.at("type"), "header");
+  EXPECT_EQ(Header.at("format"), "arena-replay");
+  EXPECT_EQ(Header.at("version"), 1);
+  EXPECT_EQ(Header.at("program_version"), ARENA_VERSION);
+  EXPECT_EQ(Header.at("players"), nlohmann::json({"rusher.dll", "tactician.dll"}));
+  EXPECT_EQ(Header.at("armies"),
+            nlohmann::json({{"1", {{"soldiers", 2}, {"tanks", 1}, {"artillery", 1}}},
+                            {"2", {{"soldiers", 3}, {"tanks", 0}, {"artillery", 1}}}}));
+  EXPECT_EQ(Header.at("rows"), nlohmann::json({"........", "........", "...LL...", "..FFFF..",
+                                               "..FFFF..", "...LL...", "........", "........"}));
+  nlohmann::json Printed = nlohmann::json::parse(Run.Out);
+  EXPECT_EQ(Printed.at("records"), Log.Count()) << "the result counts the rules' records only";
+  Printed["type"] = "result";
+  EXPECT_EQ(Lines.back(), Printed) << "the result is the last line";
+
+  int32_t Record = 0;
+  std::vector<nlohmann::json> TurnLines;
+  for (size_t I = 1; I + 1 < Lines.size(); ++I) {
+    if (Lines[I].at("type") == "turn") {
+      TurnLines.push_back(
+          {{"round", Lines[I].at("round")}, {"team", Lines[I].at("team")}, {"first", Record}});
+      EXPECT_EQ(Lines[I].size(), 3u) << Lines[I];
+      continue;
+    }
+    ASSERT_LT(Record, Log.Count()) << "line " << I + 1;
+    const TAction Action = Log.Item(Record);
     const auto Unit = std::find(Roster.begin(), Roster.end(), Action.FUnit);
     const nlohmann::json Expected = {
         {"type", ActionNames[Action.ActionType]},
@@ -232,8 +270,49 @@ TEST(ArenaRun, TheLogFileHoldsTheActionLogOfTheMatch) {
         {"kind", KindNames[Action.FUnit->UnitType()]},
         {"health", Action.Health},
     };
-    EXPECT_EQ(nlohmann::json::parse(Lines[I]), Expected) << "record " << I;
+    EXPECT_EQ(Lines[I], Expected) << "record " << Record;
+    ++Record;
   }
+  EXPECT_EQ(Record, Log.Count()) << "every record, in log order";
+  EXPECT_EQ(TurnLines, Turns) << "a turn line before each turn's first record";
+  EXPECT_EQ(int32_t(Turns.size()), 2 * Result.Rounds);
+}
+
+// The log never destroys an input, and is there whole or not at all.
+TEST(ArenaRun, TheLogFileIsNeverAPlayerAndNeverHalfWritten) {
+  TPlayerFolder Scratch;
+  const auto Idle = Scratch.Add(SamplePlayer("idle"), "victim.dll");
+  const auto Rusher = Player(SamplePlayer("rusher"));
+  const std::string Original = ReadFile(Idle);
+  for (const std::string& Arguments : {"--log " + Player(Idle) + " " + Player(Idle) + " " + Rusher,
+                                       "--log " + Player(Scratch.Path() / "." / "victim.dll") +
+                                           " " + Rusher + " " + Player(Idle)}) {
+    const TRun Run = RunArena(Arguments);
+    EXPECT_EQ(Run.Status, 2) << Arguments;
+    EXPECT_NE(Run.Err.find("is the player file"), std::string::npos) << Run.Err;
+    EXPECT_EQ(ReadFile(Idle), Original) << "the player file is untouched";
+  }
+
+  // A run that fails keeps the old log as it was and leaves no temporary file behind.
+  const auto LogFile = Scratch.Path() / "old.jsonl";
+  { std::ofstream(LogFile) << "the old log\n"; }
+  const TRun Failed =
+      RunArena("--log " + Player(LogFile) + " " + Player(TestPlayer("tp_thrower")) + " " + Rusher);
+  EXPECT_EQ(Failed.Status, 1) << Failed.Err;
+  EXPECT_EQ(ReadFile(LogFile), "the old log\n");
+  size_t Files = 0;
+  for ([[maybe_unused]] const auto& Entry : std::filesystem::directory_iterator(Scratch.Path()))
+    ++Files;
+  EXPECT_EQ(Files, 2u) << "only the player and the old log";
+
+  // A log that cannot be written once the match is played: the result is printed, the status
+  // is 4, and the old log stays. The file size limit stands in for a full disk.
+  const TRun Full = RunArena("--log " + Player(LogFile) + " " + Rusher + " " + Rusher, "/",
+                             "trap '' XFSZ; ulimit -f 4; ");
+  EXPECT_EQ(Full.Status, 4) << Full.Err;
+  EXPECT_NE(Full.Err.find("could not be written"), std::string::npos) << Full.Err;
+  EXPECT_TRUE(nlohmann::json::parse(Full.Out).contains("rounds")) << Full.Out;
+  EXPECT_EQ(ReadFile(LogFile), "the old log\n");
 }
 
 }  // namespace

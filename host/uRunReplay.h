@@ -1,0 +1,29 @@
+// The replay file that arena-run writes with --log: checked and begun beside its target before
+// the match, written whole and put in place after it.
+#pragma once
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <vector>
+
+#include "host/uLoader.h"
+#include "host/uRunOptions.h"
+#include "platform/uReplacedFile.h"
+#include "replay/uReplayWriter.h"
+
+class TWarField;
+
+// Raises EUsageError for a log path that names one of the player files: writing it would destroy
+// a player.
+void CheckLogPath(const std::filesystem::path& LogFile,
+                  const std::vector<std::filesystem::path>& Players);
+
+// The header of the match: the players of the table, the army counts, the field and the map's
+// name when one was given.
+nlohmann::ordered_json RunReplayHeader(const TRunOptions& Options,
+                                       const std::vector<TDLLInfo>& Players, TWarField& Field);
+
+// Writes the whole file and puts it in place; false, with the reason in File.Error(), when that
+// fails.
+bool WriteReplay(TReplacedFile& File, const TReplayRecorder& Recorder,
+                 const nlohmann::ordered_json& Header, const nlohmann::ordered_json& Result);

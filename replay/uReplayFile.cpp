@@ -1,0 +1,189 @@
+#include "replay/uReplayFile.h"
+
+#include <cstdint>
+#include <fstream>
+
+#include "replay/uReplayNames.h"
+#include "replay/uReplayWriter.h"
+
+namespace {
+
+// What is wrong with one line; the reader turns it into an error or a warning with the line.
+struct TBadLine {
+  std::string Reason;
+};
+
+const nlohmann::json& Field(const nlohmann::json& Line, const char* Name) {
+  if (!Line.is_object() || !Line.contains(Name))
+    throw TBadLine{std::string("no \"") + Name + "\" field"};
+  return Line.at(Name);
+}
+
+int32_t AsInt32(const nlohmann::json& Value, const std::string& What) {
+  const bool Fits = Value.is_number_unsigned() ? Value.get<uint64_t>() <= uint64_t(INT32_MAX)
+                    : Value.is_number_integer()
+                        ? Value.get<int64_t>() >= INT32_MIN && Value.get<int64_t>() <= INT32_MAX
+                        : false;
+  if (!Fits) throw TBadLine{What + " is not a 32-bit integer"};
+  return Value.get<int32_t>();
+}
+
+int32_t Int32(const nlohmann::json& Line, const char* Name) {
+  return AsInt32(Field(Line, Name), std::string("\"") + Name + "\"");
+}
+
+TPoint Cell(const nlohmann::json& Line, const char* Name) {
+  const nlohmann::json& Value = Field(Line, Name);
+  const std::string What = std::string("\"") + Name + "\"";
+  if (!Value.is_array() || Value.size() != 2) throw TBadLine{What + " is not a cell [x, y]"};
+  return TPoint{AsInt32(Value[0], What), AsInt32(Value[1], What)};
+}
+
+std::string Text(const nlohmann::json& Line, const char* Name) {
+  const nlohmann::json& Value = Field(Line, Name);
+  if (!Value.is_string()) throw TBadLine{std::string("\"") + Name + "\" is not a text"};
+  return Value.get<std::string>();
+}
+
+nlohmann::json ParseLine(const std::string& Line) {
+  nlohmann::json Parsed = nlohmann::json::parse(Line, nullptr, false);
+  if (Parsed.is_discarded()) throw TBadLine{"not JSON (cut short?)"};
+  if (!Parsed.is_object()) throw TBadLine{"not a JSON object"};
+  return Parsed;
+}
+
+constexpr TWarUnitType ArmyKinds[] = {utSoldier, utTank, utArtillery};
+constexpr const char* ArmyKindNames[] = {"soldiers", "tanks", "artillery"};
+// A roster this long could never have been played; the bound keeps a damaged header from
+// asking for memory without end.
+constexpr int32_t RosterLimit = 1 << 16;
+constexpr int64_t BlastSide = 3;
+
+std::vector<TReplayUnit> Roster(const nlohmann::json& Header) {
+  const nlohmann::json& Armies = Field(Header, "armies");
+  std::vector<TReplayUnit> Units;
+  for (int32_t Team = 1; Team <= 2; ++Team) {
+    const nlohmann::json& Army = Field(Armies, std::to_string(Team).c_str());
+    for (size_t Kind = 0; Kind < 3; ++Kind) {
+      const int32_t Count = Int32(Army, ArmyKindNames[Kind]);
+      if (Count < 0 || int64_t(Units.size()) + Count > RosterLimit)
+        throw TBadLine{std::string("the army count of ") + ArmyKindNames[Kind] +
+                       " is out of range"};
+      Units.insert(Units.end(), size_t(Count), TReplayUnit{ArmyKinds[Kind], Team});
+    }
+  }
+  return Units;
+}
+
+void ReadHeader(const nlohmann::json& Header, TReplay& Replay) {
+  Replay.Header = Header;
+  for (const auto& Player : Field(Header, "players")) {
+    if (!Player.is_string()) throw TBadLine{"a player is not a file name"};
+    Replay.Players.push_back(Player.get<std::string>());
+  }
+  Replay.Roster = Roster(Header);
+  for (const auto& Row : Field(Header, "rows")) {
+    if (!Row.is_string() || Row.get<std::string>().find_first_not_of(".FL") != std::string::npos)
+      throw TBadLine{"a row of the field is not a text of '.', 'F' and 'L'"};
+    Replay.Rows.push_back(Row.get<std::string>());
+  }
+  if (Replay.Rows.empty() || Replay.Rows.front().empty() || Replay.Rows.size() > 64 ||
+      Replay.Rows.front().size() > 64)
+    throw TBadLine{"the field has no cells, or too many"};
+  for (const std::string& Row : Replay.Rows)
+    if (Row.size() != Replay.Rows.front().size())
+      throw TBadLine{"the field's rows differ in length"};
+}
+
+TReplayRecord Record(const nlohmann::json& Line, TActionType Type, const TReplay& Replay) {
+  TReplayRecord Record{Type, Cell(Line, "begin"), Cell(Line, "end"), Int32(Line, "unit"),
+                       Int32(Line, "health")};
+  if (Record.Unit < 0 || size_t(Record.Unit) >= Replay.Roster.size())
+    throw TBadLine{"\"unit\" names no unit of the roster"};
+  // The rules' largest blast is three cells a side; a larger one would have the replay make
+  // effects without end.
+  if (Type == atExplosion && (int64_t(Record.End.X) - Record.Begin.X >= BlastSide ||
+                              int64_t(Record.End.Y) - Record.Begin.Y >= BlastSide))
+    throw TBadLine{"an explosion larger than any blast"};
+  const TReplayUnit& Unit = Replay.Roster[size_t(Record.Unit)];
+  if (Int32(Line, "team") != Unit.Team || KindByName(Text(Line, "kind")) != Unit.Kind)
+    throw TBadLine{"the unit's team or kind is not the roster's"};
+  return Record;
+}
+
+// Adds one line after the header to Replay.
+void ReadBody(const nlohmann::json& Line, TReplay& Replay) {
+  const std::string Type = Text(Line, "type");
+  if (Replay.Result) throw TBadLine{"a line after the result"};
+  if (Type == "turn") {
+    Replay.Turns.push_back(
+        {Int32(Line, "round"), Int32(Line, "team"), int32_t(Replay.Records.size())});
+  } else if (Type == "result") {
+    nlohmann::json Result = Line;
+    Result.erase("type");
+    Replay.Result = std::move(Result);
+  } else if (const auto Action = ActionByName(Type)) {
+    Replay.Records.push_back(Record(Line, *Action, Replay));
+  } else {
+    throw TBadLine{"unknown line type \"" + Type + "\""};
+  }
+}
+
+// The first line decides whether this is a replay at all, and of which version.
+void CheckFormat(const std::string& Line, const std::string& Source) {
+  const nlohmann::json Header = nlohmann::json::parse(Line, nullptr, false);
+  const auto Named = [&](const char* Name, const char* Value) {
+    return Header.is_object() && Header.contains(Name) && Header.at(Name) == Value;
+  };
+  if (!Named("type", "header") || !Named("format", ReplayFormatName))
+    throw EReplayError(Source + ": not an arena replay file (its first line is no \"" +
+                       ReplayFormatName + "\" header)");
+  if (!Header.contains("version") || Header.at("version") != ReplayFormatVersion)
+    throw EReplayError(Source + ": replay format version " +
+                       (Header.contains("version") ? Header.at("version").dump() : "(none)") +
+                       " is not supported; this program reads version " +
+                       std::to_string(ReplayFormatVersion));
+}
+
+}  // namespace
+
+int32_t TReplay::TurnOf(int32_t Record) const {
+  int32_t Found = -1;
+  for (size_t I = 0; I < Turns.size() && Turns[I].FirstRecord <= Record; ++I)
+    Found = int32_t(I);
+  return Found;
+}
+
+TReplay ReadReplay(std::istream& Stream, const std::string& Source) {
+  TReplay Replay;
+  std::string Line;
+  if (!std::getline(Stream, Line)) throw EReplayError(Source + ": empty file, no replay");
+  CheckFormat(Line, Source);
+  try {
+    ReadHeader(ParseLine(Line), Replay);
+  } catch (const TBadLine& Bad) {
+    throw EReplayError(Source + ":1: not an arena replay file: " + Bad.Reason);
+  }
+  for (int64_t Number = 2; std::getline(Stream, Line); ++Number) {
+    try {
+      ReadBody(ParseLine(Line), Replay);
+    } catch (const TBadLine& Bad) {
+      Replay.Warnings.push_back(Source + ":" + std::to_string(Number) + ": damaged line (" +
+                                Bad.Reason + "); the replay ends at line " +
+                                std::to_string(Number - 1));
+      return Replay;
+    }
+  }
+  if (!Replay.Result)
+    Replay.Warnings.push_back(Source + ": no result line; the match was cut short");
+  return Replay;
+}
+
+TReplay ReadReplayFile(const std::filesystem::path& Path) {
+  std::error_code Error;
+  if (!std::filesystem::is_regular_file(Path, Error))
+    throw EReplayError(Path.string() + ": no such replay file");
+  std::ifstream Stream(Path, std::ios::binary);
+  if (!Stream) throw EReplayError(Path.string() + ": cannot be read");
+  return ReadReplay(Stream, Path.string());
+}

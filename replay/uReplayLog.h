@@ -1,0 +1,25 @@
+// A replay file made playable: the field laid from its rows, one stand-in unit for each unit of
+// its roster, and an action log of its records that names the stand-ins, for the replayer to
+// play as it plays the rules' own log.
+#pragma once
+
+#include <cstdint>
+
+#include "model/uActionLog.h"
+#include "model/uWarField.h"
+#include "replay/uReplayFile.h"
+
+class TReplayLog {
+ public:
+  explicit TReplayLog(const TReplay& Replay);
+  TReplayLog(const TReplayLog&) = delete;
+  TReplayLog& operator=(const TReplayLog&) = delete;
+
+  const TActionList& ActionsList() const { return FActionsList; }
+  TWarField* WarField() const { return FWarField; }
+
+ private:
+  // The field and the stand-ins pin themselves, as the rules' own do; a viewer makes them once.
+  TWarField* FWarField;
+  TActionList FActionsList;
+};

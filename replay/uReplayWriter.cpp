@@ -1,0 +1,104 @@
+#include "replay/uReplayWriter.h"
+
+#include <unordered_map>
+
+#include "model/uWarField.h"
+#include "replay/uReplayNames.h"
+#include "rules/uUnitManager.h"
+
+const char* const ReplayFormatName = "arena-replay";
+
+namespace {
+
+char TerrainLetter(TTerrain Terrain) {
+  switch (Terrain) {
+    case tField:
+      return '.';
+    case tForest:
+      return 'F';
+    case tLake:
+      return 'L';
+    default:
+      return '?';
+  }
+}
+
+nlohmann::ordered_json FieldRows(TWarField& Field) {
+  nlohmann::ordered_json Rows = nlohmann::ordered_json::array();
+  for (int32_t Y = 0; Y < Field.Width(); ++Y) {
+    std::string Row;
+    for (int32_t X = 0; X < Field.Height(); ++X)
+      Row += TerrainLetter(Field.Terrain(X, Y));
+    Rows.push_back(Row);
+  }
+  return Rows;
+}
+
+nlohmann::ordered_json Army(const TReplayMatch& Match, size_t First) {
+  return {{"soldiers", Match.Armies[First]},
+          {"tanks", Match.Armies[First + 1]},
+          {"artillery", Match.Armies[First + 2]}};
+}
+
+nlohmann::ordered_json Cell(TPoint Point) {
+  return nlohmann::ordered_json::array({Point.X, Point.Y});
+}
+
+}  // namespace
+
+nlohmann::ordered_json ReplayHeader(const TReplayMatch& Match, TWarField& Field) {
+  return {
+      {"type", "header"},
+      {"format", ReplayFormatName},
+      {"version", ReplayFormatVersion},
+      {"program_version", ARENA_VERSION},
+      {"players", Match.Players},
+      {"armies", {{"1", Army(Match, 0)}, {"2", Army(Match, 3)}}},
+      {"rows", FieldRows(Field)},
+  };
+}
+
+nlohmann::ordered_json RecordLine(const TAction& Action, int32_t RosterPlace) {
+  return {
+      {"type", ActionName(Action.ActionType)},
+      {"begin", Cell(Action.BeginPoint)},
+      {"end", Cell(Action.EndPoint)},
+      {"unit", RosterPlace},
+      {"team", Action.FUnit->Team()},
+      {"kind", KindName(Action.FUnit->UnitType())},
+      {"health", Action.Health},
+  };
+}
+
+void TReplayRecorder::TurnBegins(int32_t Round, int32_t Team) {
+  FTurns.push_back({Round, Team, FUnitManager.ActionsList().Count()});
+}
+
+void TReplayRecorder::Write(std::ostream& Stream, const nlohmann::ordered_json& Header,
+                            const nlohmann::ordered_json& Result) const {
+  std::unordered_map<const IInternalWarUnit*, int32_t> RosterPlace;
+  for (const auto& Unit : FUnitManager.GetUnitsList())
+    RosterPlace.emplace(Unit.Get(), int32_t(RosterPlace.size()));
+  Stream << Header.dump() << '\n';
+  auto Turn = FTurns.begin();
+  const auto TurnLinesUpTo = [&](int32_t Record) {
+    for (; Turn != FTurns.end() && Turn->FirstRecord <= Record; ++Turn)
+      Stream << nlohmann::ordered_json{{"type", "turn"},
+                                       {"round", Turn->Round},
+                                       {"team", Turn->Team}}
+                    .dump()
+             << '\n';
+  };
+  const TActionList& Log = FUnitManager.ActionsList();
+  const int32_t Count = Log.Count();
+  for (int32_t I = 0; I < Count; ++I) {
+    TurnLinesUpTo(I);
+    const TAction Action = Log.Item(I);
+    Stream << RecordLine(Action, RosterPlace.at(Action.FUnit.Get())).dump() << '\n';
+  }
+  TurnLinesUpTo(Count);
+  nlohmann::ordered_json Last = {{"type", "result"}};
+  for (const auto& [Key, Value] : Result.items())
+    Last[Key] = Value;
+  Stream << Last.dump() << '\n';
+}

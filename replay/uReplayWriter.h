@@ -1,0 +1,58 @@
+// Writing a replay file: JSON Lines, a header line, then the action log's records with a turn line
+// before the records of each turn, and last the match's result. docs/replay-format.md describes
+// every line.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "model/uInterfaces.h"
+
+class TUnitManager;
+class TWarField;
+
+constexpr int32_t ReplayFormatVersion = 1;
+extern const char* const ReplayFormatName;  // "arena-replay"
+
+// What the header says of a match besides its field.
+struct TReplayMatch {
+  std::vector<std::string> Players;  // the players' file names, row r commanding team r + 1
+  std::array<int32_t, 6> Armies{};   // soldiers, tanks, artillery of team 1, then of team 2
+};
+
+// {"type": "header", "format", "version", "program_version", "players", "armies", "rows"}; rows
+// are the field's rows of cells, Y from the top, one letter a cell: '.' field, 'F' forest,
+// 'L' lake. Callers may add fields of their own at the end.
+nlohmann::ordered_json ReplayHeader(const TReplayMatch& Match, TWarField& Field);
+
+// One record as a line: {"type", "begin", "end", "unit", "team", "kind", "health"}, unit being
+// the unit's place in the roster.
+nlohmann::ordered_json RecordLine(const TAction& Action, int32_t RosterPlace);
+
+// Watches a match on the unit manager and remembers where in its log each turn begins.
+class TReplayRecorder {
+ public:
+  explicit TReplayRecorder(const TUnitManager& UnitManager) : FUnitManager(UnitManager) {}
+
+  // The turn of Team in round Round begins: its records are the next ones the rules write.
+  void TurnBegins(int32_t Round, int32_t Team);
+
+  // The whole file: Header, the records with their turn lines, then Result as the last line
+  // with "type": "result" in front of its own fields.
+  void Write(std::ostream& Stream, const nlohmann::ordered_json& Header,
+             const nlohmann::ordered_json& Result) const;
+
+ private:
+  struct TTurnMark {
+    int32_t Round;
+    int32_t Team;
+    int32_t FirstRecord;  // the position in the log of the turn's first record
+  };
+
+  const TUnitManager& FUnitManager;
+  std::vector<TTurnMark> FTurns;
+};
