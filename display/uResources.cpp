@@ -1,5 +1,7 @@
 #include "display/uResources.h"
 
+#include <cerrno>
+#include <iostream>
 #include <string>
 
 #include "display/uGraphics.h"
@@ -32,6 +34,13 @@ TTextureFile TextureFiles[] = {
     {BangTexture, "textures/bang.png", 24},
 };
 
+// One line on standard error for each picture or font the view goes on without.
+void ReportUnusable(const std::string& What, const char* Reason) {
+  if (Reason)
+    std::cerr << program_invocation_short_name << ": " << What << " cannot be used (" << Reason
+              << "); the view goes on without it\n";
+}
+
 }  // namespace
 
 void TResources::Initialize() {
@@ -39,13 +48,16 @@ void TResources::Initialize() {
   for (TTextureFile& File : TextureFiles) {
     EngineDevice->CreateTexture(File.Texture.Receive());
     const std::string Path = FindBesideExecutable(File.Path);
-    if (File.Texture)
-      File.Texture->LoadFromFile(0, Path.c_str(), File.FrameSize, File.FrameSize, -1);
+    if (!File.Texture) continue;
+    File.Texture->LoadFromFile(0, Path.c_str(), File.FrameSize, File.FrameSize, -1);
+    ReportUnusable("the picture " + Path, File.Texture->LoadError());
   }
   EngineDevice->CreateFont(GameFont.Receive());
   const std::string Atlas = FindBesideExecutable("fonts/tex.bmp");
   const std::string Metrics = FindBesideExecutable("fonts/uv.qef");
-  if (GameFont) GameFont->LoadFromFile(Atlas.c_str(), Metrics.c_str());
+  if (!GameFont) return;
+  GameFont->LoadFromFile(Atlas.c_str(), Metrics.c_str());
+  ReportUnusable("the font", GameFont->LoadError());
 }
 
 void TResources::Finalize() {

@@ -82,6 +82,9 @@ class IQuadTexture : public IInterface {
   virtual void Draw(double X, double Y, uint32_t Color) = 0;
   // As Draw, for frame Pattern; a frame past the last draws nothing.
   virtual void DrawFrame(double X, double Y, uint16_t Pattern, uint32_t Color) = 0;
+  // Why the last load left the texture empty, in a few words; null when it loaded. The text
+  // stays valid until the next load.
+  virtual const char* LoadError() = 0;
 
  protected:
   ~IQuadTexture() = default;
@@ -95,6 +98,9 @@ class IQuadFont : public IInterface {
   // Y, scaled by Scale and multiplied by Color. Characters the font lacks are skipped.
   virtual void TextOut(float X, float Y, float Scale, const char16_t* Text, uint32_t Color,
                        TqfAlign Align) = 0;
+  // Why the last load left the font empty, naming the file at fault; null when it loaded. The
+  // text stays valid until the next load.
+  virtual const char* LoadError() = 0;
 
  protected:
   ~IQuadFont() = default;

@@ -2,18 +2,17 @@
 
 #include <charconv>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "engine/QuadFile.h"
 #include "engine/QuadGuard.h"
 
 namespace {
 
 // Metrics files are small; anything larger than this is not one of ours.
-constexpr std::streamoff MaxMetricsBytes = 4 * 1024 * 1024;
+constexpr size_t MaxMetricsBytes = 4 * 1024 * 1024;
 // Offsets and advances beyond this are not a font's.
 constexpr int64_t MaxMetric = 1 << 20;
 
@@ -75,18 +74,6 @@ bool ParseGlyph(const std::vector<std::string_view>& W, const TFontMetrics& Metr
   return true;
 }
 
-bool ReadFile(const char* Filename, std::string& Text) {
-  if (!Filename || !*Filename) return false;
-  std::ifstream File(Filename, std::ios::binary);
-  if (!File) return false;
-  File.seekg(0, std::ios::end);
-  const std::streamoff Size = File.tellg();
-  if (Size < 0 || Size > MaxMetricsBytes) return false;
-  File.seekg(0, std::ios::beg);
-  Text.assign(std::istreambuf_iterator<char>(File), std::istreambuf_iterator<char>());
-  return !File.bad();
-}
-
 // The next code point of zero-terminated UTF-16 Text, advancing Text; 0 at the end. An unpaired
 // surrogate answers 0xFFFFFFFF, which no glyph has.
 char32_t NextCodepoint(const char16_t*& Text) {
@@ -135,21 +122,46 @@ void TQuadFont::LoadFromFile(const char* TextureFilename, const char* MetricsFil
     std::lock_guard Lock(FLock);
     FAtlas = TImage();
     FMetrics = TFontMetrics();
+    const std::string AtlasName = TextureFilename ? TextureFilename : "";
+    const std::string MetricsName = MetricsFilename ? MetricsFilename : "";
+    FLoadError = "cannot be read";
     TImage Atlas;
     std::string Text;
     TFontMetrics Metrics;
-    if (!LoadImageFile(TextureFilename, Atlas) || !ReadFile(MetricsFilename, Text) ||
-        !ParseFontMetrics(Text, Metrics))
+    std::string Reason;
+    if (!LoadImageFile(TextureFilename, Atlas, Reason)) {
+      FLoadError = AtlasName + ": " + Reason;
       return;
+    }
+    if (!ReadRegularFile(MetricsFilename, MaxMetricsBytes, Text, Reason)) {
+      FLoadError = MetricsName + ": " + Reason;
+      return;
+    }
+    if (!ParseFontMetrics(Text, Metrics)) {
+      FLoadError = MetricsName + ": not the metrics of a font (qef 1)";
+      return;
+    }
     // The metrics belong to a picture of the size they declare; any other picture is not theirs,
     // and its glyph rectangles could lie outside it.
-    if (Atlas.Width != Metrics.AtlasWidth || Atlas.Height != Metrics.AtlasHeight) return;
+    if (Atlas.Width != Metrics.AtlasWidth || Atlas.Height != Metrics.AtlasHeight) {
+      FLoadError = AtlasName + ": " + std::to_string(Atlas.Width) + " by " +
+                   std::to_string(Atlas.Height) + " pixels, where " + MetricsName + " says " +
+                   std::to_string(Metrics.AtlasWidth) + " by " +
+                   std::to_string(Metrics.AtlasHeight);
+      return;
+    }
     // The glyphs are white; the atlas's red channel is their coverage.
     for (uint32_t& Pixel : Atlas.Pixels)
       Pixel = ((Pixel & 0x00FF0000) << 8) | 0x00FFFFFF;
     FAtlas = std::move(Atlas);
     FMetrics = std::move(Metrics);
+    FLoadError.clear();
   });
+}
+
+const char* TQuadFont::LoadError() {
+  std::lock_guard Lock(FLock);
+  return FLoadError.empty() ? nullptr : FLoadError.c_str();
 }
 
 void TQuadFont::TextOut(float X, float Y, float Scale, const char16_t* Text, uint32_t Color,

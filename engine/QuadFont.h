@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 
@@ -54,6 +55,7 @@ class TQuadFont final : public TInterfacedObject<IQuadFont> {
   // (and unpaired surrogates) are skipped.
   void TextOut(float X, float Y, float Scale, const char16_t* Text, uint32_t Color,
                TqfAlign Align) override;
+  const char* LoadError() override;
 
  private:
   ~TQuadFont() override = default;
@@ -62,4 +64,5 @@ class TQuadFont final : public TInterfacedObject<IQuadFont> {
   std::mutex FLock;  // guards the atlas and the metrics against a load during a draw
   TImage FAtlas;     // white, with the atlas's red channel as alpha
   TFontMetrics FMetrics;
+  std::string FLoadError;  // empty once a load succeeded
 };

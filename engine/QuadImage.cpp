@@ -7,23 +7,38 @@
 #define STBI_FAILURE_USERMSG
 #include <stb/stb_image.h>
 
+#include <climits>
+
+#include "engine/QuadFile.h"
+
 bool TImage::Contains(const TRect& Rect) const {
   if (Rect.X < 0 || Rect.Y < 0 || Rect.Width < 0 || Rect.Height < 0) return false;
   return int64_t{Rect.X} + Rect.Width <= Width && int64_t{Rect.Y} + Rect.Height <= Height;
 }
 
-bool LoadImageFile(const char* Filename, TImage& Image) {
+bool LoadImageFile(const char* Filename, TImage& Image, std::string& Reason) {
   Image = TImage();
-  if (!Filename || !*Filename) return false;
+  std::string Bytes;
+  if (!ReadRegularFile(Filename, MaxImageFileBytes, Bytes, Reason)) return false;
+  if (Bytes.size() > size_t{INT32_MAX}) {
+    Reason = "too large";
+    return false;
+  }
   int Width = 0;
   int Height = 0;
   int Channels = 0;
-  stbi_uc* Data = stbi_load(Filename, &Width, &Height, &Channels, 4);
-  if (!Data) return false;
+  stbi_uc* Data =
+      stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(Bytes.data()),
+                            static_cast<int>(Bytes.size()), &Width, &Height, &Channels, 4);
+  if (!Data) {
+    Reason = std::string("cannot be decoded: ") + stbi_failure_reason();
+    return false;
+  }
   // stb_image caps the pixel count well below what a vector of 32-bit pixels can hold; the check
   // keeps the arithmetic below safe whatever it answers.
   if (Width <= 0 || Height <= 0 || int64_t{Width} * Height > (int64_t{1} << 28)) {
     stbi_image_free(Data);
+    Reason = "too many pixels";
     return false;
   }
   const size_t Count = static_cast<size_t>(Width) * static_cast<size_t>(Height);

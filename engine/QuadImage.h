@@ -2,7 +2,9 @@
 // decoded from PNG, JPEG or BMP files with stb_image.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // A rectangle of pixels: its top-left corner and its size.
@@ -24,9 +26,12 @@ struct TImage {
   bool Contains(const TRect& Rect) const;
 };
 
-// Decodes the file at Filename into Image. Answers false, leaving Image empty, when the file cannot
-// be opened or decoded.
-bool LoadImageFile(const char* Filename, TImage& Image);
+// The largest picture file the engine reads.
+constexpr size_t MaxImageFileBytes = size_t{256} << 20;
+
+// Decodes the file at Filename into Image. Answers false, leaving Image empty and saying why in
+// Reason, when the file is no regular file, cannot be read or cannot be decoded.
+bool LoadImageFile(const char* Filename, TImage& Image, std::string& Reason);
 
 // Whether every pixel of Rect, which lies inside Image, has alpha 255.
 bool IsOpaque(const TImage& Image, const TRect& Rect);

@@ -12,9 +12,13 @@ void TQuadTexture::LoadFromFile(uint8_t, const char* Filename, int32_t PatternWi
     std::lock_guard Lock(FLock);
     FImage = TImage();
     FFrames.clear();
-    if (PatternWidth < 0 || PatternHeight < 0) return;
+    FLoadError = "cannot be read";
+    if (PatternWidth < 0 || PatternHeight < 0) {
+      FLoadError = "a frame size below 0";
+      return;
+    }
     TImage Image;
-    if (!LoadImageFile(Filename, Image)) return;
+    if (!LoadImageFile(Filename, Image, FLoadError)) return;
     // A frame size of 0 takes the whole picture along that side. Frames are cut row by row, left
     // to right, top to bottom; a partial frame at the right or bottom edge is not a frame.
     const int32_t Width = PatternWidth == 0 ? Image.Width : PatternWidth;
@@ -30,9 +34,20 @@ void TQuadTexture::LoadFromFile(uint8_t, const char* Filename, int32_t PatternWi
         Frame.Opaque = IsOpaque(Image, Frame.Rect);
         Frames.push_back(Frame);
       }
+    if (Frames.empty()) {
+      FLoadError = "smaller than one frame of " + std::to_string(Width) + " by " +
+                   std::to_string(Height) + " pixels";
+      return;
+    }
     FImage = std::move(Image);
     FFrames = std::move(Frames);
+    FLoadError.clear();
   });
+}
+
+const char* TQuadTexture::LoadError() {
+  std::lock_guard Lock(FLock);
+  return FLoadError.empty() ? nullptr : FLoadError.c_str();
 }
 
 void TQuadTexture::Draw(double X, double Y, uint32_t Color) {

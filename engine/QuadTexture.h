@@ -2,6 +2,7 @@
 #pragma once
 
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "engine/QuadDevice.h"
@@ -18,6 +19,7 @@ class TQuadTexture final : public TInterfacedObject<IQuadTexture> {
                     int32_t PatternHeight, int32_t ColorKey) override;
   void Draw(double X, double Y, uint32_t Color) override;
   void DrawFrame(double X, double Y, uint16_t Pattern, uint32_t Color) override;
+  const char* LoadError() override;
 
  private:
   ~TQuadTexture() override = default;
@@ -32,4 +34,5 @@ class TQuadTexture final : public TInterfacedObject<IQuadTexture> {
   std::mutex FLock;  // guards the picture and its frames against a load during a draw
   TImage FImage;
   std::vector<TFrame> FFrames;
+  std::string FLoadError;  // empty once a load succeeded
 };

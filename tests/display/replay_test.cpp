@@ -15,6 +15,7 @@ class TRecordingTexture : public TInterfacedObject<IQuadTexture> {
   void LoadFromFile(uint8_t, const char*, int32_t, int32_t, int32_t) override {}
   void Draw(double X, double Y, uint32_t) override { Draws.push_back({X, Y}); }
   void DrawFrame(double X, double Y, uint16_t, uint32_t) override { Draws.push_back({X, Y}); }
+  const char* LoadError() override { return nullptr; }
   std::vector<std::pair<double, double>> Draws;
 };
 
