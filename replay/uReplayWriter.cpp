@@ -2,6 +2,7 @@
 
 #include <unordered_map>
 
+#include "maps/uMapFile.h"
 #include "model/uWarField.h"
 #include "replay/uReplayNames.h"
 #include "rules/uUnitManager.h"
@@ -9,19 +10,6 @@
 const char* const ReplayFormatName = "arena-replay";
 
 namespace {
-
-char TerrainLetter(TTerrain Terrain) {
-  switch (Terrain) {
-    case tField:
-      return '.';
-    case tForest:
-      return 'F';
-    case tLake:
-      return 'L';
-    default:
-      return '?';
-  }
-}
 
 nlohmann::ordered_json FieldRows(TWarField& Field) {
   nlohmann::ordered_json Rows = nlohmann::ordered_json::array();

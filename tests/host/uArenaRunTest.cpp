@@ -133,14 +133,20 @@ TEST(ArenaRun, PlaysOnTheMapGivenAndNamesIt) {
     return std::pair(Result.Rounds, Arena.Manager->ActionsList().Count());
   };
   const auto OnStandardMap = PlayHere(nullptr);
+  TPlayerFolder Scratch;
+  const auto LogFile = Scratch.Path() / "replay.jsonl";
   for (const std::string Name : {"fords", "central-lake"}) {
     const auto MapFile = std::filesystem::path(ARENA_MAPS_DIR) / (Name + ".map");
-    const TRun Run =
-        RunArena("--team1 3,1,1 --team2 3,1,1 --map " + Quoted(MapFile) + " " + Players);
+    const TRun Run = RunArena("--team1 3,1,1 --team2 3,1,1 --map " + Quoted(MapFile) + " --log " +
+                              Quoted(LogFile) + " " + Players);
     ASSERT_EQ(Run.Status, 0) << Run.Err;
     const auto Report = nlohmann::json::parse(Run.Out);
     EXPECT_EQ(Report.at("map"), Name);
     const TMap Map = ReadMapFile(MapFile);
+    const auto Header = nlohmann::json::parse(LogLines(ReadFile(LogFile)).at(0));
+    EXPECT_EQ(Header.at("map"), Name) << "the replay names the map";
+    for (int32_t Y = 0; Y < MapSize; ++Y)
+      EXPECT_EQ(Header.at("rows").at(size_t(Y)), Map.Line(Y)) << Name << ", row " << Y;
     const auto OnThisMap = PlayHere(&Map);
     EXPECT_NE(OnThisMap, OnStandardMap) << "the map makes a difference to the match";
     EXPECT_EQ(std::pair(int32_t(Report.at("rounds")), int32_t(Report.at("records"))), OnThisMap)
