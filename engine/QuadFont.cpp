@@ -120,7 +120,7 @@ TQuadFont::TQuadFont(TRef<TQuadDevice> Device) : FDevice(std::move(Device)) {}
 void TQuadFont::LoadFromFile(const char* TextureFilename, const char* MetricsFilename) {
   Guarded([&] {
     std::lock_guard Lock(FLock);
-    FAtlas = TImage();
+    FAtlas.reset();
     FMetrics = TFontMetrics();
     const std::string AtlasName = TextureFilename ? TextureFilename : "";
     const std::string MetricsName = MetricsFilename ? MetricsFilename : "";
@@ -153,7 +153,7 @@ void TQuadFont::LoadFromFile(const char* TextureFilename, const char* MetricsFil
     // The glyphs are white; the atlas's red channel is their coverage.
     for (uint32_t& Pixel : Atlas.Pixels)
       Pixel = ((Pixel & 0x00FF0000) << 8) | 0x00FFFFFF;
-    FAtlas = std::move(Atlas);
+    FAtlas = std::make_shared<const TImage>(std::move(Atlas));
     FMetrics = std::move(Metrics);
     FLoadError.clear();
   });
@@ -169,7 +169,7 @@ void TQuadFont::TextOut(float X, float Y, float Scale, const char16_t* Text, uin
   if (!Text || !std::isfinite(Scale) || !(Scale > 0)) return;
   Guarded([&] {
     std::lock_guard Lock(FLock);
-    if (FAtlas.Empty() || FMetrics.Glyphs.empty()) return;
+    if (!FAtlas || FAtlas->Empty() || FMetrics.Glyphs.empty()) return;
     TRef<TQuadRender> Render = FDevice->CurrentRender();
     if (!Render) return;
 

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -62,7 +63,7 @@ class TQuadFont final : public TInterfacedObject<IQuadFont> {
 
   TRef<TQuadDevice> FDevice;
   std::mutex FLock;  // guards the atlas and the metrics against a load during a draw
-  TImage FAtlas;     // white, with the atlas's red channel as alpha
+  std::shared_ptr<const TImage> FAtlas;  // white, with the atlas's red channel as alpha
   TFontMetrics FMetrics;
   std::string FLoadError;  // empty once a load succeeded
 };

@@ -15,12 +15,13 @@ namespace {
 
 constexpr uint32_t White = 0xFFFFFFFF;
 
-// Clips the rectangle [X0, X1) x [Y0, Y1) to the frame; answers false when nothing is left.
+// Clips the rectangle [X0, X1) x [Y0, Y1) to the frame and its clip rectangle; answers false
+// when nothing is left.
 bool ClipToFrame(const TFrameView& Frame, int64_t& X0, int64_t& Y0, int64_t& X1, int64_t& Y1) {
-  X0 = std::max<int64_t>(X0, 0);
-  Y0 = std::max<int64_t>(Y0, 0);
-  X1 = std::min<int64_t>(X1, Frame.Width);
-  Y1 = std::min<int64_t>(Y1, Frame.Height);
+  X0 = std::max<int64_t>(X0, std::max(0, Frame.ClipLeft));
+  Y0 = std::max<int64_t>(Y0, std::max(0, Frame.ClipTop));
+  X1 = std::min<int64_t>(X1, std::min(Frame.Width, Frame.ClipRight));
+  Y1 = std::min<int64_t>(Y1, std::min(Frame.Height, Frame.ClipBottom));
   return X0 < X1 && Y0 < Y1;
 }
 

@@ -23,12 +23,18 @@ struct TPendingClear {
 };
 
 // The frame drawn into: Width * Height pixels 0xAARRGGBB, the top row first, and its pending
-// Clear, if it keeps one.
+// Clear, if it keeps one. Draws touch only the pixels inside the clip rectangle [ClipLeft,
+// ClipRight) x [ClipTop, ClipBottom) as well as inside the frame; positions stay those of the
+// whole frame, so a draw clipped to a part paints there exactly what it paints unclipped.
 struct TFrameView {
   uint32_t* Pixels = nullptr;
   int32_t Width = 0;
   int32_t Height = 0;
   TPendingClear* Pending = nullptr;
+  int32_t ClipLeft = 0;
+  int32_t ClipTop = 0;
+  int32_t ClipRight = INT32_MAX;
+  int32_t ClipBottom = INT32_MAX;
 };
 
 // Clears Frame to Color: at once, or as a pending Clear when the frame keeps one.

@@ -64,6 +64,8 @@ TPresenter::TPresenter(xcb_connection_t* Connection, uint32_t Window, int32_t Wi
 
 TPresenter::~TPresenter() {
   DetachSharedMemory();
+  // The renderer may draw into the mapping until the presenter goes, so it goes last.
+  if (FShmAddress) shmdt(FShmAddress);
   if (FGc) xcb_free_gc(FConnection, FGc);
   xcb_flush(FConnection);
   xcb_disconnect(FConnection);
@@ -145,16 +147,17 @@ void TPresenter::AttachSharedMemory() {
   FShmMajorOpcode = Extension->major_opcode;
   FShmSegment = Segment;
   FShmAddress = Address;
+  FShmAttached = true;
 }
 
 void TPresenter::DetachSharedMemory() {
-  if (!FShmAddress) return;
-  xcb_shm_detach(FConnection, FShmSegment);
-  // The detach must be done by the server before our mapping goes.
-  std::free(xcb_get_input_focus_reply(FConnection, xcb_get_input_focus(FConnection), nullptr));
-  shmdt(FShmAddress);
-  FShmAddress = nullptr;
-  FShmSegment = 0;
+  if (FShmAttached) {
+    xcb_shm_detach(FConnection, FShmSegment);
+    // The detach must be done by the server before the segment may go.
+    std::free(xcb_get_input_focus_reply(FConnection, xcb_get_input_focus(FConnection), nullptr));
+    FShmAttached = false;
+    FShmSegment = 0;
+  }
 }
 
 void TPresenter::DrainEvents() {
@@ -162,7 +165,7 @@ void TPresenter::DrainEvents() {
     if ((Event->response_type & 0x7F) == XCB_EXPOSE) FExposed = true;
     if (Event->response_type == 0) {
       const auto* Error = reinterpret_cast<const xcb_generic_error_t*>(Event);
-      if (FShmAddress && Error->major_code == FShmMajorOpcode) {
+      if (FShmAttached && Error->major_code == FShmMajorOpcode) {
         // The server could not use the segment after all: present through plain requests.
         std::free(Event);
         DetachSharedMemory();
@@ -177,17 +180,66 @@ void TPresenter::DrainEvents() {
   if (xcb_connection_has_error(FConnection)) FDead = true;
 }
 
-void TPresenter::PutInStrips(const uint32_t* Pixels) {
-  const size_t RowBytes = static_cast<size_t>(FWidth) * 4;
+void TPresenter::PutInStrips(const uint32_t* Pixels, const TRect& Rect) {
+  const size_t RowBytes = static_cast<size_t>(Rect.Width) * 4;
   const int32_t StripRows =
       static_cast<int32_t>((FMaxRequestBytes - PutImageHeaderBytes) / RowBytes);
-  for (int32_t Top = 0; Top < FHeight; Top += StripRows) {
-    const int32_t Rows = std::min(StripRows, FHeight - Top);
+  const bool WholeRows = Rect.X == 0 && Rect.Width == FWidth;
+  for (int32_t Top = Rect.Y; Top < Rect.Y + Rect.Height; Top += StripRows) {
+    const int32_t Rows = std::min(StripRows, Rect.Y + Rect.Height - Top);
+    const uint32_t* Strip = Pixels + static_cast<size_t>(Top) * FWidth;
+    if (!WholeRows) {
+      // A narrower rectangle's rows lie apart in the frame: they go packed.
+      FPacked.resize(static_cast<size_t>(Rows) * static_cast<size_t>(Rect.Width));
+      for (int32_t Row = 0; Row < Rows; ++Row)
+        std::memcpy(FPacked.data() + static_cast<size_t>(Row) * Rect.Width,
+                    Pixels + static_cast<size_t>(Top + Row) * FWidth + Rect.X, RowBytes);
+      Strip = FPacked.data();
+    }
     xcb_put_image(FConnection, XCB_IMAGE_FORMAT_Z_PIXMAP, FWindow, FGc,
-                  static_cast<uint16_t>(FWidth), static_cast<uint16_t>(Rows), 0,
-                  static_cast<int16_t>(Top), 0, 24, static_cast<uint32_t>(Rows * RowBytes),
-                  reinterpret_cast<const uint8_t*>(Pixels + static_cast<size_t>(Top) * FWidth));
+                  static_cast<uint16_t>(Rect.Width), static_cast<uint16_t>(Rows),
+                  static_cast<int16_t>(Rect.X), static_cast<int16_t>(Top), 0, 24,
+                  static_cast<uint32_t>(Rows * RowBytes), reinterpret_cast<const uint8_t*>(Strip));
   }
+}
+
+bool TPresenter::Present(const uint32_t* Pixels) {
+  return Present(Pixels, {TRect{0, 0, FWidth, FHeight}});
+}
+
+bool TPresenter::Present(const uint32_t* Pixels, const std::vector<TRect>& Rects) {
+  if (FDead || !Pixels) return false;
+  DrainEvents();
+  if (FDead) return false;
+  // This frame covers whatever an exposure before it took away.
+  FExposed = false;
+  const bool Shared = FShmAttached;
+  for (const TRect& Rect : Rects) {
+    if (!Shared) {
+      PutInStrips(Pixels, Rect);
+      continue;
+    }
+    auto* Image = static_cast<uint32_t*>(FShmAddress);
+    if (Pixels != Image)
+      for (int32_t Row = Rect.Y; Row < Rect.Y + Rect.Height; ++Row) {
+        const size_t Offset = static_cast<size_t>(Row) * FWidth + Rect.X;
+        std::memcpy(Image + Offset, Pixels + Offset, static_cast<size_t>(Rect.Width) * 4);
+      }
+    xcb_shm_put_image(FConnection, FWindow, FGc, static_cast<uint16_t>(FWidth),
+                      static_cast<uint16_t>(FHeight), static_cast<uint16_t>(Rect.X),
+                      static_cast<uint16_t>(Rect.Y), static_cast<uint16_t>(Rect.Width),
+                      static_cast<uint16_t>(Rect.Height), static_cast<int16_t>(Rect.X),
+                      static_cast<int16_t>(Rect.Y), 24, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, FShmSegment,
+                      0);
+  }
+  // A round trip: the server has taken the frame (and the segment is free to be written again)
+  // when the answer comes, and any error of this frame is in the queue.
+  xcb_get_input_focus_reply_t* Reply =
+      xcb_get_input_focus_reply(FConnection, xcb_get_input_focus(FConnection), nullptr);
+  if (!Reply) FDead = true;
+  std::free(Reply);
+  DrainEvents();
+  return !FDead;
 }
 
 int TPresenter::EventDescriptor() const {
@@ -198,29 +250,4 @@ bool TPresenter::PresentIfExposed(const uint32_t* Pixels) {
   if (FDead) return false;
   DrainEvents();
   return FExposed && Present(Pixels);
-}
-
-bool TPresenter::Present(const uint32_t* Pixels) {
-  if (FDead || !Pixels) return false;
-  DrainEvents();
-  if (FDead) return false;
-  // This frame covers whatever an exposure before it took away.
-  FExposed = false;
-  if (FShmAddress) {
-    std::memcpy(FShmAddress, Pixels, static_cast<size_t>(FWidth) * FHeight * 4);
-    xcb_shm_put_image(FConnection, FWindow, FGc, static_cast<uint16_t>(FWidth),
-                      static_cast<uint16_t>(FHeight), 0, 0, static_cast<uint16_t>(FWidth),
-                      static_cast<uint16_t>(FHeight), 0, 0, 24, XCB_IMAGE_FORMAT_Z_PIXMAP, 0,
-                      FShmSegment, 0);
-  } else {
-    PutInStrips(Pixels);
-  }
-  // A round trip: the server has taken the frame (and the segment is free to be written again)
-  // when the answer comes, and any error of this frame is in the queue.
-  xcb_get_input_focus_reply_t* Reply =
-      xcb_get_input_focus_reply(FConnection, xcb_get_input_focus(FConnection), nullptr);
-  if (!Reply) FDead = true;
-  std::free(Reply);
-  DrainEvents();
-  return !FDead;
 }

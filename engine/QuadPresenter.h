@@ -4,6 +4,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
+
+#include "engine/QuadImage.h"
 
 struct xcb_connection_t;
 
@@ -18,9 +21,12 @@ class TPresenter {
   TPresenter(const TPresenter&) = delete;
   TPresenter& operator=(const TPresenter&) = delete;
 
-  // Puts the frame (Width * Height ARGB pixels) into the window and waits until the server has
-  // taken it. X errors and events are drained first and last; once the window is gone, or the
-  // connection broke, presenting stops for good. Answers whether the frame was put.
+  // Puts the rectangles Rects of the frame (Width * Height ARGB pixels) into the window and waits
+  // until the server has taken them. X errors and events are drained first and last; once the
+  // window is gone, or the connection broke, presenting stops for good. Answers whether the
+  // rectangles were put.
+  bool Present(const uint32_t* Pixels, const std::vector<TRect>& Rects);
+  // The whole frame.
   bool Present(const uint32_t* Pixels);
   // Presents the frame when the window has been exposed since the last presentation; answers
   // whether it was put.
@@ -31,7 +37,11 @@ class TPresenter {
   int EventDescriptor() const;
 
   // Whether frames go through MIT-SHM (else through xcb_put_image in strips).
-  bool UsesSharedMemory() const { return FShmAddress != nullptr; }
+  bool UsesSharedMemory() const { return FShmAttached; }
+  // The shared image, Width * Height pixels, mapped for the presenter's whole life (also after
+  // the server gave up on it); a frame drawn there is presented without a copy. Null without
+  // MIT-SHM.
+  uint32_t* SharedPixels() const { return static_cast<uint32_t*>(FShmAddress); }
 
  private:
   TPresenter(xcb_connection_t* Connection, uint32_t Window, int32_t Width, int32_t Height);
@@ -39,7 +49,7 @@ class TPresenter {
   void AttachSharedMemory();
   void DetachSharedMemory();
   void DrainEvents();
-  void PutInStrips(const uint32_t* Pixels);
+  void PutInStrips(const uint32_t* Pixels, const TRect& Rect);
 
   xcb_connection_t* FConnection;
   uint32_t FWindow;
@@ -55,4 +65,7 @@ class TPresenter {
   uint8_t FShmMajorOpcode = 0;
   uint32_t FShmSegment = 0;
   void* FShmAddress = nullptr;
+  bool FShmAttached = false;
+  // Rows of a rectangle narrower than the frame, packed for xcb_put_image.
+  std::vector<uint32_t> FPacked;
 };

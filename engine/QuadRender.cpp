@@ -25,36 +25,32 @@ void TQuadRender::Initialize(uintptr_t Handle, int32_t Width, int32_t Height, bo
   Guarded([&] {
     std::lock_guard Lock(FLock);
     // A new Initialize starts over: the old window and frames are dropped first.
+    FRetained.Reset(nullptr, 0, 0);
+    FPixels = nullptr;
     FPresenter.reset();
     FWidth = FHeight = 0;
-    FFrame.clear();
-    FFrame.shrink_to_fit();
-    FStale = false;
-    FPendingClear = TPendingClear();
-    {
-      std::lock_guard Finished(FFinishedLock);
-      FFinished.clear();
-      FFinished.shrink_to_fit();
-      FHasFinished = false;
-    }
+    FOwnPixels.clear();
+    FOwnPixels.shrink_to_fit();
+    FHasFinished = false;
     if (Width <= 0 || Height <= 0 || Width > MaxSide || Height > MaxSide ||
         int64_t{Width} * Height > MaxPixels)
       return;
-    // Both buffers are made before either is kept, so that a failed allocation leaves the
-    // renderer uninitialised rather than half made.
     const size_t Count = static_cast<size_t>(Width) * static_cast<size_t>(Height);
-    std::vector<uint32_t> Frame(Count, 0);
-    std::vector<uint32_t> Finished(Count, 0);
-    std::vector<int32_t> Filled(static_cast<size_t>(Height), Width);
-    FFrame = std::move(Frame);
-    FPendingClear.Filled = std::move(Filled);
-    {
-      std::lock_guard FinishedLock(FFinishedLock);
-      FFinished = std::move(Finished);
-    }
+    std::unique_ptr<TPresenter> Presenter = TPresenter::Open(Handle, Width, Height);
+    uint32_t* Pixels = Presenter ? Presenter->SharedPixels() : nullptr;
+    std::vector<uint32_t> Own;
+    if (Pixels)
+      std::memset(Pixels, 0, Count * sizeof(uint32_t));
+    else
+      Own.assign(Count, 0);
+    // Everything is made before anything is kept, so that a failed allocation leaves the
+    // renderer uninitialised rather than half made.
+    FOwnPixels = std::move(Own);
+    FPixels = Pixels ? Pixels : FOwnPixels.data();
+    FPresenter = std::move(Presenter);
     FWidth = Width;
     FHeight = Height;
-    FPresenter = TPresenter::Open(Handle, Width, Height);
+    FRetained.Reset(FPixels, Width, Height);
   });
 }
 
@@ -65,25 +61,18 @@ void TQuadRender::BeginRender() {
 void TQuadRender::EndRender() {
   Guarded([&] {
     std::lock_guard Lock(FLock);
-    if (FFrame.empty()) return;
-    MakeCurrent();
-    FinishClear(View());
-    if (FPresenter && FPresenter->Present(FFrame.data()))
+    if (!FPixels) return;
+    const std::vector<TRect>& Painted = FRetained.Finish();
+    if (FPresenter && !Painted.empty() && FPresenter->Present(FPixels, Painted))
       FPresentedFrames.fetch_add(1, std::memory_order_relaxed);
-    std::lock_guard Finished(FFinishedLock);
-    if (FFinished.size() != FFrame.size()) return;
-    FFrame.swap(FFinished);
     FHasFinished = true;
-    FStale = true;
   });
 }
 
 void TQuadRender::Clear(uint32_t Color) {
   Guarded([&] {
     std::lock_guard Lock(FLock);
-    if (FFrame.empty()) return;
-    ClearFrame(View(), Color);
-    FStale = false;
+    FRetained.Clear(Color);
   });
 }
 
@@ -94,8 +83,8 @@ void TQuadRender::Rest(int32_t WakeFd) {
       int XFd = -1;
       {
         std::lock_guard Lock(FLock);
-        // Only the rendering side, which holds FLock, changes the finished frame.
-        if (FPresenter && FHasFinished && FPresenter->PresentIfExposed(FFinished.data()))
+        // Between two ends of frame the kept frame is the last finished one.
+        if (FPresenter && FHasFinished && FPresenter->PresentIfExposed(FPixels))
           FPresentedFrames.fetch_add(1, std::memory_order_relaxed);
         if (FPresenter) XFd = FPresenter->EventDescriptor();
       }
@@ -105,12 +94,6 @@ void TQuadRender::Rest(int32_t WakeFd) {
       if (Watched[0].revents) return;
     }
   });
-}
-
-void TQuadRender::MakeCurrent() {
-  if (!FStale) return;
-  std::memcpy(FFrame.data(), FFinished.data(), FFrame.size() * sizeof(uint32_t));
-  FStale = false;
 }
 
 void TQuadRender::SetBlendMode(TQuadBlendMode BlendMode) {
@@ -126,27 +109,26 @@ bool TQuadRender::CopyLastFrame(uint32_t* Pixels, int32_t Count) {
   if (!Pixels || Count <= 0) return false;
   bool Copied = false;
   Guarded([&] {
-    std::lock_guard Finished(FFinishedLock);
-    if (!FHasFinished || static_cast<size_t>(Count) != FFinished.size()) return;
-    std::memcpy(Pixels, FFinished.data(), FFinished.size() * sizeof(uint32_t));
+    std::lock_guard Lock(FLock);
+    const size_t Size = static_cast<size_t>(FWidth) * static_cast<size_t>(FHeight);
+    if (!FHasFinished || static_cast<size_t>(Count) != Size) return;
+    std::memcpy(Pixels, FPixels, Size * sizeof(uint32_t));
     Copied = true;
   });
   return Copied;
 }
 
 // The two draws below are called by textures and fonts inside their own Guarded bodies.
-void TQuadRender::DrawImage(const TImage& Image, const TRect& Source, bool SourceOpaque, double X,
-                            double Y, uint32_t Color) {
+void TQuadRender::DrawImage(const std::shared_ptr<const TImage>& Image, const TRect& Source,
+                            bool SourceOpaque, double X, double Y, uint32_t Color) {
   int64_t PixelX = 0, PixelY = 0;
   if (!PixelOf(X, PixelX) || !PixelOf(Y, PixelY)) return;
   std::lock_guard Lock(FLock);
-  MakeCurrent();
-  PaintImage(View(), Image, Source, PixelX, PixelY, TComposition{FBlendMode, Color}, SourceOpaque);
+  FRetained.Draw(Image, Source, SourceOpaque, PixelX, PixelY, TComposition{FBlendMode, Color});
 }
 
-void TQuadRender::DrawImageScaled(const TImage& Image, const TRect& Source, double X, double Y,
-                                  double Scale, uint32_t Color) {
+void TQuadRender::DrawImageScaled(const std::shared_ptr<const TImage>& Image, const TRect& Source,
+                                  double X, double Y, double Scale, uint32_t Color) {
   std::lock_guard Lock(FLock);
-  MakeCurrent();
-  PaintImageScaled(View(), Image, Source, X, Y, Scale, TComposition{FBlendMode, Color});
+  FRetained.DrawScaled(Image, Source, X, Y, Scale, TComposition{FBlendMode, Color});
 }

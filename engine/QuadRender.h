@@ -1,5 +1,8 @@
 // The renderer: a software frame of the size given at Initialize, drawn into by textures and
-// fonts, kept as the last finished frame at EndRender and presented into its window.
+// fonts, kept as the last finished frame at EndRender and presented into its window. The frame
+// is kept from one frame to the next (see TRetainedFrame): draws are recorded and, at EndRender,
+// only the tiles whose draws changed are painted and presented. Where the server shares memory,
+// the frame lives in the shared image itself, so presenting copies nothing.
 #pragma once
 
 #include <atomic>
@@ -11,6 +14,7 @@
 #include "engine/QuadEngine.h"
 #include "engine/QuadImage.h"
 #include "engine/QuadPainter.h"
+#include "engine/QuadRetainedFrame.h"
 #include "model/uRefCounted.h"
 
 class TPresenter;
@@ -32,40 +36,29 @@ class TQuadRender final : public TInterfacedObject<IQuadRender> {
 
   // For textures and fonts: draws the part Source of Image (a rectangle inside it) with its
   // top-left corner at (X, Y), times Color, under the current blend mode. SourceOpaque says that
-  // every pixel of Source has alpha 255. Scale (nearest sampling) 1 gives exact copies.
-  void DrawImage(const TImage& Image, const TRect& Source, bool SourceOpaque, double X, double Y,
-                 uint32_t Color);
-  void DrawImageScaled(const TImage& Image, const TRect& Source, double X, double Y, double Scale,
-                       uint32_t Color);
+  // every pixel of Source has alpha 255. Scale (nearest sampling) 1 gives exact copies. The
+  // renderer keeps Image until the draw is painted and compared with the next frame's.
+  void DrawImage(const std::shared_ptr<const TImage>& Image, const TRect& Source, bool SourceOpaque,
+                 double X, double Y, uint32_t Color);
+  void DrawImageScaled(const std::shared_ptr<const TImage>& Image, const TRect& Source, double X,
+                       double Y, double Scale, uint32_t Color);
 
  private:
   ~TQuadRender() override;
 
-  // Makes the working frame hold the last finished one again, if EndRender swapped it out and
-  // nothing has covered it since. Called with FLock held, before any draw.
-  void MakeCurrent();
-  // The working frame for the painter. Called with FLock held.
-  TFrameView View() { return TFrameView{FFrame.data(), FWidth, FHeight, &FPendingClear}; }
-
-  // Guards the working frame, its size, the blend mode and the presenter: every draw holds it.
+  // Guards the frame, its size, the blend mode and the presenter: every draw holds it.
   std::mutex FLock;
   int32_t FWidth = 0;
   int32_t FHeight = 0;
-  std::vector<uint32_t> FFrame;
-  // EndRender swaps the working and finished frames instead of copying; the working frame then
-  // holds an older frame until a Clear covers it, or a draw first copies the finished one back.
-  bool FStale = false;
-  // Clear is done lazily, as the painter needs it (see TPendingClear).
-  TPendingClear FPendingClear;
+  // The frame's pixels: the presenter's shared image, or FOwnPixels.
+  uint32_t* FPixels = nullptr;
+  std::vector<uint32_t> FOwnPixels;
+  TRetainedFrame FRetained;
   TQuadBlendMode FBlendMode = qbmSrcAlpha;
   std::unique_ptr<TPresenter> FPresenter;
   std::atomic<uint64_t> FPresentedFrames{0};
 
-  // Guards only the last finished frame, so that CopyLastFrame from another thread never waits
-  // for a draw or a presentation. Taken after FLock when both are held. Only the rendering side
-  // (holding FLock) changes FFinished, and only with both locks held, so it may read FFinished
-  // holding FLock alone.
-  std::mutex FFinishedLock;
-  std::vector<uint32_t> FFinished;
+  // Between two ends of frame the kept pixels are the last finished frame: draws are only
+  // recorded until EndRender paints them.
   bool FHasFinished = false;
 };

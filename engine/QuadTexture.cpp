@@ -10,7 +10,7 @@ void TQuadTexture::LoadFromFile(uint8_t, const char* Filename, int32_t PatternWi
                                 int32_t PatternHeight, int32_t) {
   Guarded([&] {
     std::lock_guard Lock(FLock);
-    FImage = TImage();
+    FImage.reset();
     FFrames.clear();
     FLoadError = "cannot be read";
     if (PatternWidth < 0 || PatternHeight < 0) {
@@ -39,7 +39,7 @@ void TQuadTexture::LoadFromFile(uint8_t, const char* Filename, int32_t PatternWi
                    std::to_string(Height) + " pixels";
       return;
     }
-    FImage = std::move(Image);
+    FImage = std::make_shared<const TImage>(std::move(Image));
     FFrames = std::move(Frames);
     FLoadError.clear();
   });

@@ -1,6 +1,7 @@
 // A texture: a decoded picture cut into equal frames.
 #pragma once
 
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -32,7 +33,7 @@ class TQuadTexture final : public TInterfacedObject<IQuadTexture> {
 
   TRef<TQuadDevice> FDevice;
   std::mutex FLock;  // guards the picture and its frames against a load during a draw
-  TImage FImage;
+  std::shared_ptr<const TImage> FImage;
   std::vector<TFrame> FFrames;
   std::string FLoadError;  // empty once a load succeeded
 };

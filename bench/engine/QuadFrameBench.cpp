@@ -1,7 +1,13 @@
-// One busy battle frame of 640 by 640, drawn by our engine and, beside it, by QPainter into a
-// QImage the way a Qt programmer would: the standard map's 64 cells (field under each, forest or
-// lake over 12), 16 unit sprites (frame, tinted marking frame, health number right-aligned at
-// (x + 70, y + 60)) and 9 explosion flashes. The pictures are the program's own from
+// Busy battle frames of 640 by 640, drawn by our engine and, beside it, by QPainter into a QImage,
+// doing the same work: the standard map's 64 cells (the opaque field copied under each, forest or
+// lake blended over 12), 16 unit sprites (frame, tinted marking frame, health number right-aligned
+// at (x + 70, y + 60) from the same glyph atlas in both) and 9 explosion flashes, over a frame
+// filled with transparent black. The frames move as the replay moves them: one tank slides 160
+// pixels a second at 16 ms a frame, the explosion's flashes step every tenth of a second, and one
+// unit blinks its damaged colour and shows a new health number. Ours is measured with its end of
+// frame, which copies what was painted into the finished frame as presenting copies it into the
+// shared-memory image; a third run makes ours paint every tile of every frame (the clear colour
+// changes each frame), its cost when everything changes. The pictures are the program's own from
 // assets/textures/ and assets/fonts/ when they exist, else stand-ins made here.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
@@ -9,7 +15,6 @@
 
 #include <QColor>
 #include <QFile>
-#include <QFont>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -17,7 +22,11 @@
 #include <QTemporaryDir>
 
 #include <array>
+#include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -41,17 +50,27 @@ TGround GroundOf(int X, int Y) {
 }
 
 struct TUnit {
-  int X, Y;    // pixels
-  int Team;    // 0 or 1
-  int Facing;  // frame 0 to 3
+  double X, Y;  // pixels
+  int Team;     // 0 or 1
+  int Facing;   // frame 0 to 3
   int Health;
 };
+
+// The scene at frame Step: the first unit slides right and back, the fourth blinks.
+struct TMoment {
+  std::vector<TUnit> Units;
+  int FlashFrame;  // added to each flash's own frame
+  bool Blinking;   // the fourth unit shows its damaged colour
+};
+
+constexpr uint32_t DamagedMarkings[2] = {0x7FFF0000, 0x7F0000FF};
 
 std::vector<TUnit> Units() {
   std::vector<TUnit> Result;
   for (int I = 0; I < 8; ++I) {
-    Result.push_back({0 * Cell + (I % 2) * Cell, I * Cell, 0, 0, 9 - I});
-    Result.push_back({7 * Cell - (I % 2) * Cell, I * Cell, 1, 1, I == 3 ? -2 : 2 + I});
+    const double Row = I * Cell, Inward = (I % 2) * Cell;
+    Result.push_back({Inward, Row, 0, 0, 9 - I});
+    Result.push_back({7 * Cell - Inward, Row, 1, 1, I == 3 ? -2 : 2 + I});
   }
   return Result;
 }
@@ -60,6 +79,14 @@ struct TFlash {
   int X, Y;   // pixels
   int Frame;  // 0 to 5
 };
+
+TMoment MomentOf(const std::vector<TUnit>& Start, int Step) {
+  TMoment Moment{Start, Step / 6, Step / 12 % 2 == 1};
+  const int Phase = Step % 100;
+  Moment.Units[0].X += 2.56 * (Phase < 50 ? Phase : 100 - Phase);
+  Moment.Units[3].Health -= Step / 12 % 5;
+  return Moment;
+}
 
 std::vector<TFlash> Flashes() {
   std::vector<TFlash> Result;
@@ -174,7 +201,6 @@ struct TQeiScene {
   TRef<IQuadTexture> Field, Forest, Lake, Tank, Bang;
   TRef<IQuadFont> Font;
   std::vector<TUnit> UnitList = Units();
-  std::vector<std::u16string> Healths;
   std::vector<TFlash> FlashList = Flashes();
 
   bool Load() {
@@ -194,15 +220,14 @@ struct TQeiScene {
     Texture(Bang, A.Bang, 24);
     Device->CreateFont(Font.Receive());
     Font->LoadFromFile(A.FontAtlas.c_str(), A.FontMetrics.c_str());
-    for (const TUnit& Unit : UnitList)
-      Healths.push_back(Number(Unit.Health));
     return true;
   }
 
-  // One frame as the display draws it (Parts 4.2 to 4.4).
-  void Frame() {
+  // One frame as the display draws it; ClearColor 0 as the program clears.
+  void Frame(int Step, uint32_t ClearColor) {
+    const TMoment Moment = MomentOf(UnitList, Step);
     Render->BeginRender();
-    Render->Clear(0);
+    Render->Clear(ClearColor);
     for (int X = 0; X < 8; ++X)
       for (int Y = 0; Y < 8; ++Y) {
         Render->SetBlendMode(qbmSrcAlpha);
@@ -213,46 +238,95 @@ struct TQeiScene {
         Render->SetBlendMode(qbmNone);
       }
     Render->SetBlendMode(qbmSrcAlpha);
-    for (size_t I = 0; I < UnitList.size(); ++I) {
-      const TUnit& Unit = UnitList[I];
+    for (size_t I = 0; I < Moment.Units.size(); ++I) {
+      const TUnit& Unit = Moment.Units[I];
+      const size_t Team = static_cast<size_t>(Unit.Team);
+      const uint32_t Marking = I == 3 && Moment.Blinking ? DamagedMarkings[Team] : Markings[Team];
       Tank->DrawFrame(Unit.X, Unit.Y, static_cast<uint16_t>(Unit.Facing), White);
-      Tank->DrawFrame(Unit.X, Unit.Y, static_cast<uint16_t>(Unit.Facing + 4),
-                      Markings[static_cast<size_t>(Unit.Team)]);
+      Tank->DrawFrame(Unit.X, Unit.Y, static_cast<uint16_t>(Unit.Facing + 4), Marking);
       Font->TextOut(static_cast<float>(Unit.X + 70), static_cast<float>(Unit.Y + 60), 1.0f,
-                    Healths[I].c_str(), White, qfaRight);
+                    Number(Unit.Health).c_str(), White, qfaRight);
       Tank->DrawFrame(Unit.X, Unit.Y, 0xFFFF, White);  // no shot: the flash past the last frame
     }
     for (const TFlash& Flash : FlashList)
-      Bang->DrawFrame(Flash.X, Flash.Y, static_cast<uint16_t>(Flash.Frame), White);
+      Bang->DrawFrame(Flash.X, Flash.Y,
+                      static_cast<uint16_t>((Flash.Frame + Moment.FlashFrame) % 6), White);
     Render->SetBlendMode(qbmNone);
     Render->EndRender();
   }
 };
 
-void BM_QeiFrame(benchmark::State& State) {
+void QeiFrames(benchmark::State& State, bool EveryTile) {
   TQeiScene Scene;
   if (!Scene.Load()) {
     State.SkipWithError("libqei.so does not load");
     return;
   }
+  int Step = 0;
   for (auto _ : State) {
-    Scene.Frame();
+    Scene.Frame(Step, EveryTile ? static_cast<uint32_t>(Step % 2) << 24 : 0);
+    ++Step;
     benchmark::ClobberMemory();
   }
   State.SetItemsProcessed(State.iterations());
 }
-BENCHMARK(BM_QeiFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_QeiBusyFrame(benchmark::State& State) {
+  QeiFrames(State, false);
+}
+BENCHMARK(BM_QeiBusyFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_QeiFrameEveryTilePainted(benchmark::State& State) {
+  QeiFrames(State, true);
+}
+BENCHMARK(BM_QeiFrameEveryTilePainted)->Unit(benchmark::kMicrosecond);
 
 // --- QPainter -----------------------------------------------------------------------------------
 
+// A glyph of our font's metrics file: where it lies in the atlas and how it is placed.
+struct TQtGlyph {
+  QRect Rect;
+  int XOffset = 0, YOffset = 0, Advance = 0;
+};
+
+std::map<char16_t, TQtGlyph> ReadGlyphs(const std::string& Path) {
+  std::map<char16_t, TQtGlyph> Glyphs;
+  std::ifstream In(Path);
+  for (std::string Line; std::getline(In, Line);) {
+    std::istringstream Words(Line);
+    std::string Word;
+    unsigned Codepoint = 0;
+    int X = 0, Y = 0, W = 0, H = 0;
+    TQtGlyph Glyph;
+    if (Words >> Word && Word == "glyph" &&
+        Words >> Codepoint >> X >> Y >> W >> H >> Glyph.XOffset >> Glyph.YOffset >> Glyph.Advance) {
+      Glyph.Rect = QRect(X, Y, W, H);
+      Glyphs[static_cast<char16_t>(Codepoint)] = Glyph;
+    }
+  }
+  return Glyphs;
+}
+
 struct TQtScene {
   QImage Frame{640, 640, QImage::Format_ARGB32_Premultiplied};
-  QImage Field, Forest, Lake, Tank, Bang;
-  std::array<QImage, 2> TintedTank;  // the marking frames in each team's colour, made once
-  QFont Font;
+  QImage Field, Forest, Lake, Tank, Bang, Atlas;
+  std::array<QImage, 2> TintedTank, DamagedTank;  // marking frames in each team's colours
+  std::map<char16_t, TQtGlyph> Glyphs;
   std::vector<TUnit> UnitList = Units();
-  std::vector<QString> Healths;
   std::vector<TFlash> FlashList = Flashes();
+
+  static QImage Tinted(const std::string& Path, uint32_t Argb) {
+    QImage Image = QImage(QString::fromStdString(Path)).convertToFormat(QImage::Format_ARGB32);
+    const QColor Color = QColor::fromRgba(Argb);
+    for (int Y = 0; Y < Image.height(); ++Y)
+      for (int X = 0; X < Image.width(); ++X) {
+        const QRgb P = Image.pixel(X, Y);
+        Image.setPixel(X, Y,
+                       qRgba(qRed(P) * Color.red() / 255, qGreen(P) * Color.green() / 255,
+                             qBlue(P) * Color.blue() / 255, qAlpha(P) * Color.alpha() / 255));
+      }
+    return Image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  }
 
   void Load() {
     const TAssets& A = Assets();
@@ -268,61 +342,76 @@ struct TQtScene {
     Bang = Image(A.Bang);
     // QPainter cannot multiply a picture by a colour while drawing: tinted copies are made here.
     for (size_t Team = 0; Team < 2; ++Team) {
-      QImage Tinted = QImage(QString::fromStdString(A.Tank)).convertToFormat(QImage::Format_ARGB32);
-      const QColor Color = QColor::fromRgba(Markings[Team]);
-      for (int Y = 0; Y < Tinted.height(); ++Y)
-        for (int X = 0; X < Tinted.width(); ++X) {
-          const QRgb P = Tinted.pixel(X, Y);
-          Tinted.setPixel(X, Y,
-                          qRgba(qRed(P) * Color.red() / 255, qGreen(P) * Color.green() / 255,
-                                qBlue(P) * Color.blue() / 255, qAlpha(P) * Color.alpha() / 255));
-        }
-      TintedTank[Team] = Tinted.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+      TintedTank[Team] = Tinted(A.Tank, Markings[Team]);
+      DamagedTank[Team] = Tinted(A.Tank, DamagedMarkings[Team]);
     }
-    Font = QFont("DejaVu Sans");
-    Font.setBold(true);
-    Font.setPixelSize(14);
-    for (const TUnit& Unit : UnitList)
-      Healths.push_back(QString::number(Unit.Health));
+    // The same atlas as ours: white glyphs whose coverage is the picture's red channel.
+    const QImage Source = QImage(QString::fromStdString(A.FontAtlas));
+    Atlas = QImage(Source.size(), QImage::Format_ARGB32_Premultiplied);
+    for (int Y = 0; Y < Source.height(); ++Y)
+      for (int X = 0; X < Source.width(); ++X) {
+        const int Coverage = qRed(Source.pixel(X, Y));
+        Atlas.setPixel(X, Y, qRgba(Coverage, Coverage, Coverage, Coverage));
+      }
+    Glyphs = ReadGlyphs(A.FontMetrics);
   }
 
-  void Draw() {
+  void DrawNumber(QPainter& Painter, int Right, int Top, int Health) {
+    const std::u16string Text = Number(Health);
+    int Width = 0;
+    for (char16_t C : Text)
+      if (auto Found = Glyphs.find(C); Found != Glyphs.end()) Width += Found->second.Advance;
+    int Pen = Right - Width;
+    for (char16_t C : Text) {
+      const auto Found = Glyphs.find(C);
+      if (Found == Glyphs.end()) continue;
+      const TQtGlyph& Glyph = Found->second;
+      Painter.drawImage(QPoint(Pen + Glyph.XOffset, Top + Glyph.YOffset), Atlas, Glyph.Rect);
+      Pen += Glyph.Advance;
+    }
+  }
+
+  void Draw(int Step) {
+    const TMoment Moment = MomentOf(UnitList, Step);
     Frame.fill(Qt::transparent);
     QPainter Painter(&Frame);
     for (int X = 0; X < 8; ++X)
       for (int Y = 0; Y < 8; ++Y) {
+        // The field is opaque: copied, as ours copies it.
+        Painter.setCompositionMode(QPainter::CompositionMode_Source);
         Painter.drawImage(QPoint(X * Cell, Y * Cell), Field);
+        Painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
         const TGround Ground = GroundOf(X, Y);
         if (Ground == TGround::Forest) Painter.drawImage(QPoint(X * Cell, Y * Cell), this->Forest);
         if (Ground == TGround::Lake) Painter.drawImage(QPoint(X * Cell, Y * Cell), this->Lake);
       }
-    Painter.setFont(Font);
-    Painter.setPen(Qt::white);
-    for (size_t I = 0; I < UnitList.size(); ++I) {
-      const TUnit& Unit = UnitList[I];
-      const QPoint At(Unit.X, Unit.Y);
+    for (size_t I = 0; I < Moment.Units.size(); ++I) {
+      const TUnit& Unit = Moment.Units[I];
+      const size_t Team = static_cast<size_t>(Unit.Team);
+      const QPoint At(static_cast<int>(std::floor(Unit.X)), static_cast<int>(std::floor(Unit.Y)));
+      const QImage& Marking = I == 3 && Moment.Blinking ? DamagedTank[Team] : TintedTank[Team];
       Painter.drawImage(At, Tank, QRect(Unit.Facing * Cell, 0, Cell, Cell));
-      Painter.drawImage(At, TintedTank[static_cast<size_t>(Unit.Team)],
-                        QRect(Unit.Facing * Cell, Cell, Cell, Cell));
-      Painter.drawText(QRect(Unit.X + 70 - 60, Unit.Y + 60, 60, 20), Qt::AlignRight | Qt::AlignTop,
-                       Healths[I]);
+      Painter.drawImage(At, Marking, QRect(Unit.Facing * Cell, Cell, Cell, Cell));
+      DrawNumber(Painter, At.x() + 70, At.y() + 60, Unit.Health);
     }
     for (const TFlash& Flash : FlashList)
-      Painter.drawImage(QPoint(Flash.X, Flash.Y), Bang, QRect(Flash.Frame * 24, 0, 24, 24));
+      Painter.drawImage(QPoint(Flash.X, Flash.Y), Bang,
+                        QRect((Flash.Frame + Moment.FlashFrame) % 6 * 24, 0, 24, 24));
     Painter.end();
   }
 };
 
-void BM_QPainterFrame(benchmark::State& State) {
+void BM_QPainterBusyFrame(benchmark::State& State) {
   TQtScene Scene;
   Scene.Load();
+  int Step = 0;
   for (auto _ : State) {
-    Scene.Draw();
+    Scene.Draw(Step++);
     benchmark::ClobberMemory();
   }
   State.SetItemsProcessed(State.iterations());
 }
-BENCHMARK(BM_QPainterFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_QPainterBusyFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -40,11 +40,19 @@ class TPatternPainter {
   }
 
   void Paint(IQuadRender* Render) {
-    Render->BeginRender();
-    Render->Clear(0);
-    FTexture->Draw(0, 0, 0xFFFFFFFF);
+    Begin(Render);
     Render->EndRender();
   }
+
+  // The beginning of a frame: cleared, then the pattern at the corner.
+  void Begin(IQuadRender* Render) {
+    Render->BeginRender();
+    Render->Clear(0);
+    DrawAt(0, 0);
+  }
+
+  // The pattern at (X, Y) over what the frame holds.
+  void DrawAt(int32_t X, int32_t Y) { FTexture->Draw(X, Y, 0xFFFFFFFF); }
 
  private:
   int32_t FWidth;
@@ -112,6 +120,38 @@ TEST_F(QuadPresentTest, FrameReachesTheScreenWithoutSharedMemoryInStrips) {
   setenv("QEI_NO_SHM", "1", 1);
   // 640 by 640 takes seven requests of at most 256 KiB.
   ExpectFrameOnScreen(640, 640, 2);
+}
+
+// Frames after the first present only the tiles that changed: a small picture moving over the
+// pattern leaves the screen equal to the finished frame, through MIT-SHM and through strips
+// (where a changed part narrower than the frame goes packed).
+TEST_F(QuadPresentTest, ChangedPartsReachTheScreen) {
+  for (const bool Shared : {true, false}) {
+    SCOPED_TRACE(Shared ? "MIT-SHM" : "strips");
+    if (Shared)
+      unsetenv("QEI_NO_SHM");
+    else
+      setenv("QEI_NO_SHM", "1", 1);
+    const xcb_window_t Window = Screen->MakeWindow(5, 5, 300, 200);
+    TRef<IQuadRender> Render;
+    Device->CreateRender(Render.Receive());
+    Render->Initialize(Window, 300, 200, false, true);
+    TPatternPainter Background(Device.Get(), 300, 200, 7);
+    TPatternPainter Spot(Device.Get(), 20, 30, 8);
+    const uint64_t First = Render->PresentedFrames();
+    for (int32_t Step = 0; Step < 6; ++Step) {
+      Background.Begin(Render.Get());
+      Spot.DrawAt(37 * Step + 3, 11 * Step + 2);
+      Render->EndRender();
+    }
+    EXPECT_EQ(Render->PresentedFrames(), First + 6) << "each frame changed, each was presented";
+    EXPECT_EQ(
+        Differences(Screen->GrabWindowArea(Window, 300, 200), ShownFrame(Render.Get(), 300, 200)),
+        0u)
+        << "the screen shows the finished frame";
+    Render.Reset();
+    Screen->DestroyWindow(Window);
+  }
 }
 
 TEST_F(QuadPresentTest, WindowSmallerOrLargerThanTheFrameIsFine) {
