@@ -220,6 +220,9 @@ void ReadRunnerReport(TMatchRecord& Record, int ExitStatus, int Signal, const st
   if (ExitStatus == 2) throw ETournamentInput("arena-run refused the match: " + LastLine(Err));
   if (ExitStatus < 0)
     return MarkError(Record, "arena-run died of signal " + std::to_string(Signal), Err);
+  // Status 4: the match was played and reported, but its replay could not be written.
+  constexpr int ReplayUnwritten = 4;
+  if (ExitStatus == ReplayUnwritten) Record.Replay.clear();
   const nlohmann::json Report = nlohmann::json::parse(Out, nullptr, false);
   if (Report.is_discarded() || !Report.is_object() || !Report.contains("outcome"))
     return MarkError(Record,

@@ -80,6 +80,6 @@ TMatchRecord RecordFromJson(const nlohmann::json& Json);
 // Fills the result into Record from what the runner printed and how it ended. ExitStatus is the
 // runner's exit status, or -1 when a signal ended it (Signal). A runner that refused its command
 // line (status 2) raises ETournamentInput with its message: every other match would fail the same
-// way.
+// way. A replay the runner could not write (status 4) is no longer named.
 void ReadRunnerReport(TMatchRecord& Record, int ExitStatus, int Signal, const std::string& Out,
                       const std::string& Err);

@@ -160,6 +160,11 @@ TEST(RunnerReport, EveryWayAMatchCanEnd) {
     EXPECT_NE(Record.Error.find(Case.ErrorSays), std::string::npos) << Record.Error;
     EXPECT_EQ(Record.FaultTeam != 0, !Record.Fault.empty()) << Case.Out;
   }
+  TMatchRecord Unwritten = Blank();
+  Unwritten.Replay = "/r/x.jsonl";
+  ReadRunnerReport(Unwritten, 4, 0, R"({"rounds":12,"outcome":"finished","winner":1})", "");
+  EXPECT_EQ(Unwritten.Outcome, "finished") << "a replay that could not be written keeps the result";
+  EXPECT_EQ(Unwritten.Replay, "") << "and names no replay";
   TMatchRecord Record = Blank();
   EXPECT_THROW(ReadRunnerReport(Record, 2, 0, "", "arena-run: unknown option: '--map'\n"),
                ETournamentInput)
