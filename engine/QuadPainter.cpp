@@ -100,25 +100,6 @@ void FillPixels(uint32_t* Target, size_t Count, uint32_t Color) {
     Target[I] = Color;
 }
 
-void ClearFrame(const TFrameView& Frame, uint32_t Color) {
-  if (!Frame.Pixels) return;
-  const size_t Height = static_cast<size_t>(Frame.Height);
-  if (!Frame.Pending || Frame.Pending->Filled.size() != Height) {
-    FillPixels(Frame.Pixels, static_cast<size_t>(Frame.Width) * Height, Color);
-    return;
-  }
-  Frame.Pending->Active = true;
-  Frame.Pending->Color = Color;
-  std::fill(Frame.Pending->Filled.begin(), Frame.Pending->Filled.end(), 0);
-}
-
-void FinishClear(const TFrameView& Frame) {
-  TPendingClear* Pending = Frame.Pending;
-  if (!Pending || !Pending->Active) return;
-  PrepareRows(Frame, 0, Frame.Width, 0, Frame.Height, false);
-  Pending->Active = false;
-}
-
 bool PixelOf(double Position, int64_t& Pixel) {
   // Nothing that the engine draws is wider than 2^31 pixels, so positions beyond 2^40 miss every
   // frame; the bound keeps the integer arithmetic of the clipping far from overflow.

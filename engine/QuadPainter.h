@@ -18,7 +18,8 @@
 struct TPendingClear {
   bool Active = false;
   uint32_t Color = 0;
-  // Per row: how many pixels from the left hold their value; the rest are still Color.
+  // Per row: the pixels left of this column hold their value; those from it to the right edge of
+  // what is being painted are still Color.
   std::vector<int32_t> Filled;
 };
 
@@ -36,11 +37,6 @@ struct TFrameView {
   int32_t ClipRight = INT32_MAX;
   int32_t ClipBottom = INT32_MAX;
 };
-
-// Clears Frame to Color: at once, or as a pending Clear when the frame keeps one.
-void ClearFrame(const TFrameView& Frame, uint32_t Color);
-// Does what a pending Clear of Frame still owes: afterwards every pixel holds its value.
-void FinishClear(const TFrameView& Frame);
 
 // How one draw composes its pixels with the frame.
 //   qbmSrcAlpha: S = source * Color per channel; A = S.alpha; the target's colour becomes

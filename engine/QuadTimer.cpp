@@ -1,5 +1,7 @@
 #include "engine/QuadTimer.h"
 
+#include <sys/prctl.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -26,6 +28,9 @@ namespace {
 using TState = TQuadTimer::TState;
 
 void Run(const std::shared_ptr<TState>& State) {
+  // The kernel may let a sleeper wake up to 50 us late by default, to batch wake-ups; a clock
+  // that keeps time asks for its deadline as it is.
+  prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
   std::unique_lock Lock(State->Lock);
   while (!State->Stopping) {
     if (!State->Enabled) {
