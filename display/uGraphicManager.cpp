@@ -33,9 +33,31 @@ std::unique_ptr<TDrawObject> MakeSprite(IInternalWarUnit* Unit) {
 TGraphicManager::TGraphicManager(TWarField* WarField, const TActionList* ActionsList)
     : FActionsList(ActionsList), FWarField(WarField) {}
 
+// The step comes before any drawing, as it draws nothing itself and the field does not depend on
+// it.
 void TGraphicManager::Draw(double dt) {
-  if (FWarField) FWarField->Draw();
+  Advance(dt);
+  DrawScene();
+}
+
+void TGraphicManager::Advance(double dt) {
   if (FFrameCounter < FActionsList->Count()) Replay(FActionsList->Item(FFrameCounter), dt);
+}
+
+void TGraphicManager::FastForward(int32_t Record) {
+  const int32_t Last = std::min(Record, FActionsList->Count());
+  if (FFrameCounter >= Last) return;
+  // Longer than any record lasts, so that each one ends in its one step.
+  constexpr double WholeRecord = HitTime;
+  while (FFrameCounter < Last)
+    Replay(FActionsList->Item(FFrameCounter), WholeRecord);
+  // Played frame by frame, the frame that ends an explosion draws its effects with a timer of 0,
+  // and so removes them.
+  EffectsList.clear();
+}
+
+void TGraphicManager::DrawScene() {
+  if (FWarField) FWarField->Draw();
   if (EngineRenderer) EngineRenderer->SetBlendMode(qbmSrcAlpha);
   for (const auto& Sprite : FDrawObjects)
     Sprite->Draw();

@@ -26,6 +26,13 @@ class TGraphicManager {
   // Draws one frame (field, sprites, effects) and advances the replay by dt seconds. Runs on the
   // frame clock's thread, between the renderer's begin and end of frame.
   void Draw(double dt);
+  // The two halves of Draw, for a viewer that pauses: one step of the record being replayed, and
+  // the frame's picture as the replay stands.
+  void Advance(double dt);
+  void DrawScene();
+  // Carries out every record before Record at once, with nothing drawn: the board then stands as
+  // it does after playing the log to there frame by frame. Records already replayed stay so.
+  void FastForward(int32_t Record);
 
   // What the replay is at, for whoever watches it.
   int32_t FrameCounter() const { return FFrameCounter; }

@@ -1,0 +1,47 @@
+// The replay viewer's window: the battle view of 640 by 640 pixels drawn by the engine, the
+// controls below it, and a line that says where the replay stands.
+#pragma once
+
+#include <QDoubleSpinBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QTimer>
+#include <QWidget>
+#include <memory>
+
+#include "replay/uReplayPlayer.h"
+
+class TReplayForm : public QWidget {
+  Q_OBJECT
+
+ public:
+  // Replay must outlive the window. The engine is opened on the view once the window exists.
+  explicit TReplayForm(const TReplay& Replay, const QString& Title);
+
+  QWidget* View;
+  QPushButton* BackButton;
+  QPushButton* PlayButton;
+  QPushButton* RecordButton;
+  QPushButton* TurnButton;
+  QSlider* RoundSlider;
+  QDoubleSpinBox* SpeedBox;
+  QLabel* StatusLabel;
+
+  TReplayPlayer& Player() { return *FPlayer; }
+
+ protected:
+  // Space, Right, Shift+Right, Shift+Left, + and -: the window has the keys, as its buttons and
+  // slider never take the focus.
+  void keyPressEvent(QKeyEvent* Event) override;
+
+ private:
+  // One frame of the view on the window's own thread, then the controls follow the replay.
+  void Tick();
+  void ShowState();
+
+  std::unique_ptr<TReplayPlayer> FPlayer;
+  QTimer FFrameClock;
+  QElapsedTimer FSinceLastFrame;
+};

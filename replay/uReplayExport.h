@@ -1,0 +1,40 @@
+// Exporting a replay without any display: the battle view rendered offscreen by the engine, frame
+// by frame at a fixed rate, into an animated GIF or WebP, or one picture of the board as PNG.
+// The engine must be open offscreen (TGameGraphics::Initialize with no window).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+#include "replay/uAnimationWriter.h"
+#include "replay/uReplayFile.h"
+
+struct TExportOptions {
+  std::filesystem::path Output;  // ".gif" or ".webp", by its extension
+  double Speed = 1;              // replay seconds per second of the animation, 0.25 to 16
+  int32_t Fps = 25;              // frames per second of the animation, 1 to 50
+  std::optional<int32_t> From;   // the first round shown (0: the placement); none: the start
+  std::optional<int32_t> To;     // the last round shown; none: to the end
+  std::function<void(double Done)> Progress;  // called now and then with 0 to 1
+};
+
+struct TExportSummary {
+  int64_t FramesRendered;  // one per 1/Fps of the animation
+  int64_t FramesWritten;   // frames in the file: a frame like the one before only lengthens it
+  int64_t DurationMs;      // the animation's length, the hold on the final board included
+};
+
+// The last frame stays on screen this long before the animation loops.
+constexpr int64_t FinalHoldMs = 2000;
+
+// Raises EExportError for an output of another kind, an encoder that fails or a file that
+// cannot be written.
+TExportSummary ExportAnimation(const TReplay& Replay, const TExportOptions& Options);
+
+// A PNG of the board after round Round (0: after the placement). Raises EExportError.
+void ExportStill(const TReplay& Replay, int32_t Round, const std::filesystem::path& Output);
+
+// The animation kind of Output's extension, ".gif" or ".webp" in any case; false for others.
+bool IsAnimationPath(const std::filesystem::path& Output);

@@ -1,0 +1,209 @@
+// Export without a display: the real engine renders offscreen, the real encoders write GIF and
+// WebP files, and libwebp and giflib read them back.
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+#include <webp/demux.h>
+
+#include <cmath>
+#include <fstream>
+
+#include "display/uGraphics.h"
+#include "replay/uReplayExport.h"
+#include "tests/host/uProgramRun.h"
+#include "tests/replay/uReplayTestKit.h"
+
+namespace {
+
+struct TDecoded {
+  int32_t Width = 0, Height = 0;
+  std::vector<int64_t> EndsMs;      // when each frame's time is over
+  std::vector<uint32_t> LastFrame;  // the canvas after the last frame, 0x00RRGGBB
+};
+
+std::string ReadBytes(const std::filesystem::path& Path) {
+  std::ifstream Stream(Path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(Stream), std::istreambuf_iterator<char>()};
+}
+
+TDecoded DecodeWebp(const std::filesystem::path& Path) {
+  const std::string Bytes = ReadBytes(Path);
+  const WebPData Data{reinterpret_cast<const uint8_t*>(Bytes.data()), Bytes.size()};
+  WebPAnimDecoderOptions Options;
+  WebPAnimDecoderOptionsInit(&Options);
+  Options.color_mode = MODE_BGRA;
+  WebPAnimDecoder* Decoder = WebPAnimDecoderNew(&Data, &Options);
+  TDecoded Decoded;
+  if (!Decoder) return Decoded;
+  WebPAnimInfo Info;
+  WebPAnimDecoderGetInfo(Decoder, &Info);
+  Decoded.Width = int32_t(Info.canvas_width), Decoded.Height = int32_t(Info.canvas_height);
+  uint8_t* Canvas = nullptr;
+  int Timestamp = 0;
+  while (WebPAnimDecoderGetNext(Decoder, &Canvas, &Timestamp)) {
+    Decoded.EndsMs.push_back(Timestamp);
+    const auto* Pixels = reinterpret_cast<const uint32_t*>(Canvas);
+    Decoded.LastFrame.assign(Pixels, Pixels + size_t(Decoded.Width) * size_t(Decoded.Height));
+  }
+  WebPAnimDecoderDelete(Decoder);
+  return Decoded;
+}
+
+TDecoded DecodeGif(const std::filesystem::path& Path) {
+  int Error = 0;
+  GifFileType* Gif = DGifOpenFileName(Path.c_str(), &Error);
+  TDecoded Decoded;
+  if (!Gif || DGifSlurp(Gif) != GIF_OK) {
+    if (Gif) DGifCloseFile(Gif, &Error);
+    return Decoded;
+  }
+  Decoded.Width = Gif->SWidth, Decoded.Height = Gif->SHeight;
+  Decoded.LastFrame.assign(size_t(Gif->SWidth) * size_t(Gif->SHeight), 0);
+  int64_t EndMs = 0;
+  for (int I = 0; I < Gif->ImageCount; ++I) {
+    const SavedImage& Image = Gif->SavedImages[I];
+    GraphicsControlBlock Control;
+    DGifSavedExtensionToGCB(Gif, I, &Control);
+    EndMs += Control.DelayTime * 10;
+    Decoded.EndsMs.push_back(EndMs);
+    const ColorMapObject* Map =
+        Image.ImageDesc.ColorMap ? Image.ImageDesc.ColorMap : Gif->SColorMap;
+    for (int Y = 0; Y < Image.ImageDesc.Height; ++Y)
+      for (int X = 0; X < Image.ImageDesc.Width; ++X) {
+        const GifColorType C = Map->Colors[Image.RasterBits[Y * Image.ImageDesc.Width + X]];
+        Decoded.LastFrame[size_t(Image.ImageDesc.Top + Y) * size_t(Gif->SWidth) +
+                          size_t(Image.ImageDesc.Left + X)] =
+            uint32_t(C.Red) << 16 | C.Green << 8 | C.Blue;
+      }
+  }
+  DGifCloseFile(Gif, &Error);
+  return Decoded;
+}
+
+// Frames of FrameSeconds of replay that each record takes: a record ends in the frame in which
+// its time is reached, an arrival or a death in one frame.
+int64_t FramesFor(const TReplay& Replay, int32_t First, int32_t Last, double FrameSeconds) {
+  const auto Seconds = [](TActionType Type) {
+    switch (Type) {
+      case atMove:
+        return 0.5;
+      case atShoot:
+        return 0.4;
+      case atTakeDamage:
+        return 1.0;
+      case atExplosion:
+        return 0.6;
+      default:
+        return 0.0;
+    }
+  };
+  int64_t Frames = 0;
+  for (int32_t I = First; I < Last; ++I)
+    Frames += std::max<int64_t>(
+        1, int64_t(std::ceil(Seconds(Replay.Records[size_t(I)].Type) / FrameSeconds)));
+  return Frames;
+}
+
+int32_t FirstRecordOfRound(const TReplay& Replay, int32_t Round) {
+  for (const TReplayTurn& Turn : Replay.Turns)
+    if (Turn.Round >= Round) return Turn.FirstRecord;
+  return int32_t(Replay.Records.size());
+}
+
+class ExportTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    UseTheProgramsFolder();
+    TGameGraphics::Initialize(0, 640, 640, nullptr);
+    ASSERT_TRUE(EngineRenderer) << "the engine opens offscreen";
+  }
+  static void TearDownTestSuite() { TGameGraphics::Finalize(); }
+};
+
+// At 8 times the speed and 25 frames a second a frame is 0.32 seconds of replay, which no record's
+// duration is a whole multiple of.
+TEST_F(ExportTest, GifAndWebpHoldTheFramesOfTheMatchAndEndOnItsFinalBoard) {
+  const TReplay& Replay = TacticianRusherReplay();
+  const auto Folder = std::filesystem::temp_directory_path();
+  const std::vector<uint32_t> Final = BoardAt(Replay, int32_t(Replay.Records.size()));
+  const struct {
+    const char* Name;
+    TDecoded (*Decode)(const std::filesystem::path&);
+    double Tolerance;  // the mean difference the encoding may leave, per channel of 255
+  } Kinds[] = {{"replay.gif", DecodeGif, 12}, {"replay.webp", DecodeWebp, 20}};
+  for (const auto& Kind : Kinds) {
+    const auto Output = Folder / (std::to_string(getpid()) + Kind.Name);
+    const TExportSummary Summary = ExportAnimation(Replay, {Output, 8, 25, {}, {}, {}});
+    EXPECT_EQ(Summary.FramesRendered, FramesFor(Replay, 0, int32_t(Replay.Records.size()), 0.32))
+        << Kind.Name;
+    EXPECT_EQ(Summary.DurationMs, Summary.FramesRendered * 40 + FinalHoldMs) << Kind.Name;
+    const TDecoded Decoded = Kind.Decode(Output);
+    std::filesystem::remove(Output);
+    EXPECT_EQ(Decoded.Width, 640) << Kind.Name;
+    EXPECT_EQ(Decoded.Height, 640) << Kind.Name;
+    EXPECT_EQ(int64_t(Decoded.EndsMs.size()), Summary.FramesWritten) << Kind.Name;
+    EXPECT_GT(Summary.FramesWritten, Summary.FramesRendered / 2)
+        << "the board moves in most frames";
+    ASSERT_FALSE(Decoded.EndsMs.empty()) << Kind.Name;
+    EXPECT_EQ(Decoded.EndsMs.back(), Summary.DurationMs) << Kind.Name;
+    const std::vector<uint32_t> Empty = BoardAt(Replay, 0);
+    EXPECT_LT(DifferenceWhereTheyDiffer(Decoded.LastFrame, Final, Empty), Kind.Tolerance)
+        << Kind.Name << ": the last frame shows the final board";
+    EXPECT_GT(DifferenceWhereTheyDiffer(Decoded.LastFrame, Empty, Final), 40)
+        << Kind.Name << ": and not the empty field";
+  }
+}
+
+TEST_F(ExportTest, FromAndToExportOnlyThoseRounds) {
+  const TReplay& Replay = TacticianRusherReplay();
+  const auto Output =
+      std::filesystem::temp_directory_path() / (std::to_string(getpid()) + "part.webp");
+  const TExportSummary Summary = ExportAnimation(Replay, {Output, 4, 25, 2, 3, {}});
+  const int32_t First = FirstRecordOfRound(Replay, 2), Last = FirstRecordOfRound(Replay, 4);
+  EXPECT_EQ(Summary.FramesRendered, FramesFor(Replay, First, Last, 0.16));
+  EXPECT_LT(DifferenceWhereTheyDiffer(DecodeWebp(Output).LastFrame, BoardAt(Replay, Last),
+                                      BoardAt(Replay, First)),
+            12)
+      << "the part ends on the board after round 3, not the one it began with";
+  std::filesystem::remove(Output);
+}
+
+// The program itself, as a user runs it: its statuses and messages for files and arguments.
+TEST_F(ExportTest, TheProgramSaysWhatIsWrongWithAFileOrAnArgument) {
+  const auto Folder = std::filesystem::temp_directory_path();
+  const auto Damaged = Folder / (std::to_string(getpid()) + "damaged.jsonl");
+  const auto Foreign = Folder / (std::to_string(getpid()) + "foreign.jsonl");
+  const std::string Text = ReadBytes(TacticianRusherFile());
+  std::ofstream(Damaged) << Text.substr(0, Text.size() / 2);
+  std::ofstream(Foreign) << R"({"type":"atAdd","begin":[0,7],"end":[0,7]})" << '\n';
+  const auto Still = Folder / (std::to_string(getpid()) + "still.png");
+  const struct {
+    std::string Arguments;
+    int Status;
+    std::string Said;
+  } Cases[] = {
+      {"--still 3 --export " + Quoted(Still.string()) + " " + Quoted(Damaged.string()), 0,
+       "warning: " + Damaged.string() + ":"},
+      {"--export " + Quoted((Folder / "x.webp").string()) + " " + Quoted(Foreign.string()), 1,
+       Foreign.string() + ": not an arena replay file"},
+      {"--export x.webp /no/such/replay.jsonl", 1, "/no/such/replay.jsonl: no such replay file"},
+      {"--export x.avi " + Quoted(Damaged.string()), 2, "--export writes a .gif or a .webp"},
+      {"--speed 32 --export x.gif " + Quoted(Damaged.string()), 2, "--speed wants a number"},
+      {"--fps 0 --export x.gif " + Quoted(Damaged.string()), 2, "--fps wants a number"},
+      {"--from 5 --to 2 --export x.gif " + Quoted(Damaged.string()), 2, "--from is after --to"},
+      {"--still 2 " + Quoted(Damaged.string()), 2, "--still wants --export"},
+      {"", 2, "no replay file given"},
+  };
+  for (const auto& Case : Cases) {
+    const TProgramRun Run = RunProgram(Quoted(ARENA_REPLAY) + " " + Case.Arguments);
+    EXPECT_EQ(Run.Status, Case.Status) << Case.Arguments << "\n" << Run.Err;
+    EXPECT_NE(Run.Err.find(Case.Said), std::string::npos) << Case.Arguments << "\n" << Run.Err;
+  }
+  EXPECT_TRUE(std::filesystem::is_regular_file(Still))
+      << "a damaged file is shown as far as it goes";
+  for (const auto& File : {Damaged, Foreign, Still})
+    std::filesystem::remove(File);
+  const TProgramRun Version = RunProgram(Quoted(ARENA_REPLAY) + " --version");
+  EXPECT_EQ(Version.Out, "arena-replay " ARENA_VERSION "\n");
+}
+
+}  // namespace

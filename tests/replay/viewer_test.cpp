@@ -1,0 +1,131 @@
+// The viewer's window under a real X server: the engine draws the replay into the window's view,
+// the keys and the slider drive it, and the screen shows the same board after a seek as after
+// playing there.
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QTest>
+
+#include <chrono>
+
+#include "display/uGraphics.h"
+#include "replay/frmReplay.h"
+#include "tests/engine/XcbScreen.h"
+#include "tests/replay/uReplayTestKit.h"
+
+namespace {
+
+class ViewerTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    UseTheProgramsFolder();
+    static int Argc = 1;
+    static char Name[] = "viewer_tests";
+    static char* Argv[] = {Name, nullptr};
+    QApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
+    Application = new QApplication(Argc, Argv);
+  }
+
+  void SetUp() override {
+    Form = std::make_unique<TReplayForm>(TacticianRusherReplay(), "viewer test");
+    Form->move(0, 0);
+    Form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    ASSERT_TRUE(EngineRenderer) << "the engine opens on the view";
+  }
+
+  void TearDown() override {
+    Form.reset();
+    TGameGraphics::Finalize();
+  }
+
+  // Runs the window until Done holds, for at most Seconds.
+  static bool Until(const std::function<bool()>& Done, int Seconds = 20) {
+    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(Seconds);
+    while (!Done() && std::chrono::steady_clock::now() < Deadline)
+      QTest::qWait(10);
+    return Done();
+  }
+
+  void Key(Qt::Key Which, Qt::KeyboardModifiers Modifiers = Qt::NoModifier) {
+    QTest::keyClick(Form.get(), Which, Modifiers);
+  }
+
+  // What the screen shows of the view, once a few frames have been drawn as it stands.
+  std::vector<uint32_t> Screen() {
+    QTest::qWait(120);
+    return XcbScreen.GrabWindowArea(xcb_window_t(Form->View->winId()), 640, 640);
+  }
+
+  TReplayPlayer& Player() { return Form->Player(); }
+
+  static inline QApplication* Application = nullptr;
+  engine_test::TXcbScreen XcbScreen;
+  std::unique_ptr<TReplayForm> Form;
+};
+
+TEST_F(ViewerTest, TheBoardAfterASeekIsTheBoardAfterPlayingThere) {
+  const int32_t Round = 4;
+  Form->RoundSlider->setValue(Round);
+  ASSERT_EQ(Player().Round(), Round);
+  EXPECT_FALSE(Player().Playing()) << "a seek leaves the replay paused";
+  EXPECT_TRUE(Form->StatusLabel->text().startsWith("Round 4 of "))
+      << Form->StatusLabel->text().toStdString();
+  const std::vector<uint32_t> Sought = Screen();
+
+  Form->RoundSlider->setValue(0);
+  Form->SpeedBox->setValue(16);
+  const int32_t Start = Player().Position();
+  while (Player().Round() < Round) {
+    Key(Qt::Key_Right, Qt::ShiftModifier);
+    ASSERT_TRUE(Until([&] { return !Player().Playing(); })) << "one turn is played, then a pause";
+  }
+  EXPECT_GT(Player().Position(), Start);
+  EXPECT_EQ(Player().Round(), Round);
+  const std::vector<uint32_t> Played = Screen();
+  ASSERT_EQ(Played.size(), Sought.size());
+  size_t Differing = 0;
+  for (size_t I = 0; I < Played.size(); ++I)
+    Differing += Played[I] != Sought[I];
+  EXPECT_EQ(Differing, 0u) << "pixels of the view that differ";
+  EXPECT_NE(Sought, (Form->RoundSlider->setValue(0), Screen()))
+      << "the board of round 4 is not the start's";
+}
+
+TEST_F(ViewerTest, KeysPlayPauseStepAndChangeTheSpeed) {
+  Key(Qt::Key_Space);
+  EXPECT_TRUE(Player().Playing());
+  Key(Qt::Key_Space);
+  EXPECT_FALSE(Player().Playing());
+
+  const double Speeds[][2] = {{1, 2}, {2, 4}, {16, 16}};
+  for (const auto& [Before, After] : Speeds) {
+    Form->SpeedBox->setValue(Before);
+    Key(Qt::Key_Plus);
+    EXPECT_EQ(Player().Speed(), After);
+  }
+  Key(Qt::Key_Minus);
+  EXPECT_EQ(Player().Speed(), 8);
+  Form->SpeedBox->setValue(0.25);
+  Key(Qt::Key_Minus);
+  EXPECT_EQ(Player().Speed(), 0.25) << "no slower than a quarter";
+
+  Form->SpeedBox->setValue(16);
+  Form->RoundSlider->setValue(2);
+  const int32_t Start = Player().Position();
+  Key(Qt::Key_Right);
+  ASSERT_TRUE(Until([&] { return !Player().Playing(); }));
+  EXPECT_EQ(Player().Position(), Start + 1) << "Right plays one record";
+  Key(Qt::Key_Left, Qt::ShiftModifier);
+  EXPECT_EQ(Player().Position(), Start) << "Shift+Left goes back to the start of the turn";
+  Key(Qt::Key_Left, Qt::ShiftModifier);
+  EXPECT_LT(Player().Position(), Start) << "and from there to the turn before";
+  EXPECT_EQ(Player().Round(), 1);
+
+  Form->RoundSlider->setValue(Player().Rounds());
+  Key(Qt::Key_Space);
+  ASSERT_TRUE(Until([&] { return Player().AtEnd(); }));
+  EXPECT_TRUE(Form->StatusLabel->text().contains("tactician (team 1) wins after"))
+      << Form->StatusLabel->text().toStdString();
+}
+
+}  // namespace
