@@ -1,6 +1,9 @@
 // arena-replay: shows a replay file in the battle view, or renders it offscreen into an animated
 // GIF or WebP or a PNG. Run with --help for the command line and the exit statuses.
+#include <xcb/xcb.h>
+
 #include <QApplication>
+#include <cstdlib>
 #include <iostream>
 
 #include "display/uGraphics.h"
@@ -16,6 +19,17 @@ constexpr int ExitDone = 0;
 constexpr int ExitBadFile = 1;
 constexpr int ExitUsage = 2;
 constexpr int ExitExportFailed = 3;
+constexpr int ExitNoDisplay = 4;
+
+// Qt ends the program inside its start when the X server cannot be reached; asked first, the
+// answer is a message instead. A platform chosen by QT_QPA_PLATFORM is left to Qt.
+bool DisplayReachable() {
+  if (std::getenv("QT_QPA_PLATFORM")) return true;
+  xcb_connection_t* Connection = xcb_connect(nullptr, nullptr);
+  const bool Reached = xcb_connection_has_error(Connection) == 0;
+  xcb_disconnect(Connection);
+  return Reached;
+}
 
 int Export(const TReplayOptions& Options, const TReplay& Replay) {
   TGameGraphics::Initialize(0, 640, 640, nullptr);
@@ -39,6 +53,11 @@ int Export(const TReplayOptions& Options, const TReplay& Replay) {
 }
 
 int View(int argc, char** argv, const TReplayOptions& Options, const TReplay& Replay) {
+  if (!DisplayReachable()) {
+    std::cerr << "arena-replay: the viewer needs an X display, and none can be reached; "
+                 "--export works without one\n";
+    return ExitNoDisplay;
+  }
   QApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
   QApplication Application(argc, argv);
   QApplication::setApplicationName("arena-replay");

@@ -99,4 +99,5 @@ Exit status:
   1  the file is no replay this program can read, or cannot be read
   2  a bad argument or option
   3  the animation or picture could not be made or written
+  4  the window needs an X display and none can be reached
 )";

@@ -202,6 +202,11 @@ TEST_F(ExportTest, TheProgramSaysWhatIsWrongWithAFileOrAnArgument) {
       << "a damaged file is shown as far as it goes";
   for (const auto& File : {Damaged, Foreign, Still})
     std::filesystem::remove(File);
+  const TProgramRun Headless =
+      RunProgram("env -u DISPLAY -u QT_QPA_PLATFORM " + Quoted(ARENA_REPLAY) + " " +
+                 Quoted(TacticianRusherFile().string()));
+  EXPECT_EQ(Headless.Status, 4) << Headless.Err;
+  EXPECT_NE(Headless.Err.find("needs an X display"), std::string::npos) << Headless.Err;
   const TProgramRun Version = RunProgram(Quoted(ARENA_REPLAY) + " --version");
   EXPECT_EQ(Version.Out, "arena-replay " ARENA_VERSION "\n");
 }
