@@ -7,6 +7,7 @@
 
 #include "host/uLoader.h"
 #include "host/uMatchDriver.h"
+#include "host/uProcessPlayers.h"
 #include "host/uRunOptions.h"
 #include "host/uRunReplay.h"
 #include "host/uRunReport.h"
@@ -35,6 +36,46 @@ struct TRunLoader {
                      [this] { Outdated = true; }};
 };
 
+// Today's way: the libraries in arena-run's own process. Named files are checked first.
+int PlayInProcess(const TRunOptions& Options, TUnitManager& UnitManager, TRunLoader& Loader,
+                  TMatchHooks MatchHooks, TMatchResult& Result) {
+  for (const std::filesystem::path& File : Options.Players)
+    if (const auto Reason = UnservableReason(File))
+      return Usage("player file '" + File.string() + "' cannot serve: " + *Reason);
+  MatchHooks.LoadPlayers = [&] {
+    if (Options.Players.empty())
+      LoadDlls(Loader.Hooks);
+    else
+      LoadDllFiles(DLLList, Options.Players, Loader.Hooks);
+  };
+  try {
+    Result = PlayMatch(UnitManager, Options.Counts, DLLList, MatchHooks);
+  } catch (const std::exception& Error) {
+    std::cerr << "arena-run: a player failed: " << Error.what() << '\n';
+    return ExitPlayerError;
+  } catch (...) {
+    std::cerr << "arena-run: a player failed with an error that is no std::exception\n";
+    return ExitPlayerError;
+  }
+  return ExitPlayed;
+}
+
+// Each player in a process of its own.
+int PlayInProcesses(const TRunOptions& Options, TUnitManager& UnitManager, TRunLoader& Loader,
+                    const TMatchHooks& MatchHooks, TMatchResult& Result) {
+  TProcessOptions Process = Options.Process;
+  Process.Helper = DefaultHelper();
+  try {
+    Result = PlaySeats(
+        UnitManager, Options.Counts,
+        [&] { return LoadProcessSeats(Process, PluginFolder(), Options.Players, Loader.Hooks); },
+        MatchHooks);
+  } catch (const EPlayerRefused& Error) {
+    return Usage(Error.what());
+  }
+  return ExitPlayed;
+}
+
 int Run(const TRunOptions& Options, TReplacedFile* Log) {
   auto* WarField = new TWarField(8, 8);
   if (Options.Map)
@@ -49,26 +90,16 @@ int Run(const TRunOptions& Options, TReplacedFile* Log) {
   MatchHooks.TurnBegins = [&Recorder](int32_t Round, int32_t Team) {
     Recorder.TurnBegins(Round, Team);
   };
-  MatchHooks.LoadPlayers = [&] {
-    if (Options.Players.empty())
-      LoadDlls(Loader.Hooks);
-    else
-      LoadDllFiles(DLLList, Options.Players, Loader.Hooks);
-  };
   TMatchResult Result;
-  try {
-    Result = PlayMatch(*UnitManager, Options.Counts, DLLList, MatchHooks);
-  } catch (const std::exception& Error) {
-    std::cerr << "arena-run: a player failed: " << Error.what() << '\n';
-    return ExitPlayerError;
-  } catch (...) {
-    std::cerr << "arena-run: a player failed with an error that is no std::exception\n";
-    return ExitPlayerError;
-  }
+  const int Played =
+      Options.InProcess ? PlayInProcess(Options, *UnitManager, Loader, MatchHooks, Result)
+                        : PlayInProcesses(Options, *UnitManager, Loader, MatchHooks, Result);
+  if (Played != ExitPlayed) return Played;
   nlohmann::ordered_json Summary = MatchSummary(Result, *UnitManager);
   if (Options.Map) Summary["map"] = Options.Map->Name;
   std::cout << Summary.dump() << std::endl;
-  if (Log && !WriteReplay(*Log, Recorder, RunReplayHeader(Options, DLLList, *WarField), Summary)) {
+  if (Log &&
+      !WriteReplay(*Log, Recorder, RunReplayHeader(Options, Result.Players, *WarField), Summary)) {
     std::cerr << "arena-run: the log file '" << Log->Target().string()
               << "' could not be written: " << Log->Error() << '\n';
     return ExitLogFailed;

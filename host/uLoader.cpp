@@ -45,7 +45,9 @@ void BindLibrary(std::vector<TDLLInfo>& Table, const std::filesystem::path& Path
   Row.FileName = Path.filename().string();
 }
 
-std::vector<std::string> MatchingNames(const std::filesystem::path& Folder) {
+}  // namespace
+
+std::vector<std::string> LibraryNames(const std::filesystem::path& Folder) {
   std::vector<std::string> Names;
   if (Folder.empty()) return Names;
   std::error_code Error;
@@ -59,7 +61,15 @@ std::vector<std::string> MatchingNames(const std::filesystem::path& Folder) {
   return Names;
 }
 
-}  // namespace
+std::optional<std::string> UnservableReason(const std::filesystem::path& File) {
+  void* Handle = dlopen(std::filesystem::absolute(File).c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!Handle) {
+    const char* Error = dlerror();
+    return "it cannot be loaded: " + std::string(Error ? Error : "no reason given");
+  }
+  if (!Lookup<TProceedProcedure>(Handle, "Proceed2")) return "it does not export \"Proceed2\"";
+  return std::nullopt;
+}
 
 std::string OutdatedMessage(const std::string& FileName) {
   return "Кажется оно устарело: " + FileName + "\r\n" + "Я выхожу.";
@@ -78,7 +88,7 @@ void LoadDlls(const TLoaderHooks& Hooks) {
 
 void LoadDllsFrom(std::vector<TDLLInfo>& Table, const std::filesystem::path& Folder,
                   const TLoaderHooks& Hooks) {
-  for (const std::string& Name : MatchingNames(Folder))
+  for (const std::string& Name : LibraryNames(Folder))
     BindLibrary(Table, Folder / Name, Hooks);
 }
 

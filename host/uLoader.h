@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,13 @@ void LoadDlls(const TLoaderHooks& Hooks);
 // not load is skipped without a word. Libraries are never unloaded.
 void LoadDllsFrom(std::vector<TDLLInfo>& Table, const std::filesystem::path& Folder,
                   const TLoaderHooks& Hooks);
+
+// The names of the entries of Folder that the loader takes, in the order it takes them.
+std::vector<std::string> LibraryNames(const std::filesystem::path& Folder);
+
+// Why a player file named by the user cannot serve (it does not load, or lacks "Proceed2"), or
+// nothing when it can. The library stays loaded, as every loaded library does.
+std::optional<std::string> UnservableReason(const std::filesystem::path& File);
 
 // Appends to Table the given libraries, in the given order, each checked and bound like an
 // entry of the folder.

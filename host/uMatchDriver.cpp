@@ -4,6 +4,7 @@
 
 #include "host/uArmyCount.h"
 #include "host/uHostExports.h"
+#include "host/uLibrarySeat.h"
 #include "rules/uUnitManager.h"
 
 namespace {
@@ -19,64 +20,133 @@ void CreateArmies(TUnitManager& UnitManager, const TArmyCounts& Counts) {
   }
 }
 
-// Only the first two rows command armies: they alone are initialised, place and are finalised.
-size_t ArmyRows(const std::vector<TDLLInfo>& Players) {
-  return std::min<size_t>(Players.size(), 2);
+// One match as it is played: the seats, the round reached, and the fault that ended it.
+class TMatch {
+ public:
+  TMatch(TUnitManager& UnitManager, TSeats& Seats, const TMatchHooks& Hooks)
+      : FUnitManager(UnitManager), FSeats(Seats), FHooks(Hooks) {}
+
+  // Each answers false once a seat has faulted.
+  bool Initialize();
+  bool PlaceArmies();
+  // Answers the number of rounds started.
+  int32_t PlayRounds(bool& GameOver);
+  void Finalize();
+
+  std::optional<TFault> Fault;
+
+ private:
+  // Only the first two seats command armies: they alone are initialised, place and are
+  // finalised.
+  size_t ArmySeats() const { return std::min<size_t>(FSeats.size(), 2); }
+  bool Check(size_t Seat, TEntry Entry, TFaultReason Reason);
+  bool PlayTurn(size_t Seat, bool& GameOver);
+
+  TUnitManager& FUnitManager;
+  TSeats& FSeats;
+  const TMatchHooks& FHooks;
+  int32_t FRound = 0;
+};
+
+bool TMatch::Check(size_t Seat, TEntry Entry, TFaultReason Reason) {
+  if (!Reason) return true;
+  Fault = TFault{int32_t(Seat) + 1, FSeats[Seat]->FileName(), Entry, FRound, std::move(*Reason)};
+  return false;
 }
 
-void CallSimple(const std::vector<TDLLInfo>& Players, TSimpleProcedure TDLLInfo::*Entry) {
-  for (size_t Row = 0; Row < ArmyRows(Players); ++Row)
-    if (const TSimpleProcedure Procedure = Players[Row].*Entry) Procedure();
+bool TMatch::Initialize() {
+  for (size_t Seat = 0; Seat < ArmySeats(); ++Seat)
+    if (FSeats[Seat]->HasInitialize() &&
+        !Check(Seat, TEntry::Initialize, FSeats[Seat]->Initialize()))
+      return false;
+  return true;
 }
 
-void PlaceArmies(TUnitManager& UnitManager, const std::vector<TDLLInfo>& Players) {
-  for (size_t Row = 0; Row < ArmyRows(Players); ++Row) {
-    if (!Players[Row].Place) continue;
-    const int32_t Team = int32_t(Row) + 1;
-    Players[Row].Place(Team, &UnitManager.GetTeamUnitsList(Team), UnitManager.WarField());
+bool TMatch::PlaceArmies() {
+  for (size_t Seat = 0; Seat < ArmySeats(); ++Seat) {
+    if (!FSeats[Seat]->HasPlace()) continue;
+    const int32_t Team = int32_t(Seat) + 1;
+    const TFaultReason Reason =
+        FSeats[Seat]->Place(Team, &FUnitManager.GetTeamUnitsList(Team), FUnitManager.WarField());
+    if (!Check(Seat, TEntry::PlaceUnits, Reason)) return false;
   }
+  return true;
 }
 
-// Answers whether the game is over after the turn.
-bool PlayTurn(TUnitManager& UnitManager, const TDLLInfo& Player, int32_t Team) {
-  UnitManager.SetTeamTurn(Team);
-  const TEnemyUnitList& EnemyUnits = UnitManager.GetVisibleUnitsList(Team);
-  const TWarUnitList& YourUnits = UnitManager.GetTeamUnitsList(Team);
-  Player.Proceed(&YourUnits, &EnemyUnits, UnitManager.WarField());
-  return UnitManager.GameOver();
+bool TMatch::PlayTurn(size_t Seat, bool& GameOver) {
+  const int32_t Team = int32_t(Seat) + 1;
+  FUnitManager.SetTeamTurn(Team);
+  const TEnemyUnitList& EnemyUnits = FUnitManager.GetVisibleUnitsList(Team);
+  const TWarUnitList& YourUnits = FUnitManager.GetTeamUnitsList(Team);
+  const TFaultReason Reason =
+      FSeats[Seat]->Proceed(&YourUnits, &EnemyUnits, FUnitManager.WarField());
+  if (!Check(Seat, TEntry::Proceed2, Reason)) return false;
+  GameOver = FUnitManager.GameOver();
+  return true;
 }
 
-// Answers the number of rounds started. Only the answer after the last row's turn decides, so
-// every row plays out the round in which a team falls.
-int32_t PlayRounds(TUnitManager& UnitManager, const std::vector<TDLLInfo>& Players,
-                   const TMatchHooks& Hooks, bool& GameOver) {
-  int32_t Rounds = 0;
+// Only the answer after the last seat's turn decides, so every seat plays out the round in which
+// a team falls.
+int32_t TMatch::PlayRounds(bool& GameOver) {
   GameOver = false;
   do {
-    ++Rounds;
-    for (size_t Row = 0; Row < Players.size(); ++Row) {
-      if (Hooks.TurnBegins) Hooks.TurnBegins(Rounds, int32_t(Row) + 1);
-      GameOver = PlayTurn(UnitManager, Players[Row], int32_t(Row) + 1);
+    ++FRound;
+    for (size_t Seat = 0; Seat < FSeats.size(); ++Seat) {
+      if (FHooks.TurnBegins) FHooks.TurnBegins(FRound, int32_t(Seat) + 1);
+      if (!PlayTurn(Seat, GameOver)) return FRound;
     }
-  } while (!GameOver && Rounds < RoundLimit);
-  return Rounds;
+  } while (!GameOver && FRound < RoundLimit);
+  return FRound;
+}
+
+void TMatch::Finalize() {
+  for (size_t Seat = 0; Seat < ArmySeats(); ++Seat)
+    if (FSeats[Seat]->HasFinalize() && !Check(Seat, TEntry::Finalize, FSeats[Seat]->Finalize()))
+      return;
+}
+
+TMatchResult Forfeited(int32_t Rounds, std::optional<TFault> Fault) {
+  return {TMatchOutcome::Forfeit, Rounds, "", std::move(Fault)};
+}
+
+// The match once the seats are loaded.
+TMatchResult Played(TUnitManager& UnitManager, TSeating& Seating, const TMatchHooks& Hooks) {
+  if (Seating.Fault) return Forfeited(0, std::move(Seating.Fault));
+  TMatch Match(UnitManager, Seating.Seats, Hooks);
+  UnitManager.SetTeamTurn(0);
+  if (!Match.Initialize() || !Match.PlaceArmies()) return Forfeited(0, std::move(Match.Fault));
+  if (!UnitManager.PlaceUnits()) return {TMatchOutcome::PlacementFailed, 0, "", std::nullopt};
+  if (Hooks.Pause) Hooks.Pause(PlacementPause);
+  bool GameOver = false;
+  const int32_t Rounds = Match.PlayRounds(GameOver);
+  if (Match.Fault) return Forfeited(Rounds, std::move(Match.Fault));
+  Match.Finalize();
+  return {GameOver ? TMatchOutcome::Finished : TMatchOutcome::RoundLimit, Rounds,
+          std::to_string(Rounds) + " ходов", std::move(Match.Fault)};
 }
 
 }  // namespace
 
-TMatchResult PlayMatch(TUnitManager& UnitManager, const TArmyCounts& Counts,
-                       const std::vector<TDLLInfo>& Players, const TMatchHooks& Hooks) {
+TMatchResult PlaySeats(TUnitManager& UnitManager, const TArmyCounts& Counts,
+                       const std::function<TSeating()>& LoadSeats, const TMatchHooks& Hooks) {
   SetMatchUnitManager(&UnitManager);
   CreateArmies(UnitManager, Counts);
-  if (Hooks.LoadPlayers) Hooks.LoadPlayers();
-  UnitManager.SetTeamTurn(0);
-  CallSimple(Players, &TDLLInfo::Initialize);
-  PlaceArmies(UnitManager, Players);
-  if (!UnitManager.PlaceUnits()) return {TMatchOutcome::PlacementFailed, 0, ""};
-  if (Hooks.Pause) Hooks.Pause(PlacementPause);
-  bool GameOver = false;
-  const int32_t Rounds = PlayRounds(UnitManager, Players, Hooks, GameOver);
-  CallSimple(Players, &TDLLInfo::Finalize);
-  return {GameOver ? TMatchOutcome::Finished : TMatchOutcome::RoundLimit, Rounds,
-          std::to_string(Rounds) + " ходов"};
+  TSeating Seating = LoadSeats();
+  std::vector<std::string> Players;
+  for (const auto& Seat : Seating.Seats)
+    Players.push_back(Seat->FileName());
+  TMatchResult Result = Played(UnitManager, Seating, Hooks);
+  Result.Players = std::move(Players);
+  return Result;
+}
+
+TMatchResult PlayMatch(TUnitManager& UnitManager, const TArmyCounts& Counts,
+                       const std::vector<TDLLInfo>& Players, const TMatchHooks& Hooks) {
+  return PlaySeats(
+      UnitManager, Counts,
+      [&] {
+        if (Hooks.LoadPlayers) Hooks.LoadPlayers();
+        return TSeating{LibrarySeats(Players), std::nullopt};
+      },
+      Hooks);
 }

@@ -8,11 +8,14 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "host/uLoader.h"
+#include "player_process/uPlayerSeat.h"
 
 class TUnitManager;
 
@@ -27,12 +30,25 @@ enum class TMatchOutcome {
   Finished,         // after some round only one team, or none, had living units
   RoundLimit,       // RoundLimit rounds were played
   PlacementFailed,  // an edge column had no room; no round was played, no player finalised
+  Forfeit,          // a player's call did not come back properly; the match ended there
 };
 
 struct TMatchResult {
   TMatchOutcome Outcome;
   int32_t Rounds;       // rounds started: 1 to RoundLimit, or 0 when placement failed
-  std::string Caption;  // "<Rounds> ходов"; empty when placement failed and the caption stays
+  std::string Caption;  // "<Rounds> ходов"; empty when placement failed or a team forfeited
+  // The fault that made the team forfeit, or one in "Finalize" after a result that stands.
+  std::optional<TFault> Fault;
+  std::vector<std::string> Players;  // the seats' file names, in team order
+};
+
+using TSeats = std::vector<std::unique_ptr<TPlayerSeat>>;
+
+// The seats of a match as loading leaves them; a library that faulted while it was loaded ends
+// the match before the first entry point is called.
+struct TSeating {
+  TSeats Seats;
+  std::optional<TFault> Fault;
 };
 
 struct TMatchHooks {
@@ -54,6 +70,13 @@ struct TMatchHooks {
 // and never has a turn; a row without "PlaceUnits" has its army placed by the host.
 // A count that is no integer raises EConvertError, and one above MaxArmyCount EArmyCountError,
 // before any player is loaded, the units of the earlier counts staying in the roster. Whatever a
-// player raises passes through.
+// player raises passes through, except in "Finalize": after the last round the result stands and
+// the error becomes its fault.
 TMatchResult PlayMatch(TUnitManager& UnitManager, const TArmyCounts& Counts,
                        const std::vector<TDLLInfo>& Players, const TMatchHooks& Hooks);
+
+// The same match with the seats that LoadSeats gives once the armies are made (LoadPlayers is
+// not called). Seat r commands team r + 1. A seat's fault ends the match at once: its team
+// forfeits. A fault in "Finalize" leaves the result as it was and is recorded beside it.
+TMatchResult PlaySeats(TUnitManager& UnitManager, const TArmyCounts& Counts,
+                       const std::function<TSeating()>& LoadSeats, const TMatchHooks& Hooks);

@@ -2,6 +2,8 @@
 
 #include "host/uArmyCount.h"
 
+#include <charconv>
+
 namespace {
 
 // "S,T,A" into three count texts, each of which must convert as a count box's text does.
@@ -32,6 +34,13 @@ TMap ReadMap(const std::string& Argument) {
   }
 }
 
+std::filesystem::path ExistingFolder(const std::string& Option, const std::string& Value) {
+  std::error_code Error;
+  if (!std::filesystem::is_directory(Value, Error))
+    throw EUsageError(Option + " wants a folder: '" + Value + "'");
+  return Value;
+}
+
 // A path the system cannot follow (a loop of symbolic links, a name longer than it allows, a file
 // taken for a folder) is refused with the system's reason, before anything is played.
 std::filesystem::path ExistingPlayer(const std::string& Argument) {
@@ -44,6 +53,19 @@ std::filesystem::path ExistingPlayer(const std::string& Argument) {
   if (Error) throw EUsageError("cannot use the player file '" + Argument + "': " + Error.message());
   return Argument;
 }
+
+// A whole number from 1 to Most.
+int64_t Positive(const std::string& Option, const std::string& Value, int64_t Most) {
+  int64_t Number = 0;
+  const auto [End, Error] = std::from_chars(Value.data(), Value.data() + Value.size(), Number);
+  if (Error != std::errc() || End != Value.data() + Value.size() || Number < 1 || Number > Most)
+    throw EUsageError(Option + " wants a whole number from 1 to " + std::to_string(Most) + ": '" +
+                      Value + "'");
+  return Number;
+}
+
+constexpr int64_t MostMilliseconds = 3600000;
+constexpr int64_t MostMiB = 1 << 20;
 
 }  // namespace
 
@@ -67,6 +89,18 @@ TRunOptions ParseRunOptions(const std::vector<std::string>& Arguments) {
       Options.LogFile = Value();
     else if (Argument == "--map")
       Options.Map = ReadMap(Value());
+    else if (Argument == "--in-process")
+      Options.InProcess = true;
+    else if (Argument == "--turn-budget")
+      Options.Process.TurnBudget =
+          std::chrono::milliseconds(Positive(Argument, Value(), MostMilliseconds));
+    else if (Argument == "--setup-budget")
+      Options.Process.SetupBudget =
+          std::chrono::milliseconds(Positive(Argument, Value(), MostMilliseconds));
+    else if (Argument == "--memory-limit")
+      Options.Process.MemoryLimitMiB = Positive(Argument, Value(), MostMiB);
+    else if (Argument == "--player-output")
+      Options.Process.OutputFolder = ExistingFolder(Argument, Value());
     else if (Argument.starts_with("-"))
       throw EUsageError("unknown option: '" + Argument + "'");
     else
@@ -77,15 +111,27 @@ TRunOptions ParseRunOptions(const std::vector<std::string>& Arguments) {
 
 const char* const RunUsage =
     R"(Usage: arena-run [--team1 S,T,A] [--team2 S,T,A] [--log FILE] [--map FILE]
-                [PLAYER.dll ...]
+                [--turn-budget MS] [--setup-budget MS] [--memory-limit MIB]
+                [--player-output DIR] [--in-process] [PLAYER.dll ...]
 
 Plays one match of the arena without a window and without pauses, and prints one JSON object:
-  {"rounds": N, "outcome": "finished" | "round_limit" | "placement_failed",
+  {"rounds": N, "outcome": "finished" | "round_limit" | "placement_failed" | "forfeit",
    "winner": 0 | 1 | 2, "living": {"1": n, "2": n}, "records": n, "caption": "N ходов" | null,
-   "map": "NAME"}
+   "map": "NAME", "fault": {"team": t, "player": "FILE.dll", "entry": "Proceed2", "round": r,
+   "reason": "killed by signal SIGSEGV"}}
 winner is the only team with living units after a match that was played, else 0; records is
 the number of action-log records; caption is null when placement failed; map, the map file's
 name without its extension, is there only with --map.
+
+Each player runs in a process of its own (arena-player), sandboxed, and its standard output and
+error go to arena-run's standard error, each line prefixed with "[team N] ". When a player's
+process dies (a signal, an exit, an uncaught exception), overruns its budget or its memory
+limit, the match ends at once: its team forfeits ("outcome": "forfeit", rounds being the
+rounds started) and the other team wins. "fault" tells what happened: the team, the library's
+file name, the entry point ("load", "Initialize", "PlaceUnits", "Proceed2" or "Finalize"), the
+round (0 before the first) and the reason in words, e.g. "killed by signal SIGSEGV", "exited
+with status 7", "threw std::runtime_error: ...", "took longer than 1000 ms", "used more than
+1024 MiB". A fault in "Finalize" leaves the result as it was and is reported beside it.
 
   --team1 S,T,A  team 1's soldiers, tanks and artillery (default 4,1,2); each count is an
                  integer with an optional sign and surrounding blanks, as in the settings window,
@@ -100,14 +146,24 @@ name without its extension, is there only with --map.
   --map FILE     plays on the map of FILE instead of the standard map: eight lines of eight
                  cells, '.' field, 'F' forest, 'L' lake, '#' comment lines; the bundled maps
                  are in the folder maps beside this program
+  --turn-budget MS     wall time for one "Proceed2" (default 1000)
+  --setup-budget MS    wall time for loading, "Initialize", "PlaceUnits" and "Finalize"
+                       each (default 5000)
+  --memory-limit MIB   address space of a player's process (default 1024)
+  --player-output DIR  writes each player's output to DIR/team-N.log instead
+  --in-process   loads the libraries into arena-run itself, as for debugging a player under
+                 gdb: no sandbox, no budgets, and an error a player raises ends arena-run
+                 (status 1), except in "Finalize"
   PLAYER.dll     the players, the first commanding team 1; without any, every "*.dll" of the
-                 folder dlls beside this program, in byte order of their names
+                 folder dlls beside this program, in byte order of their names (one that
+                 cannot serve is passed over); a named file that cannot serve (no shared
+                 library, no "Proceed2") is refused
   --help         this text
   --version      prints "arena-run" and the arena's version on one line
 
 Exit status:
-  0  the match was played
-  1  a player raised an error; its message is on standard error
+  0  the match was played, or ended by a player's fault ("outcome": "forfeit")
+  1  with --in-process: a player raised an error; its message is on standard error
   2  a bad argument, count, option, map or player file; nothing was played
   3  a player reports the wrong release number; the match was played all the same
   4  the match was played and reported, but the log file could not be written

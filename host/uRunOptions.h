@@ -9,6 +9,7 @@
 
 #include "host/uMatchDriver.h"
 #include "maps/uMapFile.h"
+#include "player_process/uPlayerProcess.h"
 
 // A command line that cannot be run; the message says what is wrong.
 class EUsageError : public std::runtime_error {
@@ -23,6 +24,8 @@ struct TRunOptions {
   std::vector<std::filesystem::path> Players;  // empty: the plug-in folder
   bool Help = false;
   bool Version = false;
+  bool InProcess = false;   // the libraries loaded into arena-run itself
+  TProcessOptions Process;  // the budgets, limits and output of players' processes
 };
 
 // Raises EUsageError for an unknown option, a missing value, a count that is no integer or is

@@ -16,10 +16,9 @@ void CheckLogPath(const std::filesystem::path& LogFile,
 }
 
 nlohmann::ordered_json RunReplayHeader(const TRunOptions& Options,
-                                       const std::vector<TDLLInfo>& Players, TWarField& Field) {
+                                       const std::vector<std::string>& Players, TWarField& Field) {
   TReplayMatch Match;
-  for (const TDLLInfo& Row : Players)
-    Match.Players.push_back(Row.FileName);
+  Match.Players = Players;
   for (size_t Box = 0; Box < Options.Counts.size(); ++Box)
     Match.Armies[Box] = StrToInt(Options.Counts[Box]);
   nlohmann::ordered_json Header = ReplayHeader(Match, Field);

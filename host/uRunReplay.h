@@ -18,10 +18,10 @@ class TWarField;
 void CheckLogPath(const std::filesystem::path& LogFile,
                   const std::vector<std::filesystem::path>& Players);
 
-// The header of the match: the players of the table, the army counts, the field and the map's
-// name when one was given.
+// The header of the match: the players' file names in team order, the army counts, the field and
+// the map's name when one was given.
 nlohmann::ordered_json RunReplayHeader(const TRunOptions& Options,
-                                       const std::vector<TDLLInfo>& Players, TWarField& Field);
+                                       const std::vector<std::string>& Players, TWarField& Field);
 
 // Writes the whole file and puts it in place; false, with the reason in File.Error(), when that
 // fails.

@@ -15,6 +15,8 @@ const char* OutcomeName(TMatchOutcome Outcome) {
       return "round_limit";
     case TMatchOutcome::PlacementFailed:
       return "placement_failed";
+    case TMatchOutcome::Forfeit:
+      return "forfeit";
   }
   return "unknown";
 }
@@ -30,6 +32,9 @@ std::map<int32_t, int32_t> LivingByTeam(const TUnitManager& UnitManager) {
 
 int32_t Winner(const TMatchResult& Result, const TUnitManager& UnitManager) {
   if (Result.Outcome == TMatchOutcome::PlacementFailed) return 0;
+  // The other army wins a forfeit; a fault of a seat beyond the second leaves no winner.
+  if (Result.Outcome == TMatchOutcome::Forfeit)
+    return Result.Fault && Result.Fault->Team <= 2 ? 3 - Result.Fault->Team : 0;
   std::set<int32_t> Teams;
   for (const auto& [Team, Count] : LivingByTeam(UnitManager))
     if (Count > 0) Teams.insert(Team);
@@ -40,7 +45,7 @@ nlohmann::ordered_json MatchSummary(const TMatchResult& Result, const TUnitManag
   nlohmann::ordered_json Living = nlohmann::ordered_json::object();
   for (const auto& [Team, Count] : LivingByTeam(UnitManager))
     Living[std::to_string(Team)] = Count;
-  return {
+  nlohmann::ordered_json Summary = {
       {"rounds", Result.Rounds},
       {"outcome", OutcomeName(Result.Outcome)},
       {"winner", Winner(Result, UnitManager)},
@@ -48,5 +53,14 @@ nlohmann::ordered_json MatchSummary(const TMatchResult& Result, const TUnitManag
       {"records", UnitManager.ActionsList().Count()},
       {"caption", Result.Caption.empty() ? nlohmann::ordered_json(nullptr)
                                          : nlohmann::ordered_json(Result.Caption)},
+  };
+  if (Result.Fault) Summary["fault"] = FaultReport(*Result.Fault);
+  return Summary;
+}
+
+nlohmann::ordered_json FaultReport(const TFault& Fault) {
+  return {
+      {"team", Fault.Team},   {"player", Fault.Player}, {"entry", EntryName(Fault.Entry)},
+      {"round", Fault.Round}, {"reason", Fault.Reason},
   };
 }

@@ -10,5 +10,8 @@ class TUnitManager;
 // The only team with living units after a played match, else 0.
 int32_t Winner(const TMatchResult& Result, const TUnitManager& UnitManager);
 
-// {"rounds", "outcome", "winner", "living", "records", "caption"}.
+// {"rounds", "outcome", "winner", "living", "records", "caption"}, and "fault" when there was one.
 nlohmann::ordered_json MatchSummary(const TMatchResult& Result, const TUnitManager& UnitManager);
+
+// {"team", "player", "entry", "round", "reason"}.
+nlohmann::ordered_json FaultReport(const TFault& Fault);

@@ -32,23 +32,35 @@ struct TSignature<Answer(Parameters...)> {
 using K = TValueKind;
 using T = TTarget;
 
+constexpr bool IsCommand(std::string_view Name) {
+#define ARENA_NAME_IS(Method) Name == #Method ||
+  return ARENA_COMMANDS(ARENA_NAME_IS) false;
+#undef ARENA_NAME_IS
+}
+
 constexpr TMethodShape Shapes[] = {
 #define ARENA_SHAPE_PLAIN(Method, Target, Interface, Answer, Parameters, Arguments) \
   {#Method,                                                                         \
    {T::Target, T::Target},                                                          \
    TSignature<Answer Parameters>::ParameterKinds(),                                 \
-   {KindOf<Answer>(), K::None, K::None}},
+   {KindOf<Answer>(), K::None, K::None},                                            \
+   !IsCommand(#Method)},
     ARENA_PLAIN_METHODS(ARENA_SHAPE_PLAIN)
 #undef ARENA_SHAPE_PLAIN
-        {"QueryInterface", {T::Unit, T::Field}, {K::Guid, K::Holder}, {K::Status, K::Object}},
-    {"AddRef", {T::Unit, T::Field}, {}, {K::Count}},
-    {"Release", {T::Unit, T::Field}, {}, {K::Count}},
-    {"Count", {T::OwnList, T::EnemyList}, {}, {K::Integer}},
-    {"Item", {T::OwnList, T::EnemyList}, {K::Integer}, {K::Object}},
+        {"QueryInterface",
+         {T::Unit, T::Field},
+         {K::Guid, K::Holder},
+         {K::Status, K::Object},
+         false},
+    {"AddRef", {T::Unit, T::Field}, {}, {K::Count}, false},
+    {"Release", {T::Unit, T::Field}, {}, {K::Count}, false},
+    {"Count", {T::OwnList, T::EnemyList}, {}, {K::Integer}, true},
+    {"Item", {T::OwnList, T::EnemyList}, {K::Integer}, {K::Object}, true},
     {"GetUnits",
      {T::Host, T::Host},
      {K::Holder, K::Holder, K::Holder},
-     {K::Object, K::Object, K::Object}},
+     {K::Object, K::Object, K::Object},
+     false},
 };
 static_assert(std::size(Shapes) == MethodCount, "one shape for every method");
 

@@ -52,6 +52,11 @@ enum class TTarget : uint8_t {
 
 #define ARENA_PLAIN_METHODS(R) ARENA_UNIT_METHODS(R) ARENA_FIELD_METHODS(R)
 
+// The methods that change the game. Between two of them, within one entry call, nothing else
+// does (one call at a time, the other players wait), so every other plain method, Count and Item
+// answer the same again: a player's side may keep those answers until the next change.
+#define ARENA_COMMANDS(R) R(Place) R(Move) R(Shoot)
+
 // The methods through which objects cross, each answered by the host side in a way of its own:
 //   QueryInterface  Unit or Field; Arguments[0] 1 when the player passed a holder, IID set;
 //                   Values[0] the status, Objects[0] the object stored in the holder
@@ -118,6 +123,9 @@ struct TMethodShape {
   std::array<TTarget, 2> Targets;        // what it may be addressed to (twice when only one)
   std::array<TValueKind, 3> Parameters;  // None after the last
   std::array<TValueKind, 3> Answers;     // None after the last
+  // Answers the same until the next command or the end of the call (see ARENA_COMMANDS);
+  // false for the commands and for the methods that move references.
+  bool Repeatable;
 };
 
 const TMethodShape& MethodShape(TMethod Method);

@@ -183,8 +183,9 @@ TEST(ArenaRun, AnOutdatedPlayerIsReportedAfterTheMatchIsPlayed) {
   EXPECT_EQ(nlohmann::json::parse(Run.Out).at("rounds"), RoundLimit);
 }
 
-TEST(ArenaRun, AnErrorInsideAPlayerEndsWithItsMessage) {
-  const TRun Run = RunArena(Player(TestPlayer("tp_thrower")) + " " + Player(SamplePlayer("idle")));
+TEST(ArenaRun, InProcessAnErrorInsideAPlayerEndsWithItsMessage) {
+  const TRun Run = RunArena("--in-process " + Player(TestPlayer("tp_thrower")) + " " +
+                            Player(SamplePlayer("idle")));
   EXPECT_EQ(Run.Status, 1);
   EXPECT_NE(Run.Err.find("the thrower gives up"), std::string::npos) << Run.Err;
   EXPECT_EQ(Run.Out, "");
@@ -193,8 +194,10 @@ TEST(ArenaRun, AnErrorInsideAPlayerEndsWithItsMessage) {
 TEST(ArenaRun, HelpDocumentsTheCommandLine) {
   const TRun Run = RunArena("--help");
   EXPECT_EQ(Run.Status, 0);
-  for (const char* Word : {"--team1", "--team2", "--log", "--map", "--version", "PLAYER.dll",
-                           "placement_failed", "3 ", "4 "})
+  for (const char* Word :
+       {"--team1", "--team2", "--log", "--map", "--version", "PLAYER.dll", "placement_failed", "3 ",
+        "--turn-budget", "--setup-budget", "--memory-limit", "--player-output", "--in-process",
+        "forfeit", "\"fault\"", "took longer than", "4 "})
     EXPECT_NE(Run.Out.find(Word), std::string::npos) << Word;
 }
 

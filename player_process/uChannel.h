@@ -1,0 +1,99 @@
+// The transport between the host and a player's process: one block of shared memory holding one
+// message, and a word that says which side owns it. The side that owns the message reads it,
+// writes the next one and passes it over; the other side waits for it.
+//
+// Why shared memory and a futex: a match makes hundreds of thousands of calls, each a short
+// question that waits for its answer, so the cost of one round trip decides the speed of a match.
+// A pipe costs a write, a read and a wake-up in the kernel each way; here a message is written
+// in place and the owner word flips, and a side that waits spins for a few microseconds before it
+// sleeps on the futex, so while a player is busy calling, a round trip needs no system call at
+// all. A sleeping side is woken only when it said that it sleeps.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include "player_process/uBoundaryRequests.h"
+#include "player_process/uPlayerSeat.h"
+
+enum class TSide : uint32_t { Host = 1, Player = 2 };
+
+enum class TMessageKind : uint32_t {
+  Loaded,       // player: the library was loaded (or could not be), with what it exports
+  Call,         // host: call an entry point
+  Request,      // player: a call on a lent object or on "GetUnits"
+  Answer,       // host: its answer
+  Returned,     // player: the entry point returned
+  Threw,        // player: the entry point raised; Text says what
+  OutOfMemory,  // player: an allocation failed at the memory limit
+};
+
+// What the player's process found in the library.
+enum TExportFlags : uint32_t {
+  exProceed = 1,
+  exPlace = 2,
+  exInitialize = 4,
+  exFinalize = 8,
+  exReleaseVersion = 16,  // "GetReleaseVersion" is exported; Version holds its answer
+};
+
+struct TMessage {
+  TMessageKind Kind;
+  // Call
+  TEntry Entry;
+  int32_t Team;
+  std::array<THandle, 3> Arguments;  // PlaceUnits: own list, 0, field; Proceed2: own, enemy, field
+  // Request and Answer
+  TRequest Request;
+  TAnswer Answer;
+  // Loaded
+  int32_t LoadedOk;  // 1 when the library was loaded
+  uint32_t Exports;  // TExportFlags
+  int32_t Version;
+  // Loaded (why not), Threw
+  std::array<char, 1024> Text;
+};
+
+static_assert(std::is_trivially_copyable_v<TMessage>);
+
+struct TChannelBlock {
+  alignas(64) std::atomic<uint32_t> Owner;
+  alignas(64) std::array<std::atomic<uint32_t>, 3> Sleeping;  // by TSide
+  alignas(64) TMessage Message;
+};
+
+static_assert(std::atomic<uint32_t>::is_always_lock_free,
+              "the owner word is shared between processes");
+
+enum class TWaitResult { Ours, Late, Stopped };
+
+class TChannel {
+ public:
+  // The block must stay mapped as long as the channel is used. The host prepares it; the
+  // player's process owns it first, to report what it loaded.
+  TChannel(TChannelBlock* Block, TSide Me) : FBlock(Block), FMe(Me) {}
+  static void Prepare(TChannelBlock* Block);
+
+  // The message, to be read and written only while this side owns it.
+  TMessage& Message() { return FBlock->Message; }
+  // Copies the message out: what the other side wrote can change no more once it is copied.
+  TMessage Received() const;
+
+  // Hands the message to the other side.
+  void Pass();
+  // Waits until the message is ours. Without a deadline it waits for ever. StillRunning, when
+  // given, is asked every few milliseconds while asleep; false stops the wait.
+  TWaitResult Wait(std::optional<std::chrono::steady_clock::time_point> Deadline = std::nullopt,
+                   const std::function<bool()>& StillRunning = {});
+
+ private:
+  TSide Other() const { return FMe == TSide::Host ? TSide::Player : TSide::Host; }
+  bool Ours() const;
+
+  TChannelBlock* FBlock;
+  TSide FMe;
+};

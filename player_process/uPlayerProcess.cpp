@@ -1,0 +1,316 @@
+#include "player_process/uPlayerProcess.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <vector>
+
+#include "player_process/uFaultReasons.h"
+
+extern char** environ;
+
+namespace {
+
+// The most calls a match makes of one player: the rounds, and the four other entries.
+constexpr int64_t MostTurns = 1000;
+constexpr int64_t OtherCalls = 4;
+// Descriptors below this are the child's standard streams and its channel.
+constexpr int FirstFreeDescriptor = 10;
+
+// Moves a descriptor above the ones the child's streams will take, closed on exec.
+int Raised(int Descriptor) {
+  if (Descriptor < 0) return Descriptor;
+  const int Moved = fcntl(Descriptor, F_DUPFD_CLOEXEC, FirstFreeDescriptor);
+  close(Descriptor);
+  return Moved;
+}
+
+// The process keeps the sanitizers' own signal handling and leak check out of the player's way:
+// a player's crash then ends the process as it would without them, and the sandbox's refusal of
+// new processes does not make the leak check fail.
+std::vector<std::string> ChildEnvironment() {
+  std::vector<std::string> Environment;
+  for (char** Entry = environ; *Entry; ++Entry)
+    Environment.emplace_back(*Entry);
+#if defined(__SANITIZE_ADDRESS__)
+  std::string Options = "ASAN_OPTIONS=";
+  for (auto It = Environment.begin(); It != Environment.end(); ++It)
+    if (It->starts_with(Options)) {
+      Options = *It + ":";
+      Environment.erase(It);
+      break;
+    }
+  Environment.push_back(Options +
+                        "detect_leaks=0:handle_segv=0:handle_sigbus=0:handle_sigfpe=0:"
+                        "handle_sigill=0:handle_abort=0:allocator_may_return_null=1");
+#endif
+  return Environment;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& Strings) {
+  std::vector<char*> Result;
+  for (std::string& Each : Strings)
+    Result.push_back(Each.data());
+  Result.push_back(nullptr);
+  return Result;
+}
+
+// Copies the player's output to standard error, each line prefixed with its team.
+void PrefixLines(int Descriptor, int32_t Team) {
+  const std::string Prefix = "[team " + std::to_string(Team) + "] ";
+  std::string Pending;
+  char Buffer[4096];
+  for (ssize_t Read; (Read = read(Descriptor, Buffer, sizeof Buffer)) != 0;) {
+    if (Read < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    Pending.append(Buffer, size_t(Read));
+    for (size_t End; (End = Pending.find('\n')) != std::string::npos;) {
+      const std::string Line = Prefix + Pending.substr(0, End + 1);
+      [[maybe_unused]] const ssize_t Written = write(STDERR_FILENO, Line.data(), Line.size());
+      Pending.erase(0, End + 1);
+    }
+  }
+  if (!Pending.empty()) {
+    const std::string Line = Prefix + Pending + "\n";
+    [[maybe_unused]] const ssize_t Written = write(STDERR_FILENO, Line.data(), Line.size());
+  }
+  close(Descriptor);
+}
+
+std::string TextOf(const TMessage& Message) {
+  return Message.Text.data();
+}
+
+}  // namespace
+
+std::filesystem::path DefaultHelper() {
+  std::error_code Error;
+  const std::filesystem::path Self = std::filesystem::read_symlink("/proc/self/exe", Error);
+  return Error ? std::filesystem::path() : Self.parent_path() / "arena-player";
+}
+
+TProcessSeat::TProcessSeat(const TProcessOptions& Options, std::string FileName, int32_t Team)
+    : FOptions(Options), FFileName(std::move(FileName)), FTeam(Team) {
+  if (FOptions.Observe) FHost.SetObserver(FOptions.Observe(Team));
+}
+
+TProcessSeat::~TProcessSeat() {
+  Stop();
+  if (FOutputReader.joinable()) FOutputReader.join();
+  if (FBlock) munmap(FBlock, sizeof(TChannelBlock));
+}
+
+bool TProcessSeat::Start(const std::filesystem::path& Library, std::string& Problem) {
+  const int Memory = Raised(memfd_create("arena-channel", MFD_CLOEXEC));
+  if (Memory < 0 || ftruncate(Memory, sizeof(TChannelBlock)) != 0) {
+    Problem = std::string("no shared memory: ") + std::strerror(errno);
+    if (Memory >= 0) close(Memory);
+    return false;
+  }
+  void* Mapped =
+      mmap(nullptr, sizeof(TChannelBlock), PROT_READ | PROT_WRITE, MAP_SHARED, Memory, 0);
+  if (Mapped == MAP_FAILED) {
+    Problem = std::string("no shared memory: ") + std::strerror(errno);
+    close(Memory);
+    return false;
+  }
+  FBlock = static_cast<TChannelBlock*>(Mapped);
+  TChannel::Prepare(FBlock);
+  FChannel.emplace(FBlock, TSide::Host);
+
+  int Output = -1, Reader = -1;
+  if (FOptions.OutputFolder) {
+    const std::filesystem::path File =
+        *FOptions.OutputFolder / ("team-" + std::to_string(FTeam) + ".log");
+    Output = Raised(open(File.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    if (Output < 0) Problem = "cannot write '" + File.string() + "': " + std::strerror(errno);
+  } else {
+    int Pipe[2];
+    if (pipe2(Pipe, O_CLOEXEC) == 0) {
+      Reader = Pipe[0];
+      Output = Raised(Pipe[1]);
+    } else {
+      Problem = std::string("no pipe: ") + std::strerror(errno);
+    }
+  }
+  const int Null = Raised(open("/dev/null", O_RDONLY | O_CLOEXEC));
+  if (Output < 0 || Null < 0) {
+    for (const int Descriptor : {Memory, Output, Reader, Null})
+      if (Descriptor >= 0) close(Descriptor);
+    if (Problem.empty()) Problem = "no /dev/null";
+    return false;
+  }
+
+  const int64_t CpuSeconds =
+      (FOptions.TurnBudget.count() * MostTurns + FOptions.SetupBudget.count() * OtherCalls) / 1000 +
+      1;
+  std::vector<std::string> Arguments = {FOptions.Helper.string(),
+                                        "--channel",
+                                        "3",
+                                        "--memory-limit",
+                                        std::to_string(FOptions.MemoryLimitMiB),
+                                        "--cpu-seconds",
+                                        std::to_string(CpuSeconds),
+                                        Library.string()};
+  std::vector<std::string> Environment = ChildEnvironment();
+  const std::vector<char*> Argv = Pointers(Arguments), Envp = Pointers(Environment);
+  const pid_t Parent = getpid();
+  FPid = fork();
+  if (FPid == 0) {
+    // Only calls that are safe after fork in a program with threads, up to exec.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != Parent) _exit(127);
+    dup2(Null, STDIN_FILENO);
+    dup2(Output, STDOUT_FILENO);
+    dup2(Output, STDERR_FILENO);
+    dup2(Memory, 3);
+    close_range(4, ~0U, 0);
+    execve(Argv[0], Argv.data(), Envp.data());
+    _exit(127);
+  }
+  for (const int Descriptor : {Memory, Output, Null})
+    close(Descriptor);
+  if (FPid < 0) {
+    if (Reader >= 0) close(Reader);
+    Problem = std::string("cannot start a process: ") + std::strerror(errno);
+    return false;
+  }
+  if (Reader >= 0) FOutputReader = std::thread(PrefixLines, Reader, FTeam);
+  return true;
+}
+
+bool TProcessSeat::StillRunning() {
+  if (FWaitStatus) return false;
+  int Status = 0;
+  if (waitpid(FPid, &Status, WNOHANG) != FPid) return true;
+  FWaitStatus = Status;
+  return false;
+}
+
+void TProcessSeat::Stop() {
+  if (FPid <= 0 || FWaitStatus) return;
+  kill(FPid, SIGKILL);
+  int Status = 0;
+  while (waitpid(FPid, &Status, 0) < 0 && errno == EINTR) {
+  }
+  FWaitStatus = Status;
+}
+
+TFaultReason TProcessSeat::Await(std::chrono::milliseconds Budget) {
+  const auto Deadline = std::chrono::steady_clock::now() + Budget;
+  switch (FChannel->Wait(Deadline, [this] { return StillRunning(); })) {
+    case TWaitResult::Ours:
+      return std::nullopt;
+    case TWaitResult::Late:
+      Stop();
+      return OverTimeReason(Budget.count());
+    case TWaitResult::Stopped:
+      break;
+  }
+  return EndedReason(*FWaitStatus);
+}
+
+TFaultReason TProcessSeat::Call(TEntry Entry, std::array<THandle, 3> Arguments) {
+  if (FFault) return FFault;
+  TMessage& Message = FChannel->Message();
+  Message.Kind = TMessageKind::Call;
+  Message.Entry = Entry;
+  Message.Team = FTeam;
+  Message.Arguments = Arguments;
+  FChannel->Pass();
+  const std::chrono::milliseconds Budget =
+      Entry == TEntry::Proceed2 ? FOptions.TurnBudget : FOptions.SetupBudget;
+  const auto Deadline = std::chrono::steady_clock::now() + Budget;
+  for (;;) {
+    switch (FChannel->Wait(Deadline, [this] { return StillRunning(); })) {
+      case TWaitResult::Ours:
+        break;
+      case TWaitResult::Late:
+        Stop();
+        return FFault = OverTimeReason(Budget.count());
+      case TWaitResult::Stopped:
+        return FFault = EndedReason(*FWaitStatus);
+    }
+    const TMessage Received = FChannel->Received();
+    switch (Received.Kind) {
+      case TMessageKind::Request:
+        Message.Answer = FHost.Answer(Received.Request);
+        Message.Kind = TMessageKind::Answer;
+        FChannel->Pass();
+        continue;
+      case TMessageKind::Returned:
+        FHost.EndCall();
+        return std::nullopt;
+      case TMessageKind::Threw:
+        FFault = TextOf(Received);
+        break;
+      case TMessageKind::OutOfMemory:
+        FFault = OverMemoryReason(FOptions.MemoryLimitMiB);
+        break;
+      default:
+        FFault = "broke the player protocol";
+        break;
+    }
+    Stop();
+    FHost.EndCall();
+    return FFault;
+  }
+}
+
+TFaultReason TProcessSeat::Initialize() {
+  return Call(TEntry::Initialize, {});
+}
+
+TFaultReason TProcessSeat::Place(int32_t, const IWarUnitList* YourUnits, IWarField* WarField) {
+  return Call(TEntry::PlaceUnits, {FHost.LendList(YourUnits), 0, FHost.LendField(WarField)});
+}
+
+TFaultReason TProcessSeat::Proceed(const IWarUnitList* YourUnits, const IEnemyUnitList* EnemyUnits,
+                                   IWarField* WarField) {
+  return Call(TEntry::Proceed2,
+              {FHost.LendList(YourUnits), FHost.LendList(EnemyUnits), FHost.LendField(WarField)});
+}
+
+TFaultReason TProcessSeat::Finalize() {
+  return Call(TEntry::Finalize, {});
+}
+
+TLaunch LaunchPlayer(const TProcessOptions& Options, const std::filesystem::path& Library,
+                     int32_t Team) {
+  TLaunch Launch;
+  if (access(Options.Helper.c_str(), X_OK) != 0) {
+    Launch.Refusal = "the player program '" + Options.Helper.string() + "' cannot be run";
+    return Launch;
+  }
+  std::unique_ptr<TProcessSeat> Seat(new TProcessSeat(Options, Library.filename().string(), Team));
+  if (!Seat->Start(Library, Launch.Refusal)) return Launch;
+  if ((Launch.Fault = Seat->Await(Options.SetupBudget))) return Launch;
+  const TMessage Loaded = Seat->FChannel->Received();
+  if (Loaded.Kind == TMessageKind::Threw) {
+    Launch.Fault = TextOf(Loaded);
+    return Launch;
+  }
+  if (Loaded.Kind != TMessageKind::Loaded) {
+    Launch.Fault = "broke the player protocol";
+    return Launch;
+  }
+  if (!Loaded.LoadedOk) {
+    Launch.Refusal = "it cannot be loaded: " + TextOf(Loaded);
+    return Launch;
+  }
+  Launch.Outdated = !(Loaded.Exports & exReleaseVersion) || Loaded.Version != ReleaseVersion;
+  if (!(Loaded.Exports & exProceed)) {
+    Launch.Refusal = "it does not export \"Proceed2\"";
+    return Launch;
+  }
+  Seat->FExports = Loaded.Exports;
+  Launch.Seat = std::move(Seat);
+  return Launch;
+}

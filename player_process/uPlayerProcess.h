@@ -1,0 +1,88 @@
+// A player library in a process of its own: the host starts arena-player for it, answers its
+// requests through a TPlayerHost, and turns whatever goes wrong there (death, a raised error, a
+// call past its budget, memory past the limit) into a fault reason. The process ends with the
+// seat.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "player_process/uChannel.h"
+#include "player_process/uPlayerHost.h"
+#include "player_process/uPlayerSeat.h"
+
+struct TProcessOptions {
+  std::filesystem::path Helper;                 // the arena-player program
+  std::chrono::milliseconds TurnBudget{1000};   // wall time for one "Proceed2"
+  std::chrono::milliseconds SetupBudget{5000};  // loading, "Initialize", "PlaceUnits", "Finalize"
+  int64_t MemoryLimitMiB = 1024;
+  // A file per team there (team-1.log, ...); none: lines on standard error, prefixed by team.
+  std::optional<std::filesystem::path> OutputFolder;
+  // Called with each new seat's team; what it answers sees every request of that seat.
+  std::function<TPlayerHost::TObserver(int32_t Team)> Observe;
+};
+
+// The program beside the running executable.
+std::filesystem::path DefaultHelper();
+
+class TProcessSeat;
+
+// What starting a player's process for a library found.
+struct TLaunch {
+  std::unique_ptr<TProcessSeat> Seat;  // the library loaded and exports "Proceed2"
+  std::string Refusal;                 // else why it cannot serve, when it could say
+  TFaultReason Fault;                  // the process faulted while the library was loaded
+  bool Outdated = false;               // its "GetReleaseVersion" is missing or not ours
+};
+
+TLaunch LaunchPlayer(const TProcessOptions& Options, const std::filesystem::path& Library,
+                     int32_t Team);
+
+class TProcessSeat final : public TPlayerSeat {
+ public:
+  ~TProcessSeat() override;
+  TProcessSeat(const TProcessSeat&) = delete;
+  TProcessSeat& operator=(const TProcessSeat&) = delete;
+
+  const std::string& FileName() const override { return FFileName; }
+  bool HasPlace() const override { return FExports & exPlace; }
+  bool HasInitialize() const override { return FExports & exInitialize; }
+  bool HasFinalize() const override { return FExports & exFinalize; }
+
+  TFaultReason Initialize() override;
+  TFaultReason Place(int32_t Team, const IWarUnitList* YourUnits, IWarField* WarField) override;
+  TFaultReason Proceed(const IWarUnitList* YourUnits, const IEnemyUnitList* EnemyUnits,
+                       IWarField* WarField) override;
+  TFaultReason Finalize() override;
+
+  TPlayerHost& Host() { return FHost; }
+
+ private:
+  friend TLaunch LaunchPlayer(const TProcessOptions&, const std::filesystem::path&, int32_t);
+  TProcessSeat(const TProcessOptions& Options, std::string FileName, int32_t Team);
+
+  bool Start(const std::filesystem::path& Library, std::string& Problem);
+  // Waits for the next message within Budget; a fault reason when none came.
+  TFaultReason Await(std::chrono::milliseconds Budget);
+  TFaultReason Call(TEntry Entry, std::array<THandle, 3> Arguments);
+  bool StillRunning();
+  void Stop();
+
+  TProcessOptions FOptions;
+  std::string FFileName;
+  int32_t FTeam;
+  uint32_t FExports = 0;
+  TPlayerHost FHost;
+  TChannelBlock* FBlock = nullptr;
+  std::optional<TChannel> FChannel;
+  pid_t FPid = -1;
+  std::optional<int> FWaitStatus;  // once the process has been reaped
+  TFaultReason FFault;             // once it has faulted, every later call answers the same
+  std::thread FOutputReader;
+};

@@ -1,0 +1,132 @@
+#include "player_process/uStandIns.h"
+
+#include <cstring>
+
+namespace {
+
+TRequest Plain(TMethod Method, THandle Object) {
+  return TRequest{Method, Object, {}, {}};
+}
+
+uint32_t CountOf(const std::optional<TAnswer>& Answer) {
+  return Answer ? static_cast<uint32_t>(Answer->Values[0]) : 0;
+}
+
+// QueryInterface on either stand-in: the object the host stored is found by the identifier.
+int32_t Query(TStandIns& Owner, THandle Handle, const TGUID& IID, void** Obj) {
+  const std::optional<TAnswer> Answer =
+      Owner.Ask(TRequest{TMethod::QueryInterface, Handle, {Obj ? 1 : 0, 0, 0}, IID});
+  const int32_t Status = Answer ? Answer->Values[0] : E_NOINTERFACE;
+  if (!Obj) return Status;
+  *Obj = nullptr;
+  if (Status != S_OK) return Status;
+  if (IID == IID_IWarUnit) *Obj = Owner.Unit(Answer->Objects[0]);
+  if (IID == IID_IWarField) *Obj = Owner.Field(Answer->Objects[0]);
+  return Status;
+}
+
+}  // namespace
+
+size_t TStandIns::TMemoHash::operator()(const TMemoKey& Key) const {
+  size_t Hash = size_t(Key.Method) * 0x9E3779B97F4A7C15ull ^ Key.Object;
+  for (const int32_t Argument : Key.Arguments)
+    Hash = (Hash ^ uint32_t(Argument)) * 0x100000001B3ull;
+  return Hash;
+}
+
+std::optional<TAnswer> TStandIns::Ask(const TRequest& Request) {
+  const std::lock_guard Guard(FLock);
+  if (!FInCall) return std::nullopt;
+  const bool Repeatable = MethodShape(Request.Method).Repeatable;
+  const TMemoKey Key{Request.Method, Request.Object, Request.Arguments};
+  if (!Repeatable)
+    FMemo.clear();
+  else if (const auto Kept = FMemo.find(Key); Kept != FMemo.end())
+    return Kept->second;
+  TMessage& Message = FChannel.Message();
+  Message.Kind = TMessageKind::Request;
+  Message.Request = Request;
+  FChannel.Pass();
+  FChannel.Wait();
+  const TAnswer Answer = FChannel.Received().Answer;
+  if (Repeatable) FMemo.emplace(Key, Answer);
+  return Answer;
+}
+
+void TStandIns::BeginCall() {
+  const std::lock_guard Guard(FLock);
+  FInCall = true;
+  FMemo.clear();
+}
+
+void TStandIns::EndCall(TMessageKind Kind, const std::string& Text) {
+  const std::lock_guard Guard(FLock);
+  FInCall = false;
+  FMemo.clear();
+  TMessage& Message = FChannel.Message();
+  Message.Kind = Kind;
+  const size_t Length = std::min(Text.size(), Message.Text.size() - 1);
+  std::memcpy(Message.Text.data(), Text.data(), Length);
+  Message.Text[Length] = '\0';
+  FChannel.Pass();
+}
+
+void TStandIns::GetUnits(const IWarUnitList** YourUnits, const IEnemyUnitList** EnemyUnits,
+                         IWarField** WarField) {
+  const std::optional<TAnswer> Answer = Ask(TRequest{
+      TMethod::GetUnits, 0, {YourUnits ? 1 : 0, EnemyUnits ? 1 : 0, WarField ? 1 : 0}, {}});
+  const std::array<THandle, 3> Objects = Answer ? Answer->Objects : std::array<THandle, 3>{};
+  if (YourUnits) *YourUnits = OwnList(Objects[0]);
+  if (EnemyUnits) *EnemyUnits = EnemyList(Objects[1]);
+  if (WarField) *WarField = Field(Objects[2]);
+}
+
+#define ARENA_STAND_IN_BODY(Class, Method, Answer, Parameters, Arguments)                 \
+  Answer Class::Method Parameters {                                                       \
+    return FOwner.CallPlain<Answer>(TMethod::Method, FHandle, std::make_tuple Arguments); \
+  }
+#define ARENA_UNIT_BODY(Method, Target, Interface, Answer, Parameters, Arguments) \
+  ARENA_STAND_IN_BODY(TUnitStandIn, Method, Answer, Parameters, Arguments)
+#define ARENA_FIELD_BODY(Method, Target, Interface, Answer, Parameters, Arguments) \
+  ARENA_STAND_IN_BODY(TFieldStandIn, Method, Answer, Parameters, Arguments)
+ARENA_UNIT_METHODS(ARENA_UNIT_BODY)
+ARENA_FIELD_METHODS(ARENA_FIELD_BODY)
+#undef ARENA_UNIT_BODY
+#undef ARENA_FIELD_BODY
+#undef ARENA_STAND_IN_BODY
+
+int32_t TUnitStandIn::QueryInterface(const TGUID& IID, void** Obj) {
+  return Query(FOwner, FHandle, IID, Obj);
+}
+uint32_t TUnitStandIn::AddRef() {
+  return CountOf(FOwner.Ask(Plain(TMethod::AddRef, FHandle)));
+}
+uint32_t TUnitStandIn::Release() {
+  return CountOf(FOwner.Ask(Plain(TMethod::Release, FHandle)));
+}
+
+int32_t TFieldStandIn::QueryInterface(const TGUID& IID, void** Obj) {
+  return Query(FOwner, FHandle, IID, Obj);
+}
+uint32_t TFieldStandIn::AddRef() {
+  return CountOf(FOwner.Ask(Plain(TMethod::AddRef, FHandle)));
+}
+uint32_t TFieldStandIn::Release() {
+  return CountOf(FOwner.Ask(Plain(TMethod::Release, FHandle)));
+}
+
+template <class T>
+int32_t TListStandIn<T>::Count() const {
+  const std::optional<TAnswer> Answer = FOwner.Ask(Plain(TMethod::Count, FHandle));
+  return Answer ? Answer->Values[0] : 0;
+}
+
+template <class T>
+T* TListStandIn<T>::Item(int32_t Index) const {
+  const std::optional<TAnswer> Answer =
+      FOwner.Ask(TRequest{TMethod::Item, FHandle, {Index, 0, 0}, {}});
+  return Answer ? FOwner.Unit(Answer->Objects[0]) : nullptr;
+}
+
+template class TListStandIn<IWarUnit>;
+template class TListStandIn<IEnemyWarUnit>;

@@ -1,0 +1,126 @@
+// Hostile players, each built in the test tree, each played through arena-run in a process of its
+// own: the host survives, the right team forfeits for the right reason, the JSON on standard
+// output is the host's own and the log ends at the fault. A fault in "Finalize" after the last
+// round leaves the result as it was, with the fault beside it.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "tests/player_process/uRunArena.h"
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool Sanitized = true;
+#else
+constexpr bool Sanitized = false;
+#endif
+
+struct THostileCase {
+  const char* Player;
+  int Team;           // the team the hostile player commands; the other is idle
+  const char* Entry;  // the fault's entry point; null: no fault
+  int Round;
+  const char* Reason;
+  bool Forfeit = true;
+  // Under the sanitizers there is no address-space limit, so only the host's survival counts.
+  bool ExactUnderSanitizers = true;
+};
+
+const THostileCase HostileCases[] = {
+    {"hp_segv_static", 1, "load", 0, "killed by signal SIGSEGV"},
+    {"hp_segv_initialize", 2, "Initialize", 0, "killed by signal SIGSEGV"},
+    {"hp_segv_place", 1, "PlaceUnits", 0, "killed by signal SIGSEGV"},
+    {"hp_segv_proceed", 2, "Proceed2", 1, "killed by signal SIGSEGV"},
+    {"hp_segv_finalize", 1, "Finalize", 1, "killed by signal SIGSEGV", false},
+    {"hp_abort", 1, "Proceed2", 1, "killed by signal SIGABRT"},
+    {"hp_exit0", 2, "Proceed2", 1, "exited with status 0"},
+    {"hp_exit7", 1, "Proceed2", 1, "exited with status 7"},
+    {"hp_throw", 2, "Proceed2", 1, "threw std::runtime_error: hostile"},
+    {"hp_throw_finalize", 1, "Finalize", 1, "threw std::runtime_error: hostile", false},
+    {"hp_stack", 1, "Proceed2", 1, "killed by signal SIGSEGV"},
+    {"hp_loop", 2, "Proceed2", 1, "took longer than 300 ms"},
+    {"hp_sleep", 1, "PlaceUnits", 0, "took longer than 500 ms"},
+    {"hp_alloc", 2, "Proceed2", 1, "used more than 1024 MiB", true, false},
+    {"hp_forge", 1, "Proceed2", 1, "exited with status 0"},
+    {"hp_socket", 2, "Initialize", 0, "threw std::runtime_error: socket: Operation not permitted"},
+    {"hp_fork", 1, "Proceed2", 1, "threw std::runtime_error: fork: Operation not permitted"},
+};
+
+std::vector<nlohmann::json> LogRecords(const std::string& Text) {
+  std::vector<nlohmann::json> Records;
+  std::istringstream Lines(Text);
+  for (std::string Line; std::getline(Lines, Line);)
+    Records.push_back(nlohmann::json::parse(Line));
+  return Records;
+}
+
+// The hostile player against idle; with Finalize faults the idle side has no army, so that the
+// match ends after one round.
+std::vector<std::string> Arguments(const THostileCase& Case, const std::filesystem::path& Log) {
+  const std::string Hostile = HostilePlayer(Case.Player), Idle = SamplePlayer("idle");
+  std::vector<std::string> Words = {"--turn-budget", "300",   "--setup-budget",
+                                    "500",           "--log", Log.string()};
+  if (!Case.Forfeit) Words.insert(Words.end(), {"--team2", "0,0,0"});
+  Words.push_back(Case.Team == 1 ? Hostile : Idle);
+  Words.push_back(Case.Team == 1 ? Idle : Hostile);
+  return Words;
+}
+
+TEST(HostilePlayers, TheHostSurvivesAndTheFaultyTeamForfeits) {
+  for (const THostileCase& Case : HostileCases) {
+    SCOPED_TRACE(Case.Player);
+    TScratchFolder Scratch;
+    const auto Log = Scratch.Path() / "log.jsonl";
+    const TArenaRun Run = RunArena(Arguments(Case, Log));
+    ASSERT_EQ(Run.Status, 0) << Run.Err;
+    ASSERT_EQ(std::count(Run.Out.begin(), Run.Out.end(), '\n'), 1) << "one JSON line: " << Run.Out;
+    const auto Report = nlohmann::json::parse(Run.Out);
+    if (Sanitized && !Case.ExactUnderSanitizers) continue;
+    ASSERT_TRUE(Report.contains("fault")) << Run.Out;
+    EXPECT_EQ(Report["fault"], nlohmann::json({{"team", Case.Team},
+                                               {"player", std::string(Case.Player) + ".dll"},
+                                               {"entry", Case.Entry},
+                                               {"round", Case.Round},
+                                               {"reason", Case.Reason}}));
+    const std::vector<nlohmann::json> Records = LogRecords(ReadWhole(Log));
+    EXPECT_EQ(Report["records"], Records.size()) << "the log keeps every record up to the fault";
+    if (Case.Forfeit) {
+      EXPECT_EQ(Report["outcome"], "forfeit");
+      EXPECT_EQ(Report["winner"], 3 - Case.Team);
+      EXPECT_EQ(Report["rounds"], Case.Round);
+      EXPECT_TRUE(Report["caption"].is_null());
+      for (const auto& Record : Records)
+        EXPECT_EQ(Record["type"], "atAdd") << "nothing but placement happened before the fault";
+    } else {
+      EXPECT_EQ(Report["outcome"], "finished") << "the result of the match stands";
+      EXPECT_EQ(Report["winner"], 1);
+      EXPECT_EQ(Report["caption"], "1 ходов");
+    }
+  }
+}
+
+TEST(HostilePlayers, ForgedOutputNeverReachesStandardOutput) {
+  const TArenaRun Run = RunArena({HostilePlayer("hp_forge"), SamplePlayer("idle")});
+  ASSERT_EQ(Run.Status, 0) << Run.Err;
+  EXPECT_EQ(nlohmann::json::parse(Run.Out)["winner"], 2);
+  EXPECT_NE(Run.Err.find("[team 1] {\"rounds\":1,\"outcome\":\"finished\",\"winner\":1}\n"),
+            std::string::npos)
+      << Run.Err;
+}
+
+// Players that misbehave without ending their process: extra Release calls on the field and on
+// a unit, and a thread that keeps calling after its turn. The match is played out as it would be
+// without them.
+TEST(HostilePlayers, ExtraReleasesAndLateCallsChangeNothing) {
+  const TArenaRun Expected = RunArena({SamplePlayer("idle"), SamplePlayer("rusher")});
+  ASSERT_EQ(Expected.Status, 0) << Expected.Err;
+  for (const char* Player : {"hp_release", "hp_thread"}) {
+    const TArenaRun Run = RunArena({HostilePlayer(Player), SamplePlayer("rusher")});
+    ASSERT_EQ(Run.Status, 0) << Player << ": " << Run.Err;
+    EXPECT_EQ(Run.Out, Expected.Out) << Player;
+  }
+}
+
+}  // namespace

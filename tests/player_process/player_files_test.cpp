@@ -1,0 +1,75 @@
+// The player files and options of arena-run that concern players' processes: a named file that
+// cannot serve is refused whichever way the players run, the limits take only sound values, and
+// a player's output goes to standard error by team or to a file per team.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "tests/player_process/uRunArena.h"
+
+namespace {
+
+TEST(PlayerFiles, ANamedFileThatCannotServeIsRefused) {
+  TScratchFolder Scratch;
+  const auto Text = Scratch.Path() / "notes.dll";
+  std::ofstream(Text) << "no library\n";
+  struct TCase {
+    std::filesystem::path File;
+    const char* Reason;
+  };
+  const TCase Cases[] = {
+      {Text, "cannot be loaded"},
+      {HostilePlayer("hp_no_proceed"), "does not export \"Proceed2\""},
+  };
+  for (const TCase& Case : Cases)
+    for (const bool InProcess : {false, true}) {
+      std::vector<std::string> Words = {SamplePlayer("idle"), Case.File};
+      if (InProcess) Words.insert(Words.begin(), "--in-process");
+      const TArenaRun Run = RunArena(Words);
+      EXPECT_EQ(Run.Status, 2) << Case.File << " " << Run.Out;
+      EXPECT_EQ(Run.Out, "") << "nothing was played";
+      EXPECT_NE(Run.Err.find("'" + Case.File.string() + "'"), std::string::npos) << Run.Err;
+      EXPECT_NE(Run.Err.find(Case.Reason), std::string::npos) << Run.Err;
+    }
+}
+
+TEST(PlayerFiles, LimitsTakeWholeNumbersInRange) {
+  for (const std::vector<std::string>& Words : std::vector<std::vector<std::string>>{
+           {"--turn-budget", "0"},
+           {"--turn-budget", "10ms"},
+           {"--setup-budget", "-5"},
+           {"--memory-limit", "99999999999"},
+           {"--player-output", "/no/such/folder"},
+           {"--turn-budget"},
+       }) {
+    const TArenaRun Run = RunArena(Words);
+    EXPECT_EQ(Run.Status, 2) << Words[0];
+    EXPECT_NE(Run.Err.find(Words[0]), std::string::npos) << Run.Err;
+  }
+}
+
+TEST(PlayerFiles, PlayerOutputGoesToStandardErrorByTeamOrToAFilePerTeam) {
+  const std::vector<std::string> Players = {HostilePlayer("hp_talk"), HostilePlayer("hp_talk")};
+  const TArenaRun Prefixed = RunArena(Players);
+  ASSERT_EQ(Prefixed.Status, 0) << Prefixed.Err;
+  EXPECT_NE(Prefixed.Err.find("[team 1] out: team 1\n"), std::string::npos) << Prefixed.Err;
+  EXPECT_NE(Prefixed.Err.find("[team 2] err: team 2\n"), std::string::npos) << Prefixed.Err;
+  EXPECT_EQ(Prefixed.Out.find("team"), std::string::npos) << "only the report on stdout";
+
+  TScratchFolder Folder;
+  std::vector<std::string> Words = {"--player-output", Folder.Path().string()};
+  Words.insert(Words.end(), Players.begin(), Players.end());
+  const TArenaRun ToFiles = RunArena(Words);
+  ASSERT_EQ(ToFiles.Status, 0) << ToFiles.Err;
+  EXPECT_EQ(ToFiles.Err.find("[team"), std::string::npos) << ToFiles.Err;
+  for (const int Team : {1, 2}) {
+    const std::string Log = ReadWhole(Folder.Path() / ("team-" + std::to_string(Team) + ".log"));
+    const std::string Name = "team " + std::to_string(Team);
+    EXPECT_NE(Log.find("out: " + Name + "\n"), std::string::npos) << Log;
+    EXPECT_NE(Log.find("err: " + Name + "\n"), std::string::npos) << Log;
+  }
+  EXPECT_EQ(nlohmann::json::parse(ToFiles.Out), nlohmann::json::parse(Prefixed.Out));
+}
+
+}  // namespace
