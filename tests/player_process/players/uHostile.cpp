@@ -56,7 +56,8 @@ void KeepAsking() {
 void Misbehave() {
   const std::string Act = HOSTILE_ACT;
   if (Act == "segv") {
-    volatile int* Nowhere = nullptr;
+    // Not null, which the undefined-behaviour checks would catch first, but no mapped page.
+    volatile int* Nowhere = reinterpret_cast<volatile int*>(uintptr_t(16));
     *Nowhere = 1;
   } else if (Act == "abort") {
     std::abort();
