@@ -26,6 +26,8 @@
 
 namespace {
 
+// Read at run time, so that the compiler cannot see where the store goes.
+volatile uintptr_t NowhereAddress = 16;
 std::atomic<IWarField*> GField = nullptr;
 std::atomic<IWarUnit*> GUnit = nullptr;
 
@@ -57,8 +59,7 @@ void Misbehave() {
   const std::string Act = HOSTILE_ACT;
   if (Act == "segv") {
     // Not null, which the undefined-behaviour checks would catch first, but no mapped page.
-    volatile int* Nowhere = reinterpret_cast<volatile int*>(uintptr_t(16));
-    *Nowhere = 1;
+    *reinterpret_cast<volatile int*>(NowhereAddress) = 1;
   } else if (Act == "abort") {
     std::abort();
   } else if (Act == "exit0") {
