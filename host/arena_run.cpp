@@ -1,5 +1,7 @@
 // arena-run: plays one match of the arena without a window and reports it as JSON. Run with
 // --help for the command line and the exit statuses.
+#include <unistd.h>
+
 #include <iostream>
 #include <optional>
 #include <string>
@@ -65,6 +67,9 @@ int PlayInProcesses(const TRunOptions& Options, TUnitManager& UnitManager, TRunL
                     const TMatchHooks& MatchHooks, TMatchResult& Result) {
   TProcessOptions Process = Options.Process;
   Process.Helper = DefaultHelper();
+  if (access(Process.Helper.c_str(), X_OK) != 0)
+    return Usage("the player program '" + Process.Helper.string() +
+                 "' cannot be run; --in-process plays without it");
   try {
     Result = PlaySeats(
         UnitManager, Options.Counts,

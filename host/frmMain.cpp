@@ -5,12 +5,16 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
+#include <iostream>
+
+#include <unistd.h>
 
 #include "display/uGraphicManager.h"
 #include "display/uGraphics.h"
 #include "host/frmSettings.h"
 #include "host/uErrorBox.h"
 #include "host/uMatchDriver.h"
+#include "host/uProcessPlayers.h"
 #include "host/uRenderPanel.h"
 #include "rules/uUnitManager.h"
 
@@ -42,6 +46,30 @@ TLoaderHooks WindowLoaderHooks(bool& EndRequested) {
             Box.exec();
           },
           [&EndRequested] { EndRequested = true; }};
+}
+
+// The window's budgets: a slow player is not cut short, but a hung one no longer freezes the
+// program for ever.
+TProcessOptions WindowProcessOptions() {
+  TProcessOptions Options;
+  Options.Helper = DefaultHelper();
+  Options.TurnBudget = std::chrono::seconds(10);
+  Options.SetupBudget = std::chrono::seconds(10);
+  return Options;
+}
+
+// Each player in a process of its own; without the helper program, in this process as before.
+TMatchResult PlayWindowMatch(const TArmyCounts& Counts, const TLoaderHooks& LoaderHooks) {
+  TMatchHooks Hooks;
+  const TProcessOptions Options = WindowProcessOptions();
+  if (access(Options.Helper.c_str(), X_OK) == 0)
+    return PlaySeats(
+        *UnitManager, Counts,
+        [&] { return LoadProcessSeats(Options, PluginFolder(), {}, LoaderHooks); }, Hooks);
+  std::cerr << "arena: the player program '" << Options.Helper.string()
+            << "' cannot be run; the players play in this process\n";
+  Hooks.LoadPlayers = [&LoaderHooks] { LoadDlls(LoaderHooks); };
+  return PlayMatch(*UnitManager, Counts, DLLList, Hooks);
 }
 
 }  // namespace
@@ -98,11 +126,9 @@ void TForm1::Button8Click() {
       FormSettings->cbTanks2->currentText().toStdString(),
       FormSettings->cbArtillery2->currentText().toStdString(),
   };
-  TMatchHooks Hooks;
-  const TLoaderHooks LoaderHooks = WindowLoaderHooks(FEndRequested);
-  Hooks.LoadPlayers = [&LoaderHooks] { LoadDlls(LoaderHooks); };
-  const TMatchResult Result = PlayMatch(*UnitManager, Counts, DLLList, Hooks);
+  const TMatchResult Result = PlayWindowMatch(Counts, WindowLoaderHooks(FEndRequested));
   if (!Result.Caption.empty()) setWindowTitle(QString::fromStdString(Result.Caption));
+  if (Result.Fault) ShowErrorBox(DescribeFault(*Result.Fault));
 }
 
 void TForm1::HonourEndRequest() {

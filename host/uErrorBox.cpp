@@ -12,6 +12,10 @@ void ShowError(const QString& Text) {
 
 }  // namespace
 
+void ShowErrorBox(const std::string& Text) {
+  ShowError(QString::fromStdString(Text));
+}
+
 void RunReportingErrors(const std::function<void()>& Handler) {
   try {
     Handler();

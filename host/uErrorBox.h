@@ -3,5 +3,9 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 void RunReportingErrors(const std::function<void()>& Handler);
+
+// The same box for an error that is reported as a value, such as a player's fault.
+void ShowErrorBox(const std::string& Text);

@@ -13,7 +13,7 @@ using TClock = std::chrono::steady_clock;
 
 // How long a waiting side spins before it sleeps: long enough to cover a round trip and the
 // host's work on one request, short enough not to burn a core while a player thinks.
-constexpr auto SpinTime = std::chrono::microseconds(50);
+constexpr auto SpinTime = std::chrono::microseconds(20);
 // How often a sleeping host looks whether the player's process still runs.
 constexpr auto CheckEvery = std::chrono::milliseconds(2);
 

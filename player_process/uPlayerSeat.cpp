@@ -15,3 +15,10 @@ const char* EntryName(TEntry Entry) {
   }
   return "unknown";
 }
+
+std::string DescribeFault(const TFault& Fault) {
+  std::string Text = Fault.Player + " (team " + std::to_string(Fault.Team) + ") failed in " +
+                     EntryName(Fault.Entry);
+  if (Fault.Round > 0) Text += " in round " + std::to_string(Fault.Round);
+  return Text + ": " + Fault.Reason;
+}

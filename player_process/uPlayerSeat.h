@@ -29,6 +29,10 @@ struct TFault {
   std::string Reason;
 };
 
+// One sentence for a person: "x.dll (team 1) failed in Proceed2 in round 3: killed by signal
+// SIGSEGV".
+std::string DescribeFault(const TFault& Fault);
+
 class TPlayerSeat {
  public:
   virtual ~TPlayerSeat() = default;
