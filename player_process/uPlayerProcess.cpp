@@ -30,6 +30,18 @@ int Raised(int Descriptor) {
   return Moved;
 }
 
+// Adds Options to the environment's Name (ASAN_OPTIONS, ...), after what it holds already.
+[[maybe_unused]] void AppendOptions(std::vector<std::string>& Environment, const std::string& Name,
+                                    const std::string& Options) {
+  const std::string Prefix = Name + "=";
+  for (std::string& Entry : Environment)
+    if (Entry.starts_with(Prefix)) {
+      Entry += ":" + Options;
+      return;
+    }
+  Environment.push_back(Prefix + Options);
+}
+
 // The process keeps the sanitizers' own signal handling and leak check out of the player's way:
 // a player's crash then ends the process as it would without them, and the sandbox's refusal of
 // new processes does not make the leak check fail.
@@ -37,17 +49,14 @@ std::vector<std::string> ChildEnvironment() {
   std::vector<std::string> Environment;
   for (char** Entry = environ; *Entry; ++Entry)
     Environment.emplace_back(*Entry);
+  [[maybe_unused]] const std::string Signals =
+      "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0";
 #if defined(__SANITIZE_ADDRESS__)
-  std::string Options = "ASAN_OPTIONS=";
-  for (auto It = Environment.begin(); It != Environment.end(); ++It)
-    if (It->starts_with(Options)) {
-      Options = *It + ":";
-      Environment.erase(It);
-      break;
-    }
-  Environment.push_back(Options +
-                        "detect_leaks=0:handle_segv=0:handle_sigbus=0:handle_sigfpe=0:"
-                        "handle_sigill=0:handle_abort=0:allocator_may_return_null=1");
+  AppendOptions(Environment, "ASAN_OPTIONS",
+                Signals + ":detect_leaks=0:allocator_may_return_null=1");
+#endif
+#if defined(__SANITIZE_THREAD__)
+  AppendOptions(Environment, "TSAN_OPTIONS", Signals);
 #endif
   return Environment;
 }
