@@ -42,17 +42,17 @@ TEST(ArenaTournament, SamplesAndAFaultyPlayerEndAsTheyMust) {
   const auto Arguments =
       With({"--db", Db, "--json", "-j", "4"}, With(Samples(), {TestPlayer("tp_thrower").string()}));
   const TChildResult Run = Tournament(Arguments);
-  EXPECT_EQ(Run.ExitStatus, 1) << "matches that could not be played: " << Run.Err;
-  EXPECT_NE(Run.Err.find("6 matches could not be played"), std::string::npos) << Run.Err;
+  // The thrower's process ends with its error: it forfeits every match, and every match counts.
+  EXPECT_EQ(Run.ExitStatus, 0) << Run.Err;
   const json Standings = json::parse(Run.Out);
   const struct {
     const char* Name;
     int Played, Won, Drawn, Lost, Faults;
     double Score;
-  } Expected[] = {{"tactician", 4, 4, 0, 0, 0, 4},
-                  {"rusher", 4, 2, 0, 2, 0, 2},
-                  {"idle", 4, 0, 0, 4, 0, 0},
-                  {"tp_thrower", 0, 0, 0, 0, 0, 0}};
+  } Expected[] = {{"tactician", 6, 6, 0, 0, 0, 6},
+                  {"rusher", 6, 4, 0, 2, 0, 4},
+                  {"idle", 6, 2, 0, 4, 0, 2},
+                  {"tp_thrower", 6, 0, 0, 6, 6, 0}};
   for (size_t Rank = 0; Rank < std::size(Expected); ++Rank) {
     const auto& Want = Expected[Rank];
     const json& Player = Standings.at("players").at(Rank);
@@ -64,9 +64,8 @@ TEST(ArenaTournament, SamplesAndAFaultyPlayerEndAsTheyMust) {
     EXPECT_EQ(Player.at("faults"), Want.Faults) << Want.Name;
     EXPECT_EQ(Player.at("score"), Want.Score) << Want.Name;
   }
-  EXPECT_TRUE(PlayerNamed(Standings, "tp_thrower").at("rating").is_null());
-  EXPECT_EQ(Standings.at("matches"), 6);
-  EXPECT_EQ(Standings.at("errors"), 6);
+  EXPECT_EQ(Standings.at("matches"), 12);
+  EXPECT_EQ(Standings.at("errors"), 0);
   const json Tactician = PlayerNamed(Standings, "tactician");
   EXPECT_LT(Tactician.at("low"), Tactician.at("rating"));
   EXPECT_GT(Tactician.at("high"), Tactician.at("rating"));
@@ -76,9 +75,7 @@ TEST(ArenaTournament, SamplesAndAFaultyPlayerEndAsTheyMust) {
   const auto Before = StoredMatches(Db);
   EXPECT_EQ(Before.size(), 12u);
   const TChildResult Again = Tournament(Arguments);
-  EXPECT_EQ(Again.ExitStatus, 1);
-  EXPECT_NE(Again.Err.find("6 matches could not be played"), std::string::npos)
-      << "the matches that could not be played are tried again: " << Again.Err;
+  EXPECT_EQ(Again.ExitStatus, 0) << Again.Err;
   EXPECT_EQ(StoredMatches(Db), Before) << "nothing stored twice";
 }
 
