@@ -106,7 +106,7 @@ void TMatch::Finalize() {
 }
 
 TMatchResult Forfeited(int32_t Rounds, std::optional<TFault> Fault) {
-  return {TMatchOutcome::Forfeit, Rounds, "", std::move(Fault)};
+  return {TMatchOutcome::Forfeit, Rounds, "", std::move(Fault), {}};
 }
 
 // The match once the seats are loaded.
@@ -115,14 +115,14 @@ TMatchResult Played(TUnitManager& UnitManager, TSeating& Seating, const TMatchHo
   TMatch Match(UnitManager, Seating.Seats, Hooks);
   UnitManager.SetTeamTurn(0);
   if (!Match.Initialize() || !Match.PlaceArmies()) return Forfeited(0, std::move(Match.Fault));
-  if (!UnitManager.PlaceUnits()) return {TMatchOutcome::PlacementFailed, 0, "", std::nullopt};
+  if (!UnitManager.PlaceUnits()) return {TMatchOutcome::PlacementFailed, 0, "", std::nullopt, {}};
   if (Hooks.Pause) Hooks.Pause(PlacementPause);
   bool GameOver = false;
   const int32_t Rounds = Match.PlayRounds(GameOver);
   if (Match.Fault) return Forfeited(Rounds, std::move(Match.Fault));
   Match.Finalize();
   return {GameOver ? TMatchOutcome::Finished : TMatchOutcome::RoundLimit, Rounds,
-          std::to_string(Rounds) + " ходов", std::move(Match.Fault)};
+          std::to_string(Rounds) + " ходов", std::move(Match.Fault), {}};
 }
 
 }  // namespace

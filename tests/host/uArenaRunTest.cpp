@@ -302,11 +302,12 @@ TEST(ArenaRun, TheLogFileIsNeverAPlayerAndNeverHalfWritten) {
     EXPECT_EQ(ReadFile(Idle), Original) << "the player file is untouched";
   }
 
-  // A run that fails keeps the old log as it was and leaves no temporary file behind.
+  // A run that fails keeps the old log as it was and leaves no temporary file behind. (In process
+  // a player's error ends arena-run; in a process of its own it would be a forfeit.)
   const auto LogFile = Scratch.Path() / "old.jsonl";
   { std::ofstream(LogFile) << "the old log\n"; }
-  const TRun Failed =
-      RunArena("--log " + Player(LogFile) + " " + Player(TestPlayer("tp_thrower")) + " " + Rusher);
+  const TRun Failed = RunArena("--in-process --log " + Player(LogFile) + " " +
+                               Player(TestPlayer("tp_thrower")) + " " + Rusher);
   EXPECT_EQ(Failed.Status, 1) << Failed.Err;
   EXPECT_EQ(ReadFile(LogFile), "the old log\n");
   size_t Files = 0;

@@ -48,12 +48,25 @@ const THostileCase HostileCases[] = {
     {"hp_fork", 1, "Proceed2", 1, "threw std::runtime_error: fork: Operation not permitted"},
 };
 
-std::vector<nlohmann::json> LogRecords(const std::string& Text) {
+// The action-log records of a replay file, and its result line.
+struct TReplay {
   std::vector<nlohmann::json> Records;
+  nlohmann::json Result;
+};
+
+TReplay ReadReplay(const std::string& Text) {
+  TReplay Replay;
   std::istringstream Lines(Text);
-  for (std::string Line; std::getline(Lines, Line);)
-    Records.push_back(nlohmann::json::parse(Line));
-  return Records;
+  for (std::string Line; std::getline(Lines, Line);) {
+    nlohmann::json Entry = nlohmann::json::parse(Line);
+    const std::string Type = Entry.value("type", "");
+    if (Type == "result") {
+      Entry.erase("type");
+      Replay.Result = std::move(Entry);
+    } else if (Type.starts_with("at"))
+      Replay.Records.push_back(std::move(Entry));
+  }
+  return Replay;
 }
 
 // The hostile player against idle; with Finalize faults the idle side has no army, so that the
@@ -84,8 +97,10 @@ TEST(HostilePlayers, TheHostSurvivesAndTheFaultyTeamForfeits) {
                                                {"entry", Case.Entry},
                                                {"round", Case.Round},
                                                {"reason", Case.Reason}}));
-    const std::vector<nlohmann::json> Records = LogRecords(ReadWhole(Log));
+    const TReplay Replay = ReadReplay(ReadWhole(Log));
+    const std::vector<nlohmann::json>& Records = Replay.Records;
     EXPECT_EQ(Report["records"], Records.size()) << "the log keeps every record up to the fault";
+    EXPECT_EQ(Replay.Result, Report) << "the log ends with the same result";
     if (Case.Forfeit) {
       EXPECT_EQ(Report["outcome"], "forfeit");
       EXPECT_EQ(Report["winner"], 3 - Case.Team);
