@@ -13,6 +13,10 @@ void SetMatchUnitManager(TUnitManager* UnitManager) {
   GMatchUnitManager = UnitManager;
 }
 
+TUnitManager* MatchUnitManager() {
+  return GMatchUnitManager;
+}
+
 extern "C" int32_t GetReleaseVersion() {
   return ReleaseVersion;
 }

@@ -9,3 +9,5 @@ class TUnitManager;
 // the whole run, so the pointer never dangles; it stays set after the match, which lets a
 // player's "Finalize" still see the lists of the team that had the last turn.
 void SetMatchUnitManager(TUnitManager* UnitManager);
+// The unit manager of the match being played, or null before the first.
+TUnitManager* MatchUnitManager();

@@ -1,19 +1,21 @@
 #include "host/uProcessPlayers.h"
 
+#include "protocol/uProtocolSeat.h"
+
 namespace {
 
-// Launches one library as the next team; answers false when the loading must stop.
-bool Seat(TSeating& Seating, const TProcessOptions& Options, const std::filesystem::path& Library,
-          bool Named, const TLoaderHooks& Hooks) {
+// Seats what launching the next team's player found; answers false when the loading must stop.
+// Name is how reports name the player: a library's file name, a protocol player's "cmd:" text.
+template <class TAnyLaunch>
+bool Seat(TSeating& Seating, TAnyLaunch Launch, const std::filesystem::path& Library,
+          const std::string& Name, bool Named, const TLoaderHooks& Hooks) {
   const int32_t Team = int32_t(Seating.Seats.size()) + 1;
-  TLaunch Launch = LaunchPlayer(Options, Library, Team);
   if (Launch.Fault) {
-    Seating.Fault =
-        TFault{Team, Library.filename().string(), TEntry::Load, 0, std::move(*Launch.Fault)};
+    Seating.Fault = TFault{Team, Name, TEntry::Load, 0, std::move(*Launch.Fault)};
     return false;
   }
   if (Launch.Outdated) {
-    if (Hooks.ShowMessage) Hooks.ShowMessage(OutdatedMessage(Library.filename().string()));
+    if (Hooks.ShowMessage) Hooks.ShowMessage(OutdatedMessage(Name));
     if (Hooks.RequestEnd) Hooks.RequestEnd();
   }
   if (Launch.Seat)
@@ -21,6 +23,17 @@ bool Seat(TSeating& Seating, const TProcessOptions& Options, const std::filesyst
   else if (Named)
     throw EPlayerRefused("player file '" + Library.string() + "' cannot serve: " + Launch.Refusal);
   return true;
+}
+
+// Launches a library, or a protocol player named "cmd:PROGRAM ARGS...", as the next team.
+bool Seat(TSeating& Seating, const TProcessOptions& Options, const std::filesystem::path& Player,
+          bool Named, const TLoaderHooks& Hooks) {
+  const int32_t Team = int32_t(Seating.Seats.size()) + 1;
+  if (IsCommandPlayer(Player.string()))
+    return Seat(Seating, LaunchProtocolPlayer(Options, Player.string(), Team), Player,
+                Player.string(), Named, Hooks);
+  return Seat(Seating, LaunchPlayer(Options, Player, Team), Player, Player.filename().string(),
+              Named, Hooks);
 }
 
 }  // namespace
@@ -34,7 +47,10 @@ TSeating LoadProcessSeats(const TProcessOptions& Options, const std::filesystem:
       if (!Seat(Seating, Options, Folder / Name, false, Hooks)) break;
   } else {
     for (const std::filesystem::path& File : Files)
-      if (!Seat(Seating, Options, std::filesystem::absolute(File), true, Hooks)) break;
+      if (!Seat(Seating, Options,
+                IsCommandPlayer(File.string()) ? File : std::filesystem::absolute(File), true,
+                Hooks))
+        break;
   }
   return Seating;
 }

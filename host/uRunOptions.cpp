@@ -1,5 +1,7 @@
 #include "host/uRunOptions.h"
 
+#include "protocol/uLineProcess.h"
+
 #include "host/uArmyCount.h"
 
 #include <charconv>
@@ -44,6 +46,8 @@ std::filesystem::path ExistingFolder(const std::string& Option, const std::strin
 // A path the system cannot follow (a loop of symbolic links, a name longer than it allows, a file
 // taken for a folder) is refused with the system's reason, before anything is played.
 std::filesystem::path ExistingPlayer(const std::string& Argument) {
+  // A protocol player's program is looked for when it is started.
+  if (IsCommandPlayer(Argument)) return Argument;
   std::error_code Error;
   (void)std::filesystem::status(Argument, Error);
   if (Error == std::errc::no_such_file_or_directory)
@@ -106,13 +110,18 @@ TRunOptions ParseRunOptions(const std::vector<std::string>& Arguments) {
     else
       Options.Players.push_back(ExistingPlayer(Argument));
   }
+  for (const std::filesystem::path& Player : Options.Players)
+    if (Options.InProcess && IsCommandPlayer(Player.string()))
+      throw EUsageError(
+          "--in-process loads libraries; a protocol player is a program of its own: '" +
+          Player.string() + "'");
   return Options;
 }
 
 const char* const RunUsage =
     R"(Usage: arena-run [--team1 S,T,A] [--team2 S,T,A] [--log FILE] [--map FILE]
                 [--turn-budget MS] [--setup-budget MS] [--memory-limit MIB]
-                [--player-output DIR] [--in-process] [PLAYER.dll ...]
+                [--player-output DIR] [--in-process] [PLAYER.dll | "cmd:PROGRAM ARGS" ...]
 
 Plays one match of the arena without a window and without pauses, and prints one JSON object:
   {"rounds": N, "outcome": "finished" | "round_limit" | "placement_failed" | "forfeit",
@@ -158,6 +167,10 @@ with status 7", "threw std::runtime_error: ...", "took longer than 1000 ms", "us
                  folder dlls beside this program, in byte order of their names (one that
                  cannot serve is passed over); a named file that cannot serve (no shared
                  library, no "Proceed2") is refused
+  "cmd:PROGRAM ARGS"  a player that is a program of any language, speaking the player protocol
+                 (docs/player-protocol.md) on its standard input and output; the words after
+                 "cmd:" are the program and its arguments (no shell); it runs sandboxed under
+                 the same budgets and limits, and breaking the protocol is a fault
   --help         this text
   --version      prints "arena-run" and the arena's version on one line
 

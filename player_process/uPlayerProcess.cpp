@@ -99,6 +99,32 @@ std::string TextOf(const TMessage& Message) {
 
 }  // namespace
 
+TPlayerOutput OpenPlayerOutput(const TProcessOptions& Options, int32_t Team) {
+  TPlayerOutput Output;
+  if (Options.OutputFolder) {
+    const std::filesystem::path File =
+        *Options.OutputFolder / ("team-" + std::to_string(Team) + ".log");
+    Output.Descriptor = Raised(open(File.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    if (Output.Descriptor < 0)
+      Output.Problem = "cannot write '" + File.string() + "': " + std::strerror(errno);
+    return Output;
+  }
+  int Pipe[2];
+  if (pipe2(Pipe, O_CLOEXEC) != 0) {
+    Output.Problem = std::string("no pipe: ") + std::strerror(errno);
+    return Output;
+  }
+  Output.Descriptor = Raised(Pipe[1]);
+  Output.Reader = std::thread(PrefixLines, Pipe[0], Team);
+  return Output;
+}
+
+int64_t CpuSecondsFor(const TProcessOptions& Options) {
+  return (Options.TurnBudget.count() * MostTurns + Options.SetupBudget.count() * OtherCalls) /
+             1000 +
+         1;
+}
+
 std::filesystem::path DefaultHelper() {
   std::error_code Error;
   const std::filesystem::path Self = std::filesystem::read_symlink("/proc/self/exe", Error);
@@ -134,32 +160,18 @@ bool TProcessSeat::Start(const std::filesystem::path& Library, std::string& Prob
   TChannel::Prepare(FBlock);
   FChannel.emplace(FBlock, TSide::Host);
 
-  int Output = -1, Reader = -1;
-  if (FOptions.OutputFolder) {
-    const std::filesystem::path File =
-        *FOptions.OutputFolder / ("team-" + std::to_string(FTeam) + ".log");
-    Output = Raised(open(File.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-    if (Output < 0) Problem = "cannot write '" + File.string() + "': " + std::strerror(errno);
-  } else {
-    int Pipe[2];
-    if (pipe2(Pipe, O_CLOEXEC) == 0) {
-      Reader = Pipe[0];
-      Output = Raised(Pipe[1]);
-    } else {
-      Problem = std::string("no pipe: ") + std::strerror(errno);
-    }
-  }
+  TPlayerOutput Output = OpenPlayerOutput(FOptions, FTeam);
+  Problem = Output.Problem;
+  FOutputReader = std::move(Output.Reader);
   const int Null = Raised(open("/dev/null", O_RDONLY | O_CLOEXEC));
-  if (Output < 0 || Null < 0) {
-    for (const int Descriptor : {Memory, Output, Reader, Null})
+  if (Output.Descriptor < 0 || Null < 0) {
+    for (const int Descriptor : {Memory, Output.Descriptor, Null})
       if (Descriptor >= 0) close(Descriptor);
     if (Problem.empty()) Problem = "no /dev/null";
     return false;
   }
 
-  const int64_t CpuSeconds =
-      (FOptions.TurnBudget.count() * MostTurns + FOptions.SetupBudget.count() * OtherCalls) / 1000 +
-      1;
+  const int64_t CpuSeconds = CpuSecondsFor(FOptions);
   std::vector<std::string> Arguments = {FOptions.Helper.string(),
                                         "--channel",
                                         "3",
@@ -177,21 +189,19 @@ bool TProcessSeat::Start(const std::filesystem::path& Library, std::string& Prob
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != Parent) _exit(127);
     dup2(Null, STDIN_FILENO);
-    dup2(Output, STDOUT_FILENO);
-    dup2(Output, STDERR_FILENO);
+    dup2(Output.Descriptor, STDOUT_FILENO);
+    dup2(Output.Descriptor, STDERR_FILENO);
     dup2(Memory, 3);
     close_range(4, ~0U, 0);
     execve(Argv[0], Argv.data(), Envp.data());
     _exit(127);
   }
-  for (const int Descriptor : {Memory, Output, Null})
+  for (const int Descriptor : {Memory, Output.Descriptor, Null})
     close(Descriptor);
   if (FPid < 0) {
-    if (Reader >= 0) close(Reader);
     Problem = std::string("cannot start a process: ") + std::strerror(errno);
     return false;
   }
-  if (Reader >= 0) FOutputReader = std::thread(PrefixLines, Reader, FTeam);
   return true;
 }
 

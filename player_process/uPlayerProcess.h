@@ -28,6 +28,20 @@ struct TProcessOptions {
   std::function<TPlayerHost::TObserver(int32_t Team)> Observe;
 };
 
+// Where a player's process writes its standard output and error: a descriptor for the process
+// (closed on exec) and, when its lines go to standard error with the team's prefix, the thread
+// that copies them, which ends when the last writer has closed the descriptor. Problem says why
+// there is none.
+struct TPlayerOutput {
+  int Descriptor = -1;
+  std::thread Reader;
+  std::string Problem;
+};
+TPlayerOutput OpenPlayerOutput(const TProcessOptions& Options, int32_t Team);
+
+// The CPU time a player's process may use in a whole match: every budget, spent to the end.
+int64_t CpuSecondsFor(const TProcessOptions& Options);
+
 // The program beside the running executable.
 std::filesystem::path DefaultHelper();
 

@@ -38,7 +38,7 @@ struct TRule {
   scmp_arg_cmp Comparison;
 };
 
-std::string InstallFilter() {
+std::string InstallFilter(bool MayExec) {
   TFilter Filter(seccomp_init(SCMP_ACT_ALLOW), &seccomp_release);
   if (!Filter) return "seccomp_init failed";
   const uint32_t Refuse = SCMP_ACT_ERRNO(EPERM);
@@ -66,6 +66,8 @@ std::string InstallFilter() {
       {SCMP_SYS(prctl), Refuse, 1, SCMP_A0(SCMP_CMP_EQ, PR_SET_PDEATHSIG)},
   };
   for (const TRule& Rule : Rules) {
+    if (MayExec && (Rule.Syscall == SCMP_SYS(execve) || Rule.Syscall == SCMP_SYS(execveat)))
+      continue;
     const int Result =
         Rule.Count ? seccomp_rule_add(Filter.get(), Rule.Action, Rule.Syscall, 1, Rule.Comparison)
                    : seccomp_rule_add(Filter.get(), Rule.Action, Rule.Syscall, 0);
@@ -86,5 +88,5 @@ std::string EnterSandbox(const TSandboxLimits& Limits) {
   if (!Limit(RLIMIT_CPU, rlim_t(Limits.CpuSeconds))) return Failed("the CPU time limit");
   if (!Limit(RLIMIT_NOFILE, rlim_t(Limits.OpenFiles))) return Failed("the open file limit");
   if (!Limit(RLIMIT_CORE, 0)) return Failed("the core file limit");
-  return InstallFilter();
+  return InstallFilter(Limits.MayExec);
 }

@@ -16,6 +16,9 @@ struct TSandboxLimits {
   int64_t MemoryMiB;   // the address space; 0 for none
   int64_t CpuSeconds;  // CPU time for the whole process
   int64_t OpenFiles;
+  // Whether the process may still replace itself with a program (exec), which then stays in the
+  // sandbox: how a protocol player's program is started. New processes stay refused.
+  bool MayExec = false;
 };
 
 // Empty when the sandbox is in force, else what failed.

@@ -1,0 +1,86 @@
+// arena-program: how a protocol player's program is started. It enters the sandbox that every
+// player's process lives in (with one difference: it may still replace itself with a program,
+// which stays in the same sandbox), then becomes the program named on its command line.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "player_process/uSandbox.h"
+
+namespace {
+
+constexpr const char* Usage =
+    R"(Usage: arena-program --memory-limit MIB --cpu-seconds S -- PROGRAM [ARGUMENTS...]
+
+Starts a protocol player's program for the arena in the sandbox of a player's process: no new
+privileges, no network sockets, no new processes, no ptrace, no signals to other processes, the
+address space limited to MIB (0: no limit), the CPU time to S seconds, and 64 open files. The
+program keeps its standard input, output and error. arena-run starts it; it is not meant to be
+run by hand.
+
+  --help     this text
+  --version  the program's name and version
+
+Exit status: the program's own, or 126 when the sandbox cannot be entered and 127 when the
+program cannot be started (the reason is on standard error).
+)";
+
+bool Number(const std::string& Text, int64_t& Value) {
+  try {
+    size_t End = 0;
+    Value = std::stoll(Text, &End);
+    return End == Text.size() && Value >= 0;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+int Refuse(const std::string& Problem) {
+  std::cerr << "arena-program: " << Problem << "\nTry 'arena-program --help'.\n";
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int64_t MemoryMiB = -1, CpuSeconds = -1;
+  int First = 1;
+  for (; First < argc; ++First) {
+    const std::string Argument = argv[First];
+    if (Argument == "--help") {
+      std::cout << Usage;
+      return 0;
+    }
+    if (Argument == "--version") {
+      std::cout << "arena-program " << ARENA_VERSION << '\n';
+      return 0;
+    }
+    if (Argument == "--") {
+      ++First;
+      break;
+    }
+    int64_t* Target = Argument == "--memory-limit"  ? &MemoryMiB
+                      : Argument == "--cpu-seconds" ? &CpuSeconds
+                                                    : nullptr;
+    if (!Target) return Refuse("unknown option: '" + Argument + "'");
+    if (First + 1 == argc || !Number(argv[First + 1], *Target))
+      return Refuse(Argument + " wants a number");
+    ++First;
+  }
+  if (MemoryMiB < 0 || CpuSeconds < 0) return Refuse("--memory-limit and --cpu-seconds are needed");
+  if (First >= argc) return Refuse("no program named");
+  const std::string Problem =
+      EnterSandbox({MemoryMiB, CpuSeconds, /*OpenFiles=*/64, /*MayExec=*/true});
+  if (!Problem.empty()) {
+    std::cerr << "arena-program: the sandbox failed: " << Problem << '\n';
+    return 126;
+  }
+  execvp(argv[First], argv + First);
+  std::cerr << "arena-program: cannot start '" << argv[First] << "': " << std::strerror(errno)
+            << '\n';
+  return 127;
+}

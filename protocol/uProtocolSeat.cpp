@@ -1,0 +1,173 @@
+#include "protocol/uProtocolSeat.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "host/uHostExports.h"
+#include "player_process/uFaultReasons.h"
+#include "rules/uUnitManager.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// How long a program may take to end by itself once its input is closed after "Finalize".
+constexpr auto EndGrace = 500ms;
+// How long a program whose output closed may take to end, so that its status can be reported.
+constexpr auto ExitGrace = 1000ms;
+
+// The program that starts a protocol player's program in the sandbox, beside arena-player.
+std::filesystem::path ProgramSandbox(const TProcessOptions& Options) {
+  return Options.Helper.parent_path() / "arena-program";
+}
+
+std::string Where(TEntry Entry, int32_t Round) {
+  return Entry == TEntry::Proceed2 ? "turn " + std::to_string(Round) : EntryName(Entry);
+}
+
+}  // namespace
+
+TProtocolLaunch LaunchProtocolPlayer(const TProcessOptions& Options, const std::string& Text,
+                                     int32_t Team) {
+  TProtocolLaunch Launch;
+  const std::optional<std::vector<std::string>> Command = CommandPlayer(Text);
+  if (!Command) {
+    Launch.Refusal = "no program named after \"cmd:\"";
+    return Launch;
+  }
+  if (!FindProgram(Command->front())) {
+    Launch.Refusal = "no such program: '" + Command->front() + "'";
+    return Launch;
+  }
+  std::unique_ptr<TProtocolSeat> Seat(new TProtocolSeat(Options, Text, Team));
+  TPlayerOutput Output = OpenPlayerOutput(Options, Team);
+  if (!Output.Problem.empty()) {
+    Launch.Refusal = Output.Problem;
+    return Launch;
+  }
+  TLineProcess::TOptions Process;
+  Process.Arguments = {ProgramSandbox(Options).string(),       "--memory-limit",
+                       std::to_string(Options.MemoryLimitMiB), "--cpu-seconds",
+                       std::to_string(CpuSecondsFor(Options)), "--"};
+  Process.Arguments.insert(Process.Arguments.end(), Command->begin(), Command->end());
+  Process.ErrorOutput = Output.Descriptor;
+  auto Started = TLineProcess::Start(Process);
+  close(Output.Descriptor);
+  Seat->FOutputReader = std::move(Output.Reader);
+  if (auto* Failure = std::get_if<std::string>(&Started)) {
+    Launch.Refusal = *Failure;
+    return Launch;
+  }
+  Seat->FProcess = std::get<std::unique_ptr<TLineProcess>>(std::move(Started));
+
+  TUnitManager& Manager = *MatchUnitManager();
+  if (!Seat->FProcess->WriteLine(
+          Seat->FSession.Hello(Team, Manager.GetTeamUnitsList(Team), *Manager.WarField()))) {
+    Launch.Fault = Seat->Ended("the hello");
+    return Launch;
+  }
+  std::string Line;
+  const auto Deadline = TLineProcess::TClock::now() + Options.SetupBudget;
+  if (TFaultReason Fault = Seat->Read(Line, 1, "the hello", Deadline, Options.SetupBudget)) {
+    Launch.Fault = std::move(Fault);
+    return Launch;
+  }
+  const auto Answer = Seat->FSession.TakeHello(Line);
+  if (const auto* Broken = std::get_if<TProtocolBreak>(&Answer)) {
+    Launch.Fault = Seat->Fail("line 1 of the hello " + Broken->Problem);
+    return Launch;
+  }
+  Launch.Outdated = std::get<int32_t>(Answer) != ReleaseVersion;
+  Seat->FLastDone = "the hello";
+  Launch.Seat = std::move(Seat);
+  return Launch;
+}
+
+TProtocolSeat::TProtocolSeat(const TProcessOptions& Options, std::string Name, int32_t Team)
+    : FOptions(Options), FName(std::move(Name)), FTeam(Team) {
+  if (FOptions.Observe) FHost.SetObserver(FOptions.Observe(Team));
+}
+
+TProtocolSeat::~TProtocolSeat() {
+  FProcess.reset();
+  if (FOutputReader.joinable()) FOutputReader.join();
+}
+
+TFaultReason TProtocolSeat::Initialize() {
+  return Serve(FSession.Initialize(), "Initialize", FOptions.SetupBudget);
+}
+
+TFaultReason TProtocolSeat::Place(int32_t Team, const IWarUnitList* YourUnits,
+                                  IWarField* WarField) {
+  return Serve(FSession.PlaceUnits(Team, *YourUnits, *WarField), "PlaceUnits",
+               FOptions.SetupBudget);
+}
+
+TFaultReason TProtocolSeat::Proceed(const IWarUnitList* YourUnits, const IEnemyUnitList* EnemyUnits,
+                                    IWarField* WarField) {
+  ++FRound;
+  return Serve(FSession.Proceed(FRound, *YourUnits, *EnemyUnits, *WarField),
+               Where(TEntry::Proceed2, FRound), FOptions.TurnBudget);
+}
+
+TFaultReason TProtocolSeat::Finalize() {
+  TFaultReason Fault = Serve(FSession.Finalize(), "Finalize", FOptions.SetupBudget);
+  if (!Fault) {
+    FProcess->CloseInput();
+    if (!FProcess->Ended(EndGrace)) FProcess->Kill();
+  }
+  return Fault;
+}
+
+TFaultReason TProtocolSeat::Serve(const std::string& Line, const std::string& Where,
+                                  std::chrono::milliseconds Budget) {
+  if (FFault) return FFault;
+  const auto Deadline = TLineProcess::TClock::now() + Budget;
+  std::string Text;
+  if (FProcess->HasOutput())
+    return Fail("wrote a line after " + FLastDone + " was done: " + FProcess->Unread());
+  TFaultReason Fault = FProcess->WriteLine(Line) ? TFaultReason() : Ended(Where);
+  for (int32_t Number = 1; !Fault; ++Number) {
+    if ((Fault = Read(Text, Number, Where, Deadline, Budget))) break;
+    const TProtocolReply Reply = FSession.Take(Text);
+    if (std::holds_alternative<TProtocolDone>(Reply)) break;
+    if (const auto* Broken = std::get_if<TProtocolBreak>(&Reply))
+      Fault = Fail("line " + std::to_string(Number) + " of " + Where + " " + Broken->Problem);
+    else if (!FProcess->WriteLine(std::get<TProtocolAnswer>(Reply).Line))
+      Fault = Ended(Where);
+  }
+  FSession.EndEntry();
+  FLastDone = Where;
+  return Fault;
+}
+
+TFaultReason TProtocolSeat::Read(std::string& Line, int32_t Number, const std::string& Where,
+                                 TLineProcess::TClock::time_point Deadline,
+                                 std::chrono::milliseconds Budget) {
+  switch (FProcess->ReadLine(Line, Deadline)) {
+    case TLineProcess::TRead::Line:
+      return {};
+    case TLineProcess::TRead::Late:
+      return Fail(OverTimeReason(Budget.count()));
+    case TLineProcess::TRead::TooLong:
+      return Fail("line " + std::to_string(Number) + " of " + Where + " is longer than " +
+                  std::to_string(TLineProcess::MaxLine >> 20) + " MiB");
+    case TLineProcess::TRead::Closed:
+      break;
+  }
+  return Ended(Where);
+}
+
+// The program no longer reads or writes: its exit is the reason when it has ended.
+TFaultReason TProtocolSeat::Ended(const std::string& Where) {
+  if (const std::optional<int> Status = FProcess->Ended(ExitGrace))
+    return Fail(EndedReason(*Status));
+  return Fail("closed its standard output in " + Where);
+}
+
+TFaultReason TProtocolSeat::Fail(std::string Reason) {
+  FProcess->Kill();
+  FFault = std::move(Reason);
+  return FFault;
+}

@@ -1,0 +1,77 @@
+// A protocol player at the match: a program of any language, started with a line channel on its
+// standard input and output and served through the same host side as a player library, under
+// the same budgets, limits and sandbox. Whatever goes wrong (death, silence past the budget, a
+// line that breaks the protocol) becomes a fault reason for the match driver.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "player_process/uPlayerProcess.h"
+#include "player_process/uPlayerSeat.h"
+#include "protocol/uLineProcess.h"
+#include "protocol/uProtocolSession.h"
+
+class TProtocolSeat;
+
+// What starting a protocol player found; as for a library, a fault while it started ends the
+// match before it begins, and a refusal means the program cannot serve at all.
+struct TProtocolLaunch {
+  std::unique_ptr<TProtocolSeat> Seat;
+  std::string Refusal;  // the program cannot be started
+  TFaultReason Fault;   // the program broke the protocol or died before its hello was done
+  bool Outdated = false;
+};
+
+// Starts the player named Text ("cmd:PROGRAM ARGS...") for Team and says hello with Team's army
+// and the field, as the match's unit manager holds them.
+TProtocolLaunch LaunchProtocolPlayer(const TProcessOptions& Options, const std::string& Text,
+                                     int32_t Team);
+
+class TProtocolSeat final : public TPlayerSeat {
+ public:
+  ~TProtocolSeat() override;
+  TProtocolSeat(const TProtocolSeat&) = delete;
+  TProtocolSeat& operator=(const TProtocolSeat&) = delete;
+
+  const std::string& FileName() const override { return FName; }
+  // The protocol offers every entry point; a program that has nothing to do simply says "done".
+  bool HasPlace() const override { return true; }
+  bool HasInitialize() const override { return true; }
+  bool HasFinalize() const override { return true; }
+
+  TFaultReason Initialize() override;
+  TFaultReason Place(int32_t Team, const IWarUnitList* YourUnits, IWarField* WarField) override;
+  TFaultReason Proceed(const IWarUnitList* YourUnits, const IEnemyUnitList* EnemyUnits,
+                       IWarField* WarField) override;
+  TFaultReason Finalize() override;
+
+  TPlayerHost& Host() { return FHost; }
+
+ private:
+  friend TProtocolLaunch LaunchProtocolPlayer(const TProcessOptions&, const std::string&, int32_t);
+  TProtocolSeat(const TProcessOptions& Options, std::string Name, int32_t Team);
+
+  // Sends Line, then answers the player's requests until it says "done"; Where names the entry
+  // in reasons ("turn 12", "PlaceUnits").
+  TFaultReason Serve(const std::string& Line, const std::string& Where,
+                     std::chrono::milliseconds Budget);
+  // Reads one line within the deadline; a fault reason when none came.
+  TFaultReason Read(std::string& Line, int32_t Number, const std::string& Where,
+                    TLineProcess::TClock::time_point Deadline, std::chrono::milliseconds Budget);
+  TFaultReason Fail(std::string Reason);
+  TFaultReason Ended(const std::string& Where);
+
+  TProcessOptions FOptions;
+  std::string FName;
+  int32_t FTeam;
+  TPlayerHost FHost;
+  TProtocolSession FSession{FHost};
+  std::unique_ptr<TLineProcess> FProcess;
+  int32_t FRound = 0;
+  std::string FLastDone;  // the entry whose "done" came last, for a line written after it
+  TFaultReason FFault;    // once it has faulted, every later call answers the same
+  std::thread FOutputReader;
+};

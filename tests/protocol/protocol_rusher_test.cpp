@@ -1,0 +1,64 @@
+// The Python rusher, a protocol player, against the C++ rusher, a library: against tactician,
+// on both sides, for every army of the symmetric set, the two play the same match to the record.
+#include <gtest/gtest.h>
+
+#include <tuple>
+
+#include "tests/protocol/uProtocolPlayers.h"
+
+namespace {
+
+// Every equal composition of 0 to 5 soldiers, 0 to 2 tanks and 0 to 2 artillery pieces with 2
+// to 8 units a side.
+std::vector<std::string> SymmetricArmies() {
+  std::vector<std::string> Armies;
+  for (int Soldiers = 0; Soldiers <= 5; ++Soldiers)
+    for (int Tanks = 0; Tanks <= 2; ++Tanks)
+      for (int Artillery = 0; Artillery <= 2; ++Artillery)
+        if (const int Units = Soldiers + Tanks + Artillery; Units >= 2 && Units <= 8)
+          Armies.push_back(std::to_string(Soldiers) + "," + std::to_string(Tanks) + "," +
+                           std::to_string(Artillery));
+  return Armies;
+}
+
+struct TMatch {
+  std::string Report;
+  std::string Log;
+};
+
+TMatch Play(const std::string& Army, const std::string& Team1, const std::string& Team2) {
+  TScratchFolder Scratch;
+  const auto Log = Scratch.Path() / "log.jsonl";
+  UsePythonKit();
+  const TArenaRun Run =
+      RunArena({"--team1", Army, "--team2", Army, "--log", Log.string(), Team1, Team2});
+  EXPECT_EQ(Run.Status, 0) << Run.Err;
+  return {Run.Out, WithoutPlayerNames(ReadWhole(Log))};
+}
+
+class RusherInPython : public testing::TestWithParam<std::string> {};
+
+TEST_P(RusherInPython, PlaysTheSameMatchAsTheLibraryOnEitherSide) {
+  const std::string& Army = GetParam();
+  const std::string Tactician = SamplePlayer("tactician").string(),
+                    Library = SamplePlayer("rusher").string();
+  const std::string Python = PythonPlayer(PythonRusher());
+  for (const bool RusherFirst : {false, true}) {
+    SCOPED_TRACE(RusherFirst ? "rusher is team 1" : "rusher is team 2");
+    const TMatch Expected =
+        RusherFirst ? Play(Army, Library, Tactician) : Play(Army, Tactician, Library);
+    const TMatch Got = RusherFirst ? Play(Army, Python, Tactician) : Play(Army, Tactician, Python);
+    EXPECT_EQ(Got.Report, Expected.Report);
+    EXPECT_FALSE(Expected.Log.empty());
+    EXPECT_TRUE(Got.Log == Expected.Log) << "the action logs differ";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(SymmetricSet, RusherInPython, testing::ValuesIn(SymmetricArmies()),
+                         [](const auto& Info) {
+                           std::string Name = "army_" + Info.param;
+                           std::replace(Name.begin(), Name.end(), ',', '_');
+                           return Name;
+                         });
+
+}  // namespace
