@@ -2,11 +2,15 @@
 // --help for the command line and the exit statuses.
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+#include <fstream>
 #include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "host/uCallTrace.h"
 #include "host/uLoader.h"
 #include "host/uMatchDriver.h"
 #include "host/uProcessPlayers.h"
@@ -62,26 +66,38 @@ int PlayInProcess(const TRunOptions& Options, TUnitManager& UnitManager, TRunLoa
   return ExitPlayed;
 }
 
+// Every seat that lives in a process of its own is watched from its host side.
+void WatchSeats(TCallTrace& Trace, const TSeating& Seating) {
+  for (size_t Row = 0; Row < Seating.Seats.size(); ++Row)
+    if (auto* Seat = dynamic_cast<TProcessSeat*>(Seating.Seats[Row].get()))
+      Trace.Watch(Seat->Host(), int32_t(Row) + 1);
+}
+
 // Each player in a process of its own.
 int PlayInProcesses(const TRunOptions& Options, TUnitManager& UnitManager, TRunLoader& Loader,
-                    const TMatchHooks& MatchHooks, TMatchResult& Result) {
+                    const TMatchHooks& MatchHooks, std::ostream* TraceStream,
+                    TMatchResult& Result) {
   TProcessOptions Process = Options.Process;
   Process.Helper = DefaultHelper();
   if (access(Process.Helper.c_str(), X_OK) != 0)
     return Usage("the player program '" + Process.Helper.string() +
                  "' cannot be run; --in-process plays without it");
+  std::optional<TCallTrace> Trace;
+  if (TraceStream) Trace.emplace(*TraceStream, UnitManager);
+  const auto LoadSeats = [&] {
+    TSeating Seating = LoadProcessSeats(Process, PluginFolder(), Options.Players, Loader.Hooks);
+    if (Trace) WatchSeats(*Trace, Seating);
+    return Seating;
+  };
   try {
-    Result = PlaySeats(
-        UnitManager, Options.Counts,
-        [&] { return LoadProcessSeats(Process, PluginFolder(), Options.Players, Loader.Hooks); },
-        MatchHooks);
+    Result = PlaySeats(UnitManager, Options.Counts, LoadSeats, MatchHooks);
   } catch (const EPlayerRefused& Error) {
     return Usage(Error.what());
   }
   return ExitPlayed;
 }
 
-int Run(const TRunOptions& Options, TReplacedFile* Log) {
+int Run(const TRunOptions& Options, TReplacedFile* Log, std::ofstream* TraceStream) {
   auto* WarField = new TWarField(8, 8);
   if (Options.Map)
     LayMap(*WarField, *Options.Map);
@@ -97,8 +113,9 @@ int Run(const TRunOptions& Options, TReplacedFile* Log) {
   };
   TMatchResult Result;
   const int Played =
-      Options.InProcess ? PlayInProcess(Options, *UnitManager, Loader, MatchHooks, Result)
-                        : PlayInProcesses(Options, *UnitManager, Loader, MatchHooks, Result);
+      Options.InProcess
+          ? PlayInProcess(Options, *UnitManager, Loader, MatchHooks, Result)
+          : PlayInProcesses(Options, *UnitManager, Loader, MatchHooks, TraceStream, Result);
   if (Played != ExitPlayed) return Played;
   nlohmann::ordered_json Summary = MatchSummary(Result, *UnitManager);
   if (Options.Map) Summary["map"] = Options.Map->Name;
@@ -140,5 +157,19 @@ int main(int argc, char** argv) {
       return Usage("cannot write the log file '" + Options.LogFile->string() +
                    "': " + Log->Error());
   }
-  return Run(Options, Log ? &*Log : nullptr);
+  std::ofstream TraceStream;
+  if (Options.TraceFile) {
+    TraceStream.open(*Options.TraceFile, std::ios::out | std::ios::trunc);
+    if (!TraceStream)
+      return Usage("cannot write the trace file '" + Options.TraceFile->string() +
+                   "': " + std::strerror(errno));
+  }
+  const int Status =
+      Run(Options, Log ? &*Log : nullptr, Options.TraceFile ? &TraceStream : nullptr);
+  if (TraceStream.is_open() && !TraceStream.flush()) {
+    std::cerr << "arena-run: the trace file '" << Options.TraceFile->string()
+              << "' could not be written\n";
+    return ExitLogFailed;
+  }
+  return Status;
 }

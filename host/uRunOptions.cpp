@@ -91,6 +91,8 @@ TRunOptions ParseRunOptions(const std::vector<std::string>& Arguments) {
       ParseArmy(Argument, Value(), Options.Counts, 3);
     else if (Argument == "--log")
       Options.LogFile = Value();
+    else if (Argument == "--trace")
+      Options.TraceFile = Value();
     else if (Argument == "--map")
       Options.Map = ReadMap(Value());
     else if (Argument == "--in-process")
@@ -115,12 +117,15 @@ TRunOptions ParseRunOptions(const std::vector<std::string>& Arguments) {
       throw EUsageError(
           "--in-process loads libraries; a protocol player is a program of its own: '" +
           Player.string() + "'");
+  if (Options.TraceFile && Options.InProcess)
+    throw EUsageError(
+        "--trace sees the calls that cross from a player's process: not with --in-process");
   return Options;
 }
 
 const char* const RunUsage =
     R"(Usage: arena-run [--team1 S,T,A] [--team2 S,T,A] [--log FILE] [--map FILE]
-                [--turn-budget MS] [--setup-budget MS] [--memory-limit MIB]
+                [--trace FILE] [--turn-budget MS] [--setup-budget MS] [--memory-limit MIB]
                 [--player-output DIR] [--in-process] [PLAYER.dll | "cmd:PROGRAM ARGS" ...]
 
 Plays one match of the arena without a window and without pauses, and prints one JSON object:
@@ -152,6 +157,12 @@ with status 7", "threw std::runtime_error: ...", "took longer than 1000 ms", "us
                   "kind": "utTank", "health": h}, unit being the unit's place in the roster,
                  a {"type": "turn", ...} line before each turn, and the result last; the file
                  is put in place only once it is whole, and never over a player file
+  --trace FILE   writes every call each player makes to FILE as JSON Lines, in order:
+                 {"team": t, "call": "#4.Move(dUp) -> false", "method": "Move",
+                  "arguments": "dUp", "answer": "false", "unit": i, "reason": "lake",
+                  "why": "the cell is a lake"}; unit for calls on units, reason and why for a
+                 refused Place, Move or Shoot. Not with --in-process: calls are seen where
+                 they cross from a player's process
   --map FILE     plays on the map of FILE instead of the standard map: eight lines of eight
                  cells, '.' field, 'F' forest, 'L' lake, '#' comment lines; the bundled maps
                  are in the folder maps beside this program
@@ -179,5 +190,5 @@ Exit status:
   1  with --in-process: a player raised an error; its message is on standard error
   2  a bad argument, count, option, map or player file; nothing was played
   3  a player reports the wrong release number; the match was played all the same
-  4  the match was played and reported, but the log file could not be written
+  4  the match was played and reported, but the log or trace file could not be written
 )";

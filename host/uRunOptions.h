@@ -20,8 +20,9 @@ class EUsageError : public std::runtime_error {
 struct TRunOptions {
   TArmyCounts Counts = {"4", "1", "2", "4", "1", "2"};
   std::optional<std::filesystem::path> LogFile;
-  std::optional<TMap> Map;                     // none: the standard map
-  std::vector<std::filesystem::path> Players;  // empty: the plug-in folder
+  std::optional<std::filesystem::path> TraceFile;  // every call players make, with reasons
+  std::optional<TMap> Map;                         // none: the standard map
+  std::vector<std::filesystem::path> Players;      // empty: the plug-in folder
   bool Help = false;
   bool Version = false;
   bool InProcess = false;   // the libraries loaded into arena-run itself

@@ -4,7 +4,9 @@
 
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "maps/uMapFile.h"
 #include "rules/uUnitManager.h"
@@ -62,7 +64,8 @@ TEST(ArenaRun, ABadCommandLinePlaysNothing) {
   for (const std::string Arguments :
        {"--team1 4,1", "--team2 4,1,2,3", "--team1 a,1,2", "--team2 4,,2",
         "--team1 4,1,99999999999", "--log", "--frobnicate", "/no/such/player.dll",
-        "--log /no/such/folder/log.jsonl"}) {
+        "--log /no/such/folder/log.jsonl", "--trace", "--trace /no/such/folder/trace.jsonl",
+        "--trace trace.jsonl --in-process"}) {
     const TRun Run = RunArena(Arguments);
     EXPECT_EQ(Run.Status, 2) << Arguments;
     EXPECT_EQ(Run.Out, "") << Arguments;
@@ -211,6 +214,42 @@ TEST(ArenaRun, VersionIsOneLineOfNameAndVersion) {
 const char* const ActionNames[] = {"atAdd",        "atMove", "atShoot",
                                    "atTakeDamage", "atDie",  "atExplosion"};
 const char* const KindNames[] = {"utError", "utSoldier", "utTank", "utArtillery"};
+
+// Every command a player gives is in the trace with its answer: the accepted moves and shots are
+// the log's, one for one, and every refused one carries a reason the rules give.
+TEST(ArenaRun, TheTraceHoldsEveryCommandWithTheRulesReasonForEachRefusal) {
+  TPlayerFolder Scratch;
+  const auto LogFile = Scratch.Path() / "log.jsonl", TraceFile = Scratch.Path() / "trace.jsonl";
+  const TRun Run = RunArena("--team1 2,1,1 --team2 2,1,1 --log " + Quoted(LogFile) + " --trace " +
+                            Quoted(TraceFile) + " " + Player(SamplePlayer("tactician")) + " " +
+                            Player(SamplePlayer("rusher")));
+  ASSERT_EQ(Run.Status, 0) << Run.Err;
+  std::map<std::string, int32_t> Accepted, Records;
+  std::set<std::string> Reasons;
+  for (const std::string& Line : LogLines(ReadFile(TraceFile))) {
+    const auto Call = nlohmann::json::parse(Line);
+    ASSERT_TRUE(Call.at("team") == 1 || Call.at("team") == 2) << Line;
+    const std::string Method = Call.at("method");
+    if (Method != "Move" && Method != "Shoot" && Method != "Place") continue;
+    ASSERT_TRUE(Call.contains("unit")) << Line;
+    if (Call.at("answer") == "true") {
+      ++Accepted[Method];
+      EXPECT_FALSE(Call.contains("reason")) << Line;
+    } else {
+      Reasons.insert(Call.at("reason").get<std::string>());
+    }
+  }
+  for (const std::string& Line : LogLines(ReadFile(LogFile)))
+    ++Records[nlohmann::json::parse(Line).value("type", "")];
+  EXPECT_EQ(Accepted["Move"], Records["atMove"]) << "every move in the log was a traced command";
+  EXPECT_EQ(Accepted["Shoot"], Records["atShoot"]);
+  EXPECT_GT(Accepted["Shoot"], 0);
+  std::set<std::string> Known;
+  for (int32_t R = rfNone + 1; R < RefusalCount; ++R)
+    Known.insert(RefusalName(TRefusal(R)));
+  for (const std::string& Reason : Reasons)
+    EXPECT_TRUE(Known.count(Reason)) << Reason;
+}
 
 // The log file is a replay: a header, the action log's records exactly as the rules wrote them
 // with a turn line before each turn's records, and the printed result last.
