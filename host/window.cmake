@@ -21,7 +21,8 @@ arena_install_program(arena)
 add_dependencies(arena qei assets)
 
 # What `make run` builds before it opens the window: the program with the engine and the pictures
-# it depends on, and the two default players of its plug-in folder. A folder whose files the
+# it depends on, the program the players run in, and the two default players of its plug-in
+# folder. A folder whose files the
 # window needs adds them with add_dependencies(window ...).
 add_custom_target(window)
-add_dependencies(window arena tactician rusher)
+add_dependencies(window arena arena-player tactician rusher)

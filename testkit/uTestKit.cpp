@@ -1,13 +1,19 @@
 #include "testkit/uTestKit.h"
 
+#include <dlfcn.h>
+
+#include <chrono>
+#include <map>
 #include <sstream>
 
+#include "host/uCallTrace.h"
 #include "host/uHostExports.h"
 #include "host/uLoader.h"
 #include "model/uArtillery.h"
 #include "model/uSoldier.h"
 #include "model/uTank.h"
 #include "model/uWarField.h"
+#include "player_process/uPlayerProcess.h"
 #include "rules/uUnitManager.h"
 #include "testkit/uDiagram.h"
 
@@ -93,25 +99,65 @@ class TMatchScope {
   TMatchScope& operator=(const TMatchScope&) = delete;
 };
 
+// The arena's player program, which lives beside the kit (in the build's program folder, and in
+// the installed arena's).
+std::filesystem::path PlayerProgram() {
+  Dl_info Info{};
+  if (!dladdr(reinterpret_cast<void*>(&PlayerProgram), &Info) || !Info.dli_fname) return {};
+  return std::filesystem::path(Info.dli_fname).parent_path() / "arena-player";
+}
+
+TCall CallOf(const nlohmann::ordered_json& Line) {
+  return {Line.at("call"), Line.at("method"), Line.value("unit", -1), Line.contains("reason"),
+          Line.value("reason", std::string())};
+}
+
 }  // namespace
 
+// The player runs in a process of its own for each team it commands, as in a match, and the kit
+// watches its calls where the arena does: at the boundary's host side.
 struct TPlayer::TLoaded {
-  TDLLInfo Row;
+  std::filesystem::path Library;
+  std::map<int32_t, std::unique_ptr<TProcessSeat>> Seats;  // by team
+  const TUnitManager* Manager = nullptr;                   // of the call under way
+  std::vector<TCall> Calls;
+
+  // The seat of Team, started the first time it is wanted.
+  TProcessSeat& Seat(int32_t Team) {
+    std::unique_ptr<TProcessSeat>& Seat = Seats[Team];
+    if (Seat) return *Seat;
+    TProcessOptions Options;
+    Options.Helper = PlayerProgram();
+    // A test may stop in a debugger or run under a sanitizer: budgets for people, not matches.
+    Options.TurnBudget = Options.SetupBudget = std::chrono::minutes(1);
+    TLaunch Launch = LaunchPlayer(Options, Library, Team);
+    if (Launch.Outdated) throw EPlayerError(OutdatedMessage(Library.filename().string()));
+    if (!Launch.Seat)
+      throw EPlayerError(Library.string() + ": " + (Launch.Fault ? *Launch.Fault : Launch.Refusal));
+    Seat = std::move(Launch.Seat);
+    TPlayerHost& Host = Seat->Host();
+    Host.SetObserver([this, &Host, Team](const TRequest& Request, const TAnswer& Answer) {
+      Calls.push_back(CallOf(TraceLine(*Manager, Host, Team, Request, Answer)));
+    });
+    return *Seat;
+  }
+
+  // Starts an entry call on Manager's position.
+  TProcessSeat& Begin(const TUnitManager& Position, int32_t Team) {
+    Manager = &Position;
+    Calls.clear();
+    return Seat(Team);
+  }
+
+  // Raises the fault of an entry call (a crash, an error the player raised), if it had one.
+  void Check(const TFaultReason& Fault) const {
+    if (Fault) throw EPlayerError(Library.filename().string() + ": " + *Fault);
+  }
 };
 
-TPlayer::TPlayer(const std::filesystem::path& Library) {
-  std::vector<TDLLInfo> Table;
-  std::string Outdated;
-  try {
-    LoadDllFiles(Table, {Library}, {[&](const std::string& Message) { Outdated = Message; }, {}});
-  } catch (const std::exception& Error) {
-    throw EPlayerError(Error.what());
-  }
-  if (!Outdated.empty()) throw EPlayerError(Outdated);
-  if (Table.empty())
-    throw EPlayerError(Library.string() +
-                       ": no player library: it does not load, or lacks \"Proceed2\"");
-  FLoaded = std::make_unique<TLoaded>(TLoaded{Table.front()});
+TPlayer::TPlayer(const std::filesystem::path& Library) : FLoaded(std::make_unique<TLoaded>()) {
+  FLoaded->Library = std::filesystem::absolute(Library);
+  FLoaded->Seat(1);
 }
 
 TPlayer::~TPlayer() = default;
@@ -125,8 +171,11 @@ TOutcome TPlayer::Proceed(std::string_view Diagram) {
   const TEnemyUnitList& EnemyUnits = Manager.GetVisibleUnitsList(Position.Turn);
   const TWarUnitList& YourUnits = Manager.GetTeamUnitsList(Position.Turn);
   const int32_t First = Manager.ActionsList().Count();
-  FLoaded->Row.Proceed(&YourUnits, &EnemyUnits, Board.Field);
-  return Observe(Manager, Position, First);
+  TProcessSeat& Seat = FLoaded->Begin(Manager, Position.Turn);
+  FLoaded->Check(Seat.Proceed(&YourUnits, &EnemyUnits, Board.Field));
+  TOutcome Outcome = Observe(Manager, Position, First);
+  Outcome.Calls = std::move(FLoaded->Calls);
+  return Outcome;
 }
 
 TOutcome TPlayer::PlaceUnits(std::string_view Diagram, int32_t Team, int32_t Soldiers,
@@ -141,8 +190,12 @@ TOutcome TPlayer::PlaceUnits(std::string_view Diagram, int32_t Team, int32_t Sol
   const TMatchScope Scope(&Manager);
   Manager.SetTeamTurn(0);
   const int32_t First = Manager.ActionsList().Count();
-  if (FLoaded->Row.Place) FLoaded->Row.Place(Team, &Manager.GetTeamUnitsList(Team), Board.Field);
-  return Observe(Manager, Position, First);
+  TProcessSeat& Seat = FLoaded->Begin(Manager, Team);
+  if (Seat.HasPlace())
+    FLoaded->Check(Seat.Place(Team, &Manager.GetTeamUnitsList(Team), Board.Field));
+  TOutcome Outcome = Observe(Manager, Position, First);
+  Outcome.Calls = std::move(FLoaded->Calls);
+  return Outcome;
 }
 
 std::vector<TCall> TOutcome::Refusals() const {

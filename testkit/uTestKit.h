@@ -43,8 +43,9 @@ class EDiagramError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// A player library that the arena would not play: it does not load, lacks "Proceed2", or reports
-// another release number.
+// A player library that the arena would not play (it does not load, lacks "Proceed2", or reports
+// another release number), or one whose call faulted: it crashed, raised an error, or took more
+// than a minute.
 class EPlayerError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -83,8 +84,8 @@ struct TCall {
 // What one call of an entry point did.
 struct TOutcome {
   std::vector<TRecord> Records;  // the records the call added to the action log, in order
-  // Every call the player made, in order. Not yet recorded: the kit calls the library directly,
-  // and calls are seen only where they cross the player boundary's host side.
+  // Every call the player made, in order, as arena-run --trace writes them. A query repeated with
+  // nothing changed in between is answered in the player's process and listed once.
   std::vector<TCall> Calls;
   std::vector<TUnitView> Units;  // the whole roster afterwards
   std::vector<std::string> Map;  // the map's rows, as a map file writes them
@@ -98,8 +99,9 @@ struct TOutcome {
   std::string Diagram() const;
 };
 
-// A player library, loaded as the arena loads it. It stays loaded for the rest of the process,
-// so its globals carry over from one call to the next, as they do from turn to turn in a match.
+// A player library, run as the arena runs it: in a process of its own (the arena's program
+// arena-player, beside the kit), which lives as long as this object, so the library's globals
+// carry over from one call to the next, as they do from turn to turn in a match.
 class TPlayer {
  public:
   explicit TPlayer(const std::filesystem::path& Library);

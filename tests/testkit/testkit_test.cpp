@@ -2,7 +2,9 @@
 // the real rules, and what the kit shows of it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "testkit/uTestKit.h"
 
@@ -38,6 +40,44 @@ TEST(TestKit, RusherFiresAtTheSoldierItSeesAndTheForestSparesOnePoint) {
   EXPECT_EQ(Outcome.UnitAt({2, 3})->Health, 4);
   const std::string After = std::string(TankFacesSoldier) + "health 2 3 4\n";
   EXPECT_EQ(Outcome.Diagram(), After) << "the diagram afterwards reads as the one before, hurt";
+}
+
+TEST(TestKit, EveryCallIsThereWithItsAnswer) {
+  testkit::TPlayer Rusher(Sample("rusher"));
+  const testkit::TOutcome Outcome = Rusher.Proceed(TankFacesSoldier);
+  ASSERT_FALSE(Outcome.Calls.empty());
+  EXPECT_EQ(Outcome.Calls.front().Text, "#1.Count() -> 1") << "rusher reads its own list first";
+  const auto Shot = std::find_if(Outcome.Calls.begin(), Outcome.Calls.end(),
+                                 [](const testkit::TCall& Call) { return Call.Method == "Shoot"; });
+  ASSERT_NE(Shot, Outcome.Calls.end());
+  EXPECT_EQ(Shot->Unit, 0);
+  EXPECT_EQ(Shot->Text.substr(Shot->Text.find('.')), ".Shoot(2, 3) -> true");
+  EXPECT_TRUE(Outcome.Refusals().empty());
+}
+
+TEST(TestKit, RefusedCommandsComeWithTheRulesReasons) {
+  testkit::TPlayer Stubborn(STUBBORN_PLAYER);
+  // The soldier on the top row cannot step up; the artillery can, and may fire anywhere; the
+  // tank steps up and aims off its lines.
+  const testkit::TOutcome Outcome = Stubborn.Proceed(R"(
+turn 1
+........  s.......
+........  ........
+...LL...  ........
+..FFFF..  ........
+..FFFF..  a.......
+...LL...  ........
+........  .t......
+........  ........
+)");
+  std::vector<std::string> Refused;
+  for (const testkit::TCall& Call : Outcome.Refusals())
+    Refused.push_back(std::to_string(Call.Unit) + " " + Call.Method + " " + Call.Reason);
+  const std::vector<std::string> Expected = {"0 Move off_field", "0 Shoot not_in_line",
+                                             "2 Shoot not_in_line"};
+  EXPECT_EQ(Refused, Expected);
+  EXPECT_NE(Outcome.UnitAt({0, 3}), nullptr) << "the artillery stepped up";
+  EXPECT_NE(Outcome.UnitAt({1, 5}), nullptr) << "the tank stepped up";
 }
 
 TEST(TestKit, AFallenUnitLiesWhereTheDiagramPutsIt) {
