@@ -72,11 +72,36 @@ TEST(ArenaTournament, SamplesAndAFaultyPlayerEndAsTheyMust) {
   EXPECT_EQ(Standings.at("matrix").at("points").at(0).at(1), 2)
       << "tactician took both from rusher";
 
+  for (const TStoredMatch& Match : TTournamentDb(Db, TTournamentDb::TMode::Read).Matches()) {
+    const bool Thrower =
+        Match.Record.Team1.Name == "tp_thrower" || Match.Record.Team2.Name == "tp_thrower";
+    EXPECT_EQ(Match.Record.Outcome == "forfeit", Thrower) << Match.Record.Outcome;
+    if (Thrower) {
+      EXPECT_NE(Match.Record.Fault.find("the thrower gives up"), std::string::npos)
+          << Match.Record.Fault;
+    }
+  }
+
   const auto Before = StoredMatches(Db);
   EXPECT_EQ(Before.size(), 12u);
   const TChildResult Again = Tournament(Arguments);
   EXPECT_EQ(Again.ExitStatus, 0) << Again.Err;
+  EXPECT_NE(Again.Err.find("12/12 matches, 0.0/s"), std::string::npos)
+      << "nothing is played again: " << Again.Err;
   EXPECT_EQ(StoredMatches(Db), Before) << "nothing stored twice";
+}
+
+// A player that never ends its turn forfeits within the turn budget the tournament hands on.
+TEST(ArenaTournament, HandsItsLimitsOnToEveryMatch) {
+  TScratch Scratch;
+  const TChildResult Run =
+      Tournament({"--db", Scratch / "t.sqlite", "--json", "--quiet", "--turn-budget", "300",
+                  "--memory-limit", "512", HostilePlayer("hp_loop"), SamplePlayer("idle")});
+  ASSERT_EQ(Run.ExitStatus, 0) << Run.Err;
+  EXPECT_EQ(PlayerNamed(json::parse(Run.Out), "hp_loop").at("faults"), 2);
+  for (const TStoredMatch& Match :
+       TTournamentDb(Scratch / "t.sqlite", TTournamentDb::TMode::Read).Matches())
+    EXPECT_NE(Match.Record.Fault.find("300 ms"), std::string::npos) << Match.Record.Fault;
 }
 
 TEST(ArenaTournament, TheTableShowsStandingsAndTheScoreMatrix) {

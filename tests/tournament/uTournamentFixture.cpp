@@ -18,6 +18,10 @@ std::filesystem::path TestPlayer(const std::string& Name) {
   return std::filesystem::path(ARENA_TEST_PLAYERS_DIR) / (Name + ".dll");
 }
 
+std::filesystem::path HostilePlayer(const std::string& Name) {
+  return std::filesystem::path(ARENA_HOSTILE_PLAYERS_DIR) / (Name + ".dll");
+}
+
 std::string TournamentProgram() {
   return ARENA_TOURNAMENT;
 }

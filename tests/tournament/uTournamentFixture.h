@@ -9,8 +9,9 @@
 #include "tournament/uChildProcess.h"
 #include "tournament/uStandings.h"
 
-std::filesystem::path SamplePlayer(const std::string& Name);  // idle, rusher, tactician
-std::filesystem::path TestPlayer(const std::string& Name);    // the host tests' players
+std::filesystem::path SamplePlayer(const std::string& Name);   // idle, rusher, tactician
+std::filesystem::path TestPlayer(const std::string& Name);     // the host tests' players
+std::filesystem::path HostilePlayer(const std::string& Name);  // the player process tests' ones
 std::string TournamentProgram();
 
 // A folder of one test's own, removed afterwards.
