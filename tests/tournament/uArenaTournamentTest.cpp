@@ -142,7 +142,7 @@ TEST(ArenaTournament, PlaysEveryMapByNameOrFile) {
       }());
   const TChildResult Run = Tournament({"--db", Scratch / "t.sqlite", "--json", "--quiet", "--maps",
                                        "standard,fords," + (Scratch / "all-forest.map").string(),
-                                       SamplePlayer("idle"), SamplePlayer("rusher")});
+                                       SamplePlayer("tactician"), SamplePlayer("rusher")});
   ASSERT_EQ(Run.ExitStatus, 0) << Run.Err;
   std::map<std::string, int> Maps;
   for (const TStoredMatch& Match :
