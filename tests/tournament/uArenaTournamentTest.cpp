@@ -36,11 +36,15 @@ void WriteSmallArmies(const std::filesystem::path& File) {
   WriteFile(File, "1,0,0 1,0,0\n0,1,0 0,0,1\n1,1,1 1,1,1\n4,1,2 4,1,2\n");
 }
 
+// Budgets no well-behaved sample can exceed, however slow the build or busy the machine, for the
+// tests whose outcomes must not depend on the time a match takes.
+const std::vector<std::string> AmpleBudgets = {"--turn-budget", "60000", "--setup-budget", "60000"};
+
 TEST(ArenaTournament, SamplesAndAFaultyPlayerEndAsTheyMust) {
   TScratch Scratch;
   const std::string Db = Scratch / "t.sqlite";
-  const auto Arguments =
-      With({"--db", Db, "--json", "-j", "4"}, With(Samples(), {TestPlayer("tp_thrower").string()}));
+  const auto Arguments = With(With({"--db", Db, "--json", "-j", "4"}, AmpleBudgets),
+                              With(Samples(), {TestPlayer("tp_thrower").string()}));
   const TChildResult Run = Tournament(Arguments);
   // The thrower's process ends with its error: it forfeits every match, and every match counts.
   EXPECT_EQ(Run.ExitStatus, 0) << Run.Err;
@@ -164,7 +168,9 @@ TEST(ArenaTournament, ResumesAfterKill9AsIfNeverStopped) {
   TScratch Scratch;
   WriteSmallArmies(Scratch / "armies.txt");
   const auto Arguments = [&](const std::string& Db) {
-    return With({"--db", Db, "--armies", Scratch / "armies.txt", "--quiet", "-j", "4"}, Samples());
+    return With(
+        With({"--db", Db, "--armies", Scratch / "armies.txt", "--quiet", "-j", "4"}, AmpleBudgets),
+        Samples());
   };
   const auto Start = std::chrono::steady_clock::now();
   ASSERT_EQ(Tournament(Arguments(Scratch / "whole.sqlite")).ExitStatus, 0);
@@ -210,7 +216,7 @@ TEST(ArenaTournament, APlanRunByGnuParallelImportsToTheDirectStandings) {
   std::filesystem::copy_file(SamplePlayer("rusher"), Odd);
   const std::vector<std::string> Players = {SamplePlayer("idle"), Odd, SamplePlayer("tactician")};
   const auto Common = [&](const std::string& Db) {
-    return std::vector<std::string>{"--db", Db, "--armies", Scratch / "armies.txt", "--quiet"};
+    return With({"--db", Db, "--armies", Scratch / "armies.txt", "--quiet"}, AmpleBudgets);
   };
   ASSERT_EQ(Tournament(With(Common(Scratch / "direct.sqlite"), Players)).ExitStatus, 0);
 
