@@ -2,27 +2,12 @@
 
 #include <algorithm>
 
-#include "model/uArtillery.h"
-#include "model/uSoldier.h"
-#include "model/uTank.h"
-
-int32_t FullHealth(TWarUnitType Kind) {
-  switch (Kind) {
-    case utSoldier:
-      return TSoldier::KindHealth;
-    case utTank:
-      return TTank::KindHealth;
-    case utArtillery:
-      return TArtillery::KindHealth;
-    default:
-      return 0;
-  }
-}
+#include "model/uKindHealth.h"
 
 std::vector<TBoardUnit> BoardAfter(const TReplay& Replay, size_t Count) {
   std::vector<TBoardUnit> Board;
   for (const TReplayUnit& Unit : Replay.Roster)
-    Board.push_back({Unit.Kind, Unit.Team, {-1, -1}, FullHealth(Unit.Kind)});
+    Board.push_back({Unit.Kind, Unit.Team, {-1, -1}, KindFullHealth(Unit.Kind)});
   Count = std::min(Count, Replay.Records.size());
   for (size_t I = 0; I < Count; ++I) {
     const TReplayRecord& Record = Replay.Records[I];

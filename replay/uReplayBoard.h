@@ -20,5 +20,3 @@ struct TBoardUnit {
 // The roster after the first Count records of Replay (all of them when Count is larger).
 std::vector<TBoardUnit> BoardAfter(const TReplay& Replay, size_t Count);
 
-// A kind's full health; 0 for a value that names no kind.
-int32_t FullHealth(TWarUnitType Kind);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "model/uArtillery.h"
+#include "model/uKindHealth.h"
 #include "model/uSoldier.h"
 #include "model/uTank.h"
 #include "replay/uReplayBoard.h"
@@ -53,7 +54,7 @@ std::vector<TRef<IInternalWarUnit>> StandIns(const TReplay& Replay) {
     const TReplayRecord* Record = Arrival[I];
     TRef<IInternalWarUnit> Unit =
         MakeStandIn(Replay.Roster[I], Record ? Record->End : TPoint{-1, -1});
-    if (Record) Unit->TakeDamage(FullHealth(Replay.Roster[I].Kind) - Record->Health);
+    if (Record) Unit->TakeDamage(KindFullHealth(Replay.Roster[I].Kind) - Record->Health);
     Units.push_back(std::move(Unit));
   }
   return Units;

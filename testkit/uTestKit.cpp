@@ -9,9 +9,7 @@
 #include "host/uCallTrace.h"
 #include "host/uHostExports.h"
 #include "host/uLoader.h"
-#include "model/uArtillery.h"
-#include "model/uSoldier.h"
-#include "model/uTank.h"
+#include "model/uKindHealth.h"
 #include "model/uWarField.h"
 #include "player_process/uPlayerProcess.h"
 #include "rules/uUnitManager.h"
@@ -28,17 +26,6 @@ const char* const StateNames[] = {"usReady", "usMoved", "usDone"};
 
 const char* Named(const char* const* Names, size_t Count, size_t Value) {
   return Value < Count ? Names[Value] : "?";
-}
-
-int32_t FullHealth(TWarUnitType Kind) {
-  switch (Kind) {
-    case utSoldier:
-      return TSoldier::KindHealth;
-    case utTank:
-      return TTank::KindHealth;
-    default:
-      return TArtillery::KindHealth;
-  }
 }
 
 // The field and the rules of one position. Both pin themselves, as in the arena.
@@ -224,7 +211,7 @@ std::string TOutcome::Diagram() const {
       char& Letter = Rows[size_t(Cell.Y)][size_t(Cell.X)];
       if (Letter != '.') continue;
       Letter = UnitLetter(Unit.Team, Unit.Kind);
-      if (Unit.Health != FullHealth(Unit.Kind))
+      if (Unit.Health != KindFullHealth(Unit.Kind))
         Hurt << "health " << Cell.X << " " << Cell.Y << " " << Unit.Health << "\n";
     }
   std::ostringstream Out;
