@@ -27,6 +27,17 @@ bool Intersect(const TRect& A, const TRect& B, TRect& Out) {
   return true;
 }
 
+// The box a draw may touch, given its corners: far positions are brought near the frame, one
+// pixel beyond each edge, so that the box stays small whatever the draw's own position.
+TRect NearBox(int64_t Left, int64_t Top, int64_t Right, int64_t Bottom, int32_t Width,
+              int32_t Height) {
+  const int64_t L = std::clamp<int64_t>(Left, -1, Width + 1);
+  const int64_t T = std::clamp<int64_t>(Top, -1, Height + 1);
+  const int64_t R = std::clamp<int64_t>(Right, -1, Width + 1);
+  const int64_t B = std::clamp<int64_t>(Bottom, -1, Height + 1);
+  return TRect{int32_t(L), int32_t(T), int32_t(R - L), int32_t(B - T)};
+}
+
 }  // namespace
 
 void TRetainedFrame::Reset(uint32_t* Pixels, int32_t Width, int32_t Height) {
@@ -70,11 +81,6 @@ void TRetainedFrame::Record(TCommand Command) {
 void TRetainedFrame::Draw(const std::shared_ptr<const TImage>& Image, const TRect& Source,
                           bool SourceOpaque, int64_t X, int64_t Y, const TComposition& How) {
   if (!FPixels || !Image) return;
-  // Far positions are brought near the frame for the box; the draw keeps its own.
-  const int64_t Left = std::clamp<int64_t>(X, -1, FWidth + 1);
-  const int64_t Top = std::clamp<int64_t>(Y, -1, FHeight + 1);
-  const int64_t Right = std::clamp<int64_t>(X + Source.Width, -1, FWidth + 1);
-  const int64_t Bottom = std::clamp<int64_t>(Y + Source.Height, -1, FHeight + 1);
   TCommand Command;
   Command.Image = Image;
   Command.Source = Source;
@@ -82,7 +88,8 @@ void TRetainedFrame::Draw(const std::shared_ptr<const TImage>& Image, const TRec
   Command.X = X;
   Command.Y = Y;
   Command.How = How;
-  Command.Box = TRect{int32_t(Left), int32_t(Top), int32_t(Right - Left), int32_t(Bottom - Top)};
+  // The draw keeps its own position; only its box is brought near the frame.
+  Command.Box = NearBox(X, Y, X + Source.Width, Y + Source.Height, FWidth, FHeight);
   Record(std::move(Command));
 }
 
@@ -93,11 +100,6 @@ void TRetainedFrame::DrawScaled(const std::shared_ptr<const TImage>& Image, cons
   if (!PixelOf(X, X0) || !PixelOf(Y, Y0) || !PixelOf(X + Source.Width * Scale, X1) ||
       !PixelOf(Y + Source.Height * Scale, Y1))
     return;
-  const int64_t Left = std::clamp<int64_t>(X0, -1, FWidth + 1);
-  const int64_t Top = std::clamp<int64_t>(Y0, -1, FHeight + 1);
-  // The painter may touch the pixel its far edge falls in.
-  const int64_t Right = std::clamp<int64_t>(X1 + 1, -1, FWidth + 1);
-  const int64_t Bottom = std::clamp<int64_t>(Y1 + 1, -1, FHeight + 1);
   TCommand Command;
   Command.Image = Image;
   Command.Source = Source;
@@ -106,7 +108,8 @@ void TRetainedFrame::DrawScaled(const std::shared_ptr<const TImage>& Image, cons
   Command.FY = Y;
   Command.Scale = Scale;
   Command.How = How;
-  Command.Box = TRect{int32_t(Left), int32_t(Top), int32_t(Right - Left), int32_t(Bottom - Top)};
+  // The painter may touch the pixel its far edge falls in.
+  Command.Box = NearBox(X0, Y0, X1 + 1, Y1 + 1, FWidth, FHeight);
   Record(std::move(Command));
 }
 
