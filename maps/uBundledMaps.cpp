@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "maps/uMapFile.h"
-#include "platform/uExecutablePath.h"
+#include "base/uExecutablePath.h"
 
 namespace {
 
