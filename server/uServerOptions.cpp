@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "host/uVersion.h"
+#include "base/uVersion.h"
 
 namespace {
 
