@@ -4,7 +4,7 @@
 #include "host/frmMain.h"
 #include "host/frmSettings.h"
 #include "host/uArenaCommandLine.h"
-#include "platform/uGuardedMain.h"
+#include "base/uGuardedMain.h"
 
 static int Main(int argc, char** argv) {
   if (const std::optional<int> Status = HandleArenaCommandLine(argc, argv)) return *Status;

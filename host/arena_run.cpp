@@ -10,18 +10,18 @@
 #include <string>
 #include <vector>
 
-#include "host/uCallTrace.h"
-#include "host/uLoader.h"
-#include "host/uMatchDriver.h"
-#include "host/uProcessPlayers.h"
+#include "base/uVersion.h"
 #include "host/uRunOptions.h"
 #include "host/uRunReplay.h"
 #include "host/uRunReport.h"
-#include "host/uVersion.h"
 #include "maps/uMapFile.h"
+#include "match/uCallTrace.h"
+#include "match/uLoader.h"
+#include "match/uMatchDriver.h"
+#include "match/uProcessPlayers.h"
 #include "model/uWarField.h"
-#include "platform/uGuardedMain.h"
-#include "platform/uJsonText.h"
+#include "base/uGuardedMain.h"
+#include "base/uJsonText.h"
 #include "rules/uUnitManager.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/uJsonText.h"
+#include "base/uJsonText.h"
 
 namespace {
 

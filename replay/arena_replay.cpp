@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "base/uGuardedMain.h"
+#include "base/uVersion.h"
 #include "display/uGraphics.h"
-#include "host/uVersion.h"
-#include "platform/uGuardedMain.h"
 #include "replay/frmReplay.h"
 #include "replay/uProgressBar.h"
 #include "replay/uReplayExport.h"

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <fstream>
 
-#include "platform/uJsonText.h"
+#include "base/uJsonText.h"
 #include "replay/uReplayNames.h"
 #include "replay/uReplayWriter.h"
 

@@ -4,7 +4,7 @@
 
 #include "maps/uMapFile.h"
 #include "model/uWarField.h"
-#include "platform/uJsonText.h"
+#include "base/uJsonText.h"
 #include "replay/uReplayNames.h"
 #include "rules/uUnitManager.h"
 

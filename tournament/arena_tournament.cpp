@@ -7,8 +7,8 @@
 #include <iostream>
 #include <thread>
 
-#include "platform/uGuardedMain.h"
-#include "platform/uJsonText.h"
+#include "base/uGuardedMain.h"
+#include "base/uJsonText.h"
 #include "tournament/uHtmlReport.h"
 #include "tournament/uPlanImport.h"
 #include "tournament/uStandingsOutput.h"

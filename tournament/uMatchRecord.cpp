@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <set>
 
-#include "platform/uJsonText.h"
+#include "base/uJsonText.h"
 #include "tournament/uSha256.h"
 
 namespace {

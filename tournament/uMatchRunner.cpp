@@ -5,7 +5,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/uJsonText.h"
+#include "base/uJsonText.h"
 #include "tournament/uChildProcess.h"
 
 std::vector<std::string> RunnerArguments(const TMatchRecord& Record,

@@ -1,8 +1,8 @@
-#include "host/uCallTrace.h"
+#include "match/uCallTrace.h"
 
 #include <string>
 
-#include "platform/uJsonText.h"
+#include "base/uJsonText.h"
 #include "rules/uUnitManager.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <vector>
 
-#include "host/uLoader.h"
-#include "host/uMatchDriver.h"
+#include "match/uLoader.h"
+#include "match/uMatchDriver.h"
 #include "player_process/uPlayerProcess.h"
 
 // The seats for Files, or for the libraries of Folder when Files is empty. A library whose

@@ -1,4 +1,4 @@
-#include "platform/uGuardedMain.h"
+#include "base/uGuardedMain.h"
 
 #include <csignal>
 #include <exception>
