@@ -1,5 +1,6 @@
 #include "match/uProcessPlayers.h"
 
+#include "match/uHostExports.h"
 #include "protocol/uProtocolSeat.h"
 
 namespace {
@@ -38,8 +39,9 @@ bool Seat(TSeating& Seating, const TProcessOptions& Options, const std::filesyst
   // What starting a player raises was met while starting that player: its team's fault.
   try {
     if (Command)
-      return Seat(Seating, LaunchProtocolPlayer(Options, Player.string(), Team), Name, Named,
-                  Hooks);
+      return Seat(Seating,
+                  LaunchProtocolPlayer(Options, Player.string(), Team, *MatchUnitManager()), Name,
+                  Named, Hooks);
     return Seat(Seating, LaunchPlayer(Options, Player, Team), Name, Named, Hooks);
   } catch (const std::exception& Error) {
     Seating.Fault = TFault{Team, Name, TEntry::Load, 0, Error.what()};
