@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "base/uJsonText.h"
 #include "rules/uUnitManager.h"
 
 namespace {
@@ -87,6 +88,6 @@ void TCallTrace::Watch(TPlayerHost& Host, int32_t Team) {
   WatchCalls(Host, Team,
              {[this]() -> const TUnitManager& { return FUnitManager; }, [this] { return FRound; }},
              [this](const nlohmann::ordered_json& Line) {
-               if (!FRefusedOnly || Line.contains("reason")) FStream << Line.dump() << '\n';
+               if (!FRefusedOnly || Line.contains("reason")) FStream << JsonText(Line) << '\n';
              });
 }
