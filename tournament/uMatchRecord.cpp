@@ -237,7 +237,7 @@ TMatchRecord RecordFromJson(const nlohmann::json& Json) {
 
 void ReadRunnerReport(TMatchRecord& Record, int ExitStatus, int Signal, const std::string& Out,
                       const std::string& Err) {
-  if (ExitStatus == 2) throw ETournamentInput("arena-run refused the match: " + LastLine(Err));
+  if (ExitStatus == 2) throw ETournamentInput("arena-run refused the match: " + RunnerProblem(Err));
   if (ExitStatus < 0)
     return MarkError(Record, "arena-run died of signal " + std::to_string(Signal), Err);
   // Status 4: the match was played and reported, but its replay could not be written.
@@ -270,4 +270,15 @@ void ReadRunnerReport(TMatchRecord& Record, int ExitStatus, int Signal, const st
   } catch (const ETournamentInput& Error) {
     MarkError(Record, std::string("arena-run's report is wrong: ") + Error.what(), Err);
   }
+}
+
+std::string RunnerProblem(const std::string& Err) {
+  constexpr std::string_view Prefix = "arena-run: ";
+  for (size_t Start = 0; Start < Err.size();) {
+    const size_t End = std::min(Err.find('\n', Start), Err.size());
+    if (Err.compare(Start, Prefix.size(), Prefix) == 0)
+      return Err.substr(Start + Prefix.size(), End - Start - Prefix.size());
+    Start = End + 1;
+  }
+  return LastLine(Err);
 }

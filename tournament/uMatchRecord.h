@@ -83,3 +83,7 @@ TMatchRecord RecordFromJson(const nlohmann::json& Json);
 // way. A replay the runner could not write (status 4) is no longer named.
 void ReadRunnerReport(TMatchRecord& Record, int ExitStatus, int Signal, const std::string& Out,
                       const std::string& Err);
+
+// What a runner that refused its command line said of the problem: its first line of its own
+// ("arena-run: ...") without the program's name, rather than the hint to try --help after it.
+std::string RunnerProblem(const std::string& Err);

@@ -25,6 +25,11 @@ std::vector<std::string> RunnerArguments(const TMatchRecord& Record,
 // ETournamentInput when arena-run refuses the command line.
 TMatchRecord PlayOne(TMatchRecord Record, const TRunnerSettings& Settings);
 
+// Why Entrant cannot serve in a match at all (a file that is no player library, one without
+// "Proceed2", a program that cannot be started), in arena-run's words; nothing when it can. It
+// plays one match of empty armies against itself, in the sandbox, as every match is played.
+std::optional<std::string> CannotServe(const TEntrant& Entrant, const TRunnerSettings& Settings);
+
 // Writes the record as JSON to File through a temporary file beside it, so that a result file
 // is whole or absent. Raises ETournamentInput when it cannot be written.
 void WriteResultFile(const std::filesystem::path& File, const TMatchRecord& Record);
