@@ -7,6 +7,7 @@
 #include <iostream>
 #include <thread>
 
+#include "base/uVersion.h"
 #include "tournament/uHtmlReport.h"
 #include "tournament/uPlanImport.h"
 #include "tournament/uStandingsOutput.h"
