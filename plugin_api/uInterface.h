@@ -162,8 +162,9 @@ constexpr TGUID IID_IEnemyWarUnit = {
 class IWarUnit : public IEnemyWarUnit {
  public:
   // Slot 6. Places an unplaced unit on a free cell of its team's edge column (team 1: X = 0,
-  // team 2: X = Height() - 1) that is not a lake. A unit that is placed already refuses, and once
-  // "PlaceUnits" has returned the host has placed every unit, so this is for "PlaceUnits".
+  // team 2: X = Height() - 1) that is not a lake. A unit that is placed already refuses. Once
+  // every library's "PlaceUnits" has returned, the host places the units still unplaced, so
+  // this is for "PlaceUnits".
   virtual bool Place(TPoint Coordinate) = 0;
   // Slot 7. Moves one cell if the unit is alive, has move points, belongs to the team whose turn
   // it is, and the cell lies on the field, is not a lake and holds no living unit. The move points
