@@ -46,8 +46,10 @@ TReplayForm::TReplayForm(const TReplay& Replay, const QString& Title)
   SpeedBox->setToolTip("Speed (+ and -)");
   StatusLabel = new QLabel;
   StatusLabel->setObjectName("StatusLabel");
+  // Names, round and result do not fit one line of the view's width: the line wraps.
+  StatusLabel->setWordWrap(true);
 
-  auto* Controls = new QHBoxLayout;
+  auto* Controls = FControls = new QHBoxLayout;
   for (QWidget* Control : {static_cast<QWidget*>(BackButton), static_cast<QWidget*>(PlayButton),
                            static_cast<QWidget*>(RecordButton), static_cast<QWidget*>(TurnButton)})
     Controls->addWidget(Control);
@@ -80,6 +82,23 @@ TReplayForm::TReplayForm(const TReplay& Replay, const QString& Title)
   FFrameClock.start(16);
   FSinceLastFrame.start();
   ShowState();
+}
+
+void TReplayForm::Show(const TReplay& Replay) {
+  FPlayer = std::make_unique<TReplayPlayer>(Replay);
+  FPlayer->SetSpeed(SpeedBox->value());
+  {
+    const QSignalBlocker Quiet(RoundSlider);
+    RoundSlider->setRange(0, FPlayer->Rounds());
+  }
+  FPlayer->SetPlaying(true);
+  ShowState();
+}
+
+QPushButton* TReplayForm::AddButton(const QString& Caption, const QString& Tip) {
+  QPushButton* Button = MakeButton(Caption, Tip);
+  FControls->addWidget(Button);
+  return Button;
 }
 
 void TReplayForm::keyPressEvent(QKeyEvent* Event) {

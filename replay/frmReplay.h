@@ -4,6 +4,7 @@
 
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
@@ -31,6 +32,12 @@ class TReplayForm : public QWidget {
 
   TReplayPlayer& Player() { return *FPlayer; }
 
+  // Shows Replay instead, from its start, playing; Replay must outlive the window or the next
+  // Show.
+  void Show(const TReplay& Replay);
+  // A button of the caller's at the end of the controls; the keys stay the window's.
+  QPushButton* AddButton(const QString& Caption, const QString& Tip);
+
  protected:
   // Space, Right, Shift+Right, Shift+Left, + and -: the window has the keys, as its buttons and
   // slider never take the focus.
@@ -42,6 +49,7 @@ class TReplayForm : public QWidget {
   void ShowState();
 
   std::unique_ptr<TReplayPlayer> FPlayer;
+  QHBoxLayout* FControls;
   QTimer FFrameClock;
   QElapsedTimer FSinceLastFrame;
 };

@@ -2,10 +2,10 @@
 
 #include <unordered_map>
 
+#include "base/uJsonText.h"
 #include "base/uVersion.h"
 #include "maps/uMapFile.h"
 #include "model/uWarField.h"
-#include "base/uJsonText.h"
 #include "replay/uReplayNames.h"
 #include "rules/uUnitManager.h"
 
