@@ -30,6 +30,9 @@ TMatchRecord PlayOne(TMatchRecord Record, const TRunnerSettings& Settings);
 // plays one match of empty armies against itself, in the sandbox, as every match is played.
 std::optional<std::string> CannotServe(const TEntrant& Entrant, const TRunnerSettings& Settings);
 
+// The version of the result files written; files of a later version are refused.
+constexpr int32_t ResultFileVersion = 1;
+
 // Writes the record as JSON to File through a temporary file beside it, so that a result file
 // is whole or absent. Raises ETournamentInput when it cannot be written.
 void WriteResultFile(const std::filesystem::path& File, const TMatchRecord& Record);
