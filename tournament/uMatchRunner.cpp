@@ -20,7 +20,16 @@ std::vector<std::string> RunnerArguments(const TMatchRecord& Record,
 }
 
 TMatchRecord PlayOne(TMatchRecord Record, const TRunnerSettings& Settings) {
-  const TChildResult Child = RunChild(RunnerArguments(Record, Settings));
+  TChildLimits Limits;
+  Limits.Timeout = Settings.MatchTimeout;
+  const TChildResult Child = RunChild(RunnerArguments(Record, Settings), Limits);
+  if (Child.TimedOut) {
+    MarkError(Record,
+              "arena-run ran longer than the match timeout of " +
+                  std::to_string(Settings.MatchTimeout.count()) + " s and was killed",
+              Child.Err);
+    return Record;
+  }
   ReadRunnerReport(Record, Child.ExitStatus, Child.Signal, Child.Out, Child.Err);
   return Record;
 }

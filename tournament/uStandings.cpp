@@ -77,6 +77,12 @@ TStandings ComputeStandings(const std::vector<TStoredEntrant>& Entrants,
   for (const TStoredMatch& Match : Matches) {
     const TMatchRecord& Record = Match.Record;
     const std::optional<double> Scored = Team1Points(Record);
+    if (Match.Final()) {
+      ++Standings.Failed;
+      ++Standings.Players[Place.at(Match.Team1)].Errors;
+      ++Standings.Players[Place.at(Match.Team2)].Errors;
+      continue;
+    }
     if (!Scored) {
       ++(Record.Outcome == "error" ? Standings.Errors : Standings.Void);
       continue;
@@ -103,6 +109,7 @@ TStandings ComputeStandings(const std::vector<TStoredEntrant>& Entrants,
   Sorted.Counted = Standings.Counted;
   Sorted.Void = Standings.Void;
   Sorted.Errors = Standings.Errors;
+  Sorted.Failed = Standings.Failed;
   for (const size_t I : Rank) {
     Sorted.Players.push_back(Standings.Players[I]);
     Sorted.Points.emplace_back();
