@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "base/uInputFile.h"
 #include "base/uJsonText.h"
 #include "tournament/uChildProcess.h"
 
@@ -50,11 +51,15 @@ void WriteResultFile(const std::filesystem::path& File, const TMatchRecord& Reco
                            "': " + Error.message());
 }
 
+// A result is one line of JSON with a fault of at most a few lines.
+constexpr size_t MostResultFileBytes = size_t(1) << 20;
+
 TMatchRecord ReadResultFile(const std::filesystem::path& File) {
-  std::ifstream Stream(File);
-  if (!Stream) throw ETournamentInput("cannot read the result file '" + File.string() + "'");
-  const std::string Text{std::istreambuf_iterator<char>(Stream), std::istreambuf_iterator<char>()};
-  const nlohmann::json Json = ParsedJson(Text);
+  const auto Content = ReadInputFile(File, MostResultFileBytes);
+  if (Content.index() == 1)
+    throw ETournamentInput("cannot read the result file '" + File.string() +
+                           "': " + std::get<1>(Content));
+  const nlohmann::json Json = ParsedJson(std::get<0>(Content));
   if (Json.is_discarded())
     throw ETournamentInput("the result file '" + File.string() + "' is no JSON");
   try {

@@ -5,19 +5,24 @@
 #include <numeric>
 #include <tuple>
 
+#include "base/uVisibleText.h"
+
 namespace {
 
 // Display names: an entrant's name, and the start of its hash where two entrants share it (a
-// player whose file changed between runs).
+// player whose file changed between runs), with control and bidirectional characters shown by
+// their codes.
 std::vector<std::string> DisplayNames(const std::vector<TStoredEntrant>& Entrants) {
   std::map<std::string, int> Uses;
   for (const TStoredEntrant& Stored : Entrants)
     ++Uses[Stored.Entrant.Name];
   std::vector<std::string> Names;
-  for (const TStoredEntrant& Stored : Entrants)
+  for (const TStoredEntrant& Stored : Entrants) {
+    const std::string Name = VisibleText(Stored.Entrant.Name);
     Names.push_back(Uses[Stored.Entrant.Name] > 1
-                        ? Stored.Entrant.Name + "#" + Stored.Entrant.Hash.substr(0, 8)
-                        : Stored.Entrant.Name);
+                        ? Name + "#" + VisibleText(Stored.Entrant.Hash.substr(0, 8))
+                        : Name);
+  }
   return Names;
 }
 
