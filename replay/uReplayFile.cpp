@@ -6,8 +6,9 @@
 
 #include "base/uInputFile.h"
 #include "base/uJsonText.h"
-#include "model/uKindHealth.h"
-#include "replay/uReplayNames.h"
+#include "model/uActionNames.h"
+#include "model/uTerrains.h"
+#include "model/uUnitKinds.h"
 #include "replay/uReplayWriter.h"
 
 namespace {
@@ -53,8 +54,6 @@ nlohmann::json ParseLine(const std::string& Line) {
   return Parsed;
 }
 
-constexpr TWarUnitType ArmyKinds[] = {utSoldier, utTank, utArtillery};
-constexpr const char* ArmyKindNames[] = {"soldiers", "tanks", "artillery"};
 // A roster this long could never have been played; the bound keeps a damaged header from
 // asking for memory without end.
 constexpr int32_t RosterLimit = 1 << 16;
@@ -69,12 +68,11 @@ std::vector<TReplayUnit> Roster(const nlohmann::json& Header) {
   std::vector<TReplayUnit> Units;
   for (int32_t Team = 1; Team <= 2; ++Team) {
     const nlohmann::json& Army = Field(Armies, std::to_string(Team).c_str());
-    for (size_t Kind = 0; Kind < 3; ++Kind) {
-      const int32_t Count = Int32(Army, ArmyKindNames[Kind]);
+    for (const TUnitKind& Kind : ArmyKinds) {
+      const int32_t Count = Int32(Army, Kind.Army);
       if (Count < 0 || int64_t(Units.size()) + Count > RosterLimit)
-        throw TBadLine{std::string("the army count of ") + ArmyKindNames[Kind] +
-                       " is out of range"};
-      Units.insert(Units.end(), size_t(Count), TReplayUnit{ArmyKinds[Kind], Team});
+        throw TBadLine{std::string("the army count of ") + Kind.Army + " is out of range"};
+      Units.insert(Units.end(), size_t(Count), TReplayUnit{Kind.Type, Team});
     }
   }
   return Units;
@@ -88,8 +86,9 @@ void ReadHeader(const nlohmann::json& Header, TReplay& Replay) {
   }
   Replay.Roster = Roster(Header);
   for (const auto& Row : Field(Header, "rows")) {
-    if (!Row.is_string() || Row.get<std::string>().find_first_not_of(".FL") != std::string::npos)
-      throw TBadLine{"a row of the field is not a text of '.', 'F' and 'L'"};
+    if (!Row.is_string() ||
+        Row.get<std::string>().find_first_not_of(TerrainLetters()) != std::string::npos)
+      throw TBadLine{"a row of the field is not a text of " + TerrainLettersDescribed()};
     Replay.Rows.push_back(Row.get<std::string>());
   }
   if (Replay.Rows.empty() || Replay.Rows.front().empty() ||
@@ -119,7 +118,7 @@ TReplayRecord Record(const nlohmann::json& Line, TActionType Type, const TReplay
     if (Point.X < -BlastSide || Point.X > MostCells + BlastSide || Point.Y < -BlastSide ||
         Point.Y > MostCells + BlastSide)
       throw TBadLine{"a cell far off the field"};
-  if (Record.Health > KindFullHealth(Unit.Kind) || Record.Health < -MostHealthBelowZero)
+  if (Record.Health > UnitKind(Unit.Kind).Health || Record.Health < -MostHealthBelowZero)
     throw TBadLine{"a health no unit of its kind can have"};
   return Record;
 }

@@ -128,19 +128,34 @@ TTournamentDb::TTournamentDb(const std::filesystem::path& File, TMode Mode) : FF
     const bool Ours = HasTable("players") && HasTable("matches");
     if (!Ours && Count("SELECT count(*) FROM sqlite_master") > 0)
       throw ETournamentInput("the database '" + FFile + "' is no tournament database");
+    const int64_t Version = UserVersion();
+    if (Version < 0 || Version > TournamentDbVersion)
+      throw ETournamentInput(
+          "the database '" + FFile + "' is of format version " + std::to_string(Version) +
+          "; this arena-tournament reads versions 0 to " + std::to_string(TournamentDbVersion));
     if (Mode == TMode::Write) {
       Execute("PRAGMA journal_mode=WAL");
       Execute("PRAGMA synchronous=NORMAL");
+      // Version 0, from before the version was recorded, has the same tables as version 1, and
+      // both lack the tries of a match, which count one each: creating what is missing and
+      // recording the version migrates them in place.
       Execute(Schema);
       if (!HasColumn("matches", "tries"))
         Execute("ALTER TABLE matches ADD COLUMN tries INTEGER NOT NULL DEFAULT 1");
+      Execute(("PRAGMA user_version=" + std::to_string(TournamentDbVersion)).c_str());
     } else {
       Execute("SELECT count(*) FROM players, matches LIMIT 1");
     }
+    FTries = HasColumn("matches", "tries");
   } catch (...) {
     sqlite3_close(FDb);
     throw;
   }
+}
+
+int64_t TTournamentDb::UserVersion() const {
+  TStatement Query(FDb, "PRAGMA user_version", FFile);
+  return Query.Step() ? Query.Integer(0) : 0;
 }
 
 TTournamentDb::~TTournamentDb() {
@@ -245,13 +260,14 @@ std::vector<TStoredEntrant> TTournamentDb::Entrants() const {
 
 std::vector<TStoredMatch> TTournamentDb::Matches() const {
   std::vector<TStoredMatch> Matches;
-  TStatement Select(FDb,
-                    "SELECT m.team1, m.team2, a.file, a.name, a.hash, b.file, b.name, b.hash, "
-                    "m.army1, m.army2, m.map, m.outcome, m.winner, m.rounds, m.fault_team, "
-                    "m.fault, m.replay, m.error, m.tries FROM matches m "
-                    "JOIN players a ON a.id = m.team1 "
-                    "JOIN players b ON b.id = m.team2 ORDER BY m.id",
-                    FFile);
+  const std::string Sql =
+      std::string("SELECT m.team1, m.team2, a.file, a.name, a.hash, b.file, b.name, b.hash, "
+                  "m.army1, m.army2, m.map, m.outcome, m.winner, m.rounds, m.fault_team, "
+                  "m.fault, m.replay, m.error, ") +
+      (FTries ? "m.tries" : "1") +
+      " FROM matches m JOIN players a ON a.id = m.team1 JOIN players b ON b.id = m.team2 "
+      "ORDER BY m.id";
+  TStatement Select(FDb, Sql.c_str(), FFile);
   while (Select.Step()) {
     TStoredMatch Match{Select.Integer(0), Select.Integer(1), {}};
     TMatchRecord& Record = Match.Record;

@@ -36,12 +36,16 @@ using TMatchIdentity = std::tuple<std::string, std::string, std::string, std::st
                                   std::string, std::string>;
 TMatchIdentity IdentityOf(const TMatchRecord& Record);
 
+// The format version of the databases written (PRAGMA user_version); later ones are refused.
+// Version 2 counts the tries of a match that could not be played.
+constexpr int64_t TournamentDbVersion = 2;
+
 class TTournamentDb {
  public:
   enum class TMode { Write, Read };
-  // Creates the file and its tables when writing and it does not exist yet. Raises
-  // ETournamentInput when the file is no tournament database or cannot be opened; the file is
-  // then left as it was.
+  // Creates the file and its tables when writing and it does not exist yet, and migrates a file
+  // of an older version in place. Raises ETournamentInput when the file is no tournament
+  // database, is of a later version, or cannot be opened; the file is then left as it was.
   TTournamentDb(const std::filesystem::path& File, TMode Mode);
   ~TTournamentDb();
   TTournamentDb(const TTournamentDb&) = delete;
@@ -66,8 +70,11 @@ class TTournamentDb {
   int64_t Count(const char* Sql) const;
   bool HasTable(const char* Name) const;
   bool HasColumn(const char* Table, const char* Column) const;
+  // The database's format version, PRAGMA user_version.
+  int64_t UserVersion() const;
   int64_t RegisterInTransaction(const TEntrant& Entrant);
 
   sqlite3* FDb = nullptr;
+  bool FTries = false;  // the matches have their tries (version 2); older files count one each
   std::string FFile;
 };
