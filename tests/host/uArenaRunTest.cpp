@@ -46,7 +46,7 @@ TEST(ArenaRun, PlaysTheFolderBesideItWhereverItIsStarted) {
   const int Living1 = Report.at("living").at("1"), Living2 = Report.at("living").at("2");
   EXPECT_EQ(Winner, Living1 > 0 && Living2 == 0 ? 1 : Living2 > 0 && Living1 == 0 ? 2 : 0);
   EXPECT_GE(int(Report.at("records")), 14) << "every unit arrives on the field";
-  EXPECT_EQ(Report.size(), 6u) << Run.Out;
+  EXPECT_EQ(Report.size(), 7u) << Run.Out;
 }
 
 TEST(ArenaRun, ReportsAPlacementThatFailed) {
@@ -297,9 +297,14 @@ TEST(ArenaRun, TheLogFileIsAReplayOfTheMatch) {
   Printed["type"] = "result";
   EXPECT_EQ(Lines.back(), Printed) << "the result is the last line";
 
-  int32_t Record = 0;
+  int32_t Record = 0, FinalizeLines = 0;
   std::vector<nlohmann::json> TurnLines;
   for (size_t I = 1; I + 1 < Lines.size(); ++I) {
+    if (Lines[I].at("type") == "finalize") {
+      EXPECT_EQ(Record, Log.Count()) << "the finalize line follows the last turn's records";
+      ++FinalizeLines;
+      continue;
+    }
     if (Lines[I].at("type") == "turn") {
       TurnLines.push_back(
           {{"round", Lines[I].at("round")}, {"team", Lines[I].at("team")}, {"first", Record}});
@@ -322,6 +327,7 @@ TEST(ArenaRun, TheLogFileIsAReplayOfTheMatch) {
     ++Record;
   }
   EXPECT_EQ(Record, Log.Count()) << "every record, in log order";
+  EXPECT_EQ(FinalizeLines, 1) << "one finalize line";
   EXPECT_EQ(TurnLines, Turns) << "a turn line before each turn's first record";
   EXPECT_EQ(int32_t(Turns.size()), 2 * Result.Rounds);
 }
