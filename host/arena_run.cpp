@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "host/uCallTrace.h"
-#include "host/uLoader.h"
-#include "host/uMatchDriver.h"
-#include "host/uProcessPlayers.h"
+#include "base/uVersion.h"
 #include "host/uRunOptions.h"
 #include "host/uRunReplay.h"
 #include "host/uRunReport.h"
-#include "host/uVersion.h"
 #include "maps/uMapFile.h"
+#include "match/uCallTrace.h"
+#include "match/uLoader.h"
+#include "match/uMatchDriver.h"
+#include "match/uProcessPlayers.h"
 #include "model/uWarField.h"
 #include "rules/uUnitManager.h"
 #include "sandbox/uSandboxLevel.h"
@@ -155,6 +155,12 @@ int main(int argc, char** argv) {
   if (Options.Version) {
     std::cout << VersionLine("arena-run") << '\n';
     return ExitPlayed;
+  }
+  if (Options.Players.empty()) {
+    const size_t Found = LibraryNames(PluginFolder()).size();
+    if (Found < 2)
+      return Usage("no player files given, and the folder '" + PluginFolder().string() +
+                   "' holds " + std::to_string(Found) + " \"*.dll\": a match wants two players");
   }
   std::optional<TReplacedFile> Log;
   if (Options.LogFile) {

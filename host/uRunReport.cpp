@@ -16,6 +16,14 @@ const char* OutcomeName(TMatchOutcome Outcome) {
   return "unknown";
 }
 
+// Row r of the seats plays team r + 1.
+nlohmann::ordered_json PlayersByTeam(const std::vector<std::string>& Players) {
+  nlohmann::ordered_json ByTeam = nlohmann::ordered_json::object();
+  for (size_t Row = 0; Row < Players.size(); ++Row)
+    ByTeam[std::to_string(Row + 1)] = Players[Row];
+  return ByTeam;
+}
+
 }  // namespace
 
 nlohmann::ordered_json MatchSummary(const TMatchResult& Result) {
@@ -30,6 +38,7 @@ nlohmann::ordered_json MatchSummary(const TMatchResult& Result) {
       {"records", Result.Records},
       {"caption", Result.Caption.empty() ? nlohmann::ordered_json(nullptr)
                                          : nlohmann::ordered_json(Result.Caption)},
+      {"players", PlayersByTeam(Result.Players)},
   };
   if (Result.Fault) Summary["fault"] = FaultReport(*Result.Fault);
   return Summary;

@@ -3,7 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "host/uMatchDriver.h"
+#include "match/uMatchDriver.h"
 
 // {"rounds", "outcome", "winner", "living", "records", "caption"}, and "fault" when there was one;
 // all as the match decided them when its last turn ended.

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "player_process/uEntryPointHint.h"
 #include "player_process/uFaultReasons.h"
 #include "sandbox/uHostShield.h"
 #include "sandbox/uSandboxLevel.h"
@@ -358,7 +359,7 @@ TLaunch LaunchPlayer(const TProcessOptions& Options, const std::filesystem::path
   }
   Launch.Outdated = !(Loaded.Exports & exReleaseVersion) || Loaded.Version != ReleaseVersion;
   if (!(Loaded.Exports & exProceed)) {
-    Launch.Refusal = "it does not export \"Proceed2\"";
+    Launch.Refusal = MissingEntryReason(Library, "Proceed2");
     return Launch;
   }
   Seat->FExports = Loaded.Exports;

@@ -8,7 +8,6 @@
 
 #include <filesystem>
 
-#include "host/uHostExports.h"
 #include "player_process/uFaultReasons.h"
 #include "rules/uUnitManager.h"
 #include "sandbox/uHostShield.h"
@@ -35,7 +34,7 @@ std::string Where(TEntry Entry, int32_t Round) {
 }  // namespace
 
 TProtocolLaunch LaunchProtocolPlayer(const TProcessOptions& Options, const std::string& Text,
-                                     int32_t Team) {
+                                     int32_t Team, TUnitManager& Manager) {
   TProtocolLaunch Launch;
   const std::optional<std::vector<std::string>> Command = CommandPlayer(Text);
   if (!Command) {
@@ -86,7 +85,6 @@ TProtocolLaunch LaunchProtocolPlayer(const TProcessOptions& Options, const std::
   Seat->FRefusals = std::make_unique<TRefusalRecord>(Refusals[0], /*MayExec=*/true);
   Seat->FProcess = std::get<std::unique_ptr<TLineProcess>>(std::move(Started));
 
-  TUnitManager& Manager = *MatchUnitManager();
   if (!Seat->FProcess->WriteLine(
           Seat->FSession.Hello(Team, Manager.GetTeamUnitsList(Team), *Manager.WarField()))) {
     Launch.Fault = Seat->Ended("the hello");
