@@ -154,7 +154,7 @@ TFaultReason TProtocolSeat::Serve(const std::string& Line, const std::string& Wh
   TFaultReason Fault = FProcess->WriteLine(Line) ? TFaultReason() : Ended(Where);
   for (int32_t Number = 1; !Fault; ++Number) {
     if ((Fault = Read(Text, Number, Where, Deadline, Budget))) break;
-    const TProtocolReply Reply = FSession.Take(Text);
+    const TProtocolReply Reply = Take(Text);
     if (std::holds_alternative<TProtocolDone>(Reply)) break;
     if (const auto* Broken = std::get_if<TProtocolBreak>(&Reply))
       Fault = Fail("line " + std::to_string(Number) + " of " + Where + " " + Broken->Problem);
@@ -164,6 +164,15 @@ TFaultReason TProtocolSeat::Serve(const std::string& Line, const std::string& Wh
   FSession.EndEntry();
   FLastDone = Where;
   return Fault;
+}
+
+// Whatever answering the line raises was caused by the line, so it is this player's fault.
+TProtocolReply TProtocolSeat::Take(const std::string& Line) {
+  try {
+    return FSession.Take(Line);
+  } catch (const std::exception& Error) {
+    return TProtocolBreak{"could not be answered: " + std::string(Error.what())};
+  }
 }
 
 TFaultReason TProtocolSeat::Read(std::string& Line, int32_t Number, const std::string& Where,

@@ -60,6 +60,8 @@ class TProtocolSeat final : public TPlayerSeat {
   // in reasons ("turn 12", "PlaceUnits").
   TFaultReason Serve(const std::string& Line, const std::string& Where,
                      std::chrono::milliseconds Budget);
+  // The session's reply to one line of the player.
+  TProtocolReply Take(const std::string& Line);
   // Reads one line within the deadline; a fault reason when none came.
   TFaultReason Read(std::string& Line, int32_t Number, const std::string& Where,
                     TLineProcess::TClock::time_point Deadline, std::chrono::milliseconds Budget);

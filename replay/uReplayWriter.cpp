@@ -4,6 +4,7 @@
 
 #include "maps/uMapFile.h"
 #include "model/uWarField.h"
+#include "base/uJsonText.h"
 #include "replay/uReplayNames.h"
 #include "rules/uUnitManager.h"
 
@@ -71,14 +72,12 @@ void TReplayRecorder::Write(std::ostream& Stream, const nlohmann::ordered_json& 
   std::unordered_map<const IInternalWarUnit*, int32_t> RosterPlace;
   for (const auto& Unit : FUnitManager.GetUnitsList())
     RosterPlace.emplace(Unit.Get(), int32_t(RosterPlace.size()));
-  Stream << Header.dump() << '\n';
+  Stream << JsonText(Header) << '\n';
   auto Turn = FTurns.begin();
   const auto TurnLinesUpTo = [&](int32_t Record) {
     for (; Turn != FTurns.end() && Turn->FirstRecord <= Record; ++Turn)
-      Stream << nlohmann::ordered_json{{"type", "turn"},
-                                       {"round", Turn->Round},
-                                       {"team", Turn->Team}}
-                    .dump()
+      Stream << JsonText(nlohmann::ordered_json{
+                    {"type", "turn"}, {"round", Turn->Round}, {"team", Turn->Team}})
              << '\n';
   };
   const TActionList& Log = FUnitManager.ActionsList();
@@ -91,12 +90,12 @@ void TReplayRecorder::Write(std::ostream& Stream, const nlohmann::ordered_json& 
     TurnLinesUpTo(I);
     FinalizeLineAt(I);
     const TAction Action = Log.Item(I);
-    Stream << RecordLine(Action, RosterPlace.at(Action.FUnit.Get())).dump() << '\n';
+    Stream << JsonText(RecordLine(Action, RosterPlace.at(Action.FUnit.Get()))) << '\n';
   }
   TurnLinesUpTo(Count);
   FinalizeLineAt(Count);
   nlohmann::ordered_json Last = {{"type", "result"}};
   for (const auto& [Key, Value] : Result.items())
     Last[Key] = Value;
-  Stream << Last.dump() << '\n';
+  Stream << JsonText(Last) << '\n';
 }
