@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/uVersion.h"
 #include "sandbox/uProgramView.h"
 #include "sandbox/uSandbox.h"
 
