@@ -1,11 +1,17 @@
 #include "protocol/uProtocolSeat.h"
 
+#include <sys/socket.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <filesystem>
 
 #include "player_process/uFaultReasons.h"
 #include "rules/uUnitManager.h"
+#include "sandbox/uHostShield.h"
+#include "sandbox/uSandboxLevel.h"
 
 namespace {
 
@@ -39,34 +45,54 @@ TProtocolLaunch LaunchProtocolPlayer(const TProcessOptions& Options, const std::
     Launch.Refusal = "no such program: '" + Command->front() + "'";
     return Launch;
   }
+  ShieldHost();
   std::unique_ptr<TProtocolSeat> Seat(new TProtocolSeat(Options, Text, Team));
   TPlayerOutput Output = OpenPlayerOutput(Options, Team);
   if (!Output.Problem.empty()) {
     Launch.Refusal = Output.Problem;
     return Launch;
   }
+  int Refusals[2];
+  if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, Refusals) != 0) {
+    Launch.Refusal = std::string("no socket for the sandbox: ") + std::strerror(errno);
+    close(Output.Descriptor);
+    Seat->FOutputReader = std::move(Output.Reader);
+    return Launch;
+  }
   TLineProcess::TOptions Process;
-  Process.Arguments = {ProgramSandbox(Options).string(),       "--memory-limit",
-                       std::to_string(Options.MemoryLimitMiB), "--cpu-seconds",
-                       std::to_string(CpuSecondsFor(Options)), "--"};
+  Process.Arguments = {ProgramSandbox(Options).string(),
+                       "--memory-limit",
+                       std::to_string(Options.MemoryLimitMiB),
+                       "--cpu-seconds",
+                       std::to_string(CpuSecondsFor(Options)),
+                       "--layers",
+                       std::to_string(AvailableSandboxLayers(Options.Helper)),
+                       "--refusals",
+                       "3",
+                       "--"};
   Process.Arguments.insert(Process.Arguments.end(), Command->begin(), Command->end());
   Process.ErrorOutput = Output.Descriptor;
+  Process.ThirdDescriptor = Refusals[1];
   auto Started = TLineProcess::Start(Process);
   close(Output.Descriptor);
+  close(Refusals[1]);
   Seat->FOutputReader = std::move(Output.Reader);
   if (auto* Failure = std::get_if<std::string>(&Started)) {
+    close(Refusals[0]);
     Launch.Refusal = *Failure;
     return Launch;
   }
+  Seat->FRefusals = std::make_unique<TRefusalRecord>(Refusals[0], /*MayExec=*/true);
   Seat->FProcess = std::get<std::unique_ptr<TLineProcess>>(std::move(Started));
 
-  if (!Seat->FProcess->WriteLine(
-          Seat->FSession.Hello(Team, Manager.GetTeamUnitsList(Team), *Manager.WarField()))) {
-    Launch.Fault = Seat->Ended("the hello");
+  const auto Deadline = TLineProcess::TClock::now() + Options.SetupBudget;
+  if (TFaultReason Fault = Seat->Write(
+          Seat->FSession.Hello(Team, Manager.GetTeamUnitsList(Team), *Manager.WarField()),
+          "the hello", Deadline, Options.SetupBudget)) {
+    Launch.Fault = std::move(Fault);
     return Launch;
   }
   std::string Line;
-  const auto Deadline = TLineProcess::TClock::now() + Options.SetupBudget;
   if (TFaultReason Fault = Seat->Read(Line, 1, "the hello", Deadline, Options.SetupBudget)) {
     Launch.Fault = std::move(Fault);
     return Launch;
@@ -89,6 +115,7 @@ TProtocolSeat::TProtocolSeat(const TProcessOptions& Options, std::string Name, i
 
 TProtocolSeat::~TProtocolSeat() {
   FProcess.reset();
+  FRefusals.reset();
   if (FOutputReader.joinable()) FOutputReader.join();
 }
 
@@ -129,15 +156,15 @@ TFaultReason TProtocolSeat::Serve(const std::string& Line, const std::string& Wh
   std::string Text;
   if (FProcess->HasOutput())
     return Fail("wrote a line after " + FLastDone + " was done: " + FProcess->Unread());
-  TFaultReason Fault = FProcess->WriteLine(Line) ? TFaultReason() : Ended(Where);
+  TFaultReason Fault = Write(Line, Where, Deadline, Budget);
   for (int32_t Number = 1; !Fault; ++Number) {
     if ((Fault = Read(Text, Number, Where, Deadline, Budget))) break;
     const TProtocolReply Reply = Take(Text);
     if (std::holds_alternative<TProtocolDone>(Reply)) break;
     if (const auto* Broken = std::get_if<TProtocolBreak>(&Reply))
       Fault = Fail("line " + std::to_string(Number) + " of " + Where + " " + Broken->Problem);
-    else if (!FProcess->WriteLine(std::get<TProtocolAnswer>(Reply).Line))
-      Fault = Ended(Where);
+    else
+      Fault = Write(std::get<TProtocolAnswer>(Reply).Line, Where, Deadline, Budget);
   }
   FSession.EndEntry();
   FLastDone = Where;
@@ -151,6 +178,20 @@ TProtocolReply TProtocolSeat::Take(const std::string& Line) {
   } catch (const std::exception& Error) {
     return TProtocolBreak{"could not be answered: " + std::string(Error.what())};
   }
+}
+
+TFaultReason TProtocolSeat::Write(const std::string& Line, const std::string& Where,
+                                  TLineProcess::TClock::time_point Deadline,
+                                  std::chrono::milliseconds Budget) {
+  switch (FProcess->WriteLine(Line, Deadline)) {
+    case TLineProcess::TWrite::Written:
+      return {};
+    case TLineProcess::TWrite::Late:
+      return Fail(OverTimeReason(Budget.count()));
+    case TLineProcess::TWrite::Closed:
+      break;
+  }
+  return Ended(Where);
 }
 
 TFaultReason TProtocolSeat::Read(std::string& Line, int32_t Number, const std::string& Where,
@@ -179,6 +220,6 @@ TFaultReason TProtocolSeat::Ended(const std::string& Where) {
 
 TFaultReason TProtocolSeat::Fail(std::string Reason) {
   FProcess->Kill();
-  FFault = std::move(Reason);
+  FFault = WithRefusals(std::move(Reason), FRefusals->Refused());
   return FFault;
 }
