@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "base/uGuardedMain.h"
+#include "base/uJsonText.h"
 #include "base/uVersion.h"
 #include "host/uRunOptions.h"
 #include "host/uRunReplay.h"
@@ -20,8 +22,7 @@
 #include "match/uMatchDriver.h"
 #include "match/uProcessPlayers.h"
 #include "model/uWarField.h"
-#include "base/uGuardedMain.h"
-#include "base/uJsonText.h"
+#include "protocol/uLineProcess.h"
 #include "rules/uUnitManager.h"
 #include "sandbox/uSandboxLevel.h"
 
@@ -131,6 +132,13 @@ int Run(const TRunOptions& Options, TReplacedFile* Log, std::ofstream* TraceStre
           ? PlayInProcess(Options, *UnitManager, Loader, MatchHooks, Result)
           : PlayInProcesses(Options, *UnitManager, Loader, MatchHooks, TraceStream, Result);
   if (Played != ExitPlayed) return Played;
+  // A player that could not be seated is still the one its team had; the report names it.
+  if (Result.Players.size() < Options.Players.size()) {
+    Result.Players.clear();
+    for (const std::filesystem::path& Player : Options.Players)
+      Result.Players.push_back(IsCommandPlayer(Player.string()) ? Player.string()
+                                                                : Player.filename().string());
+  }
   nlohmann::ordered_json Summary = MatchSummary(Result);
   const std::string Sandbox =
       Options.InProcess ? "none" : SandboxLevelName(AvailableSandboxLayers(DefaultHelper()));
