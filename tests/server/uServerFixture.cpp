@@ -26,6 +26,10 @@ std::filesystem::path HostilePlayer(const std::string& Name) {
   return std::filesystem::path(ARENA_HOSTILE_PLAYERS_DIR) / (Name + ".dll");
 }
 
+std::filesystem::path ServerTestPlayer(const std::string& Name) {
+  return std::filesystem::path(ARENA_SERVER_TEST_PLAYERS_DIR) / (Name + ".dll");
+}
+
 std::string ServerProgram() {
   return ARENA_SERVER;
 }

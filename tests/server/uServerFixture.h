@@ -18,6 +18,7 @@
 std::filesystem::path SamplePlayer(const std::string& Name);   // idle, rusher, tactician
 std::filesystem::path TestPlayer(const std::string& Name);     // the host tests' players
 std::filesystem::path HostilePlayer(const std::string& Name);  // the player process tests' ones
+std::filesystem::path ServerTestPlayer(const std::string& Name);  // these tests' own
 std::string ServerProgram();
 std::string Python();
 

@@ -47,6 +47,15 @@ nlohmann::json Standings(uint16_t Port) {
   return Players;
 }
 
+// Every player has played each other on both sides, as the leaderboard shows it.
+bool Settled(uint16_t Port) {
+  const nlohmann::json Players = Standings(Port);
+  return Players.size() == Entries().size() &&
+         std::all_of(Players.begin(), Players.end(), [](const nlohmann::json& Player) {
+           return Player["played"] == int(2 * (Entries().size() - 1));
+         });
+}
+
 const std::vector<std::string> ServeOptions = {"--schedule", "round-robin", "--turn-budget",
                                                "300",        "--lease",     "2"};
 
@@ -79,9 +88,11 @@ TEST(ServerOnManyMachines, AKilledWorkerLosesNothingAndEachResultIsStoredOnce) {
     Doomed->Kill(SIGKILL);
     const std::unique_ptr<TServerProcess> Survivor = Worker("cache-2");
     ASSERT_TRUE(WaitFor([&] { return AllPlayed(*Db); }));
-    ASSERT_TRUE(WaitFor([&] { return Standings(Server.Port())[0]["played"] == 6; }));
+    ASSERT_TRUE(WaitFor([&] { return Settled(Server.Port()); }));
     Shared = Standings(Server.Port());
   }
+  for (const TRow& Row : Db->Query("SELECT id, error FROM matches WHERE outcome = 'error'"))
+    ADD_FAILURE() << "match " << Row.Text(0) << " could not be played: " << Row.Text(1);
   EXPECT_EQ(Count(*Db, "SELECT count(*) FROM matches"), int64_t(Matches))
       << "nothing was scheduled twice";
   EXPECT_EQ(Count(*Db,
@@ -100,12 +111,7 @@ TEST(ServerOnManyMachines, AKilledWorkerLosesNothingAndEachResultIsStoredOnce) {
   Options.insert(Options.end(), ServeOptions.begin(), ServeOptions.end());
   TServer Server(Alone / "data", Options);
   ASSERT_NO_FATAL_FAILURE(UploadAll({"--data", Alone / "data"}, Server.Port()));
-  ASSERT_TRUE(WaitFor([&] {
-    const nlohmann::json Players = Standings(Server.Port());
-    return Players.size() == 4 &&
-           std::all_of(Players.begin(), Players.end(),
-                       [](const nlohmann::json& Player) { return Player["played"] == 6; });
-  }));
+  ASSERT_TRUE(WaitFor([&] { return Settled(Server.Port()); }));
   EXPECT_EQ(Standings(Server.Port()), Shared);
 }
 
