@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "player_process/uEntryPointHint.h"
 #include "player_process/uFaultReasons.h"
 
 extern char** environ;
@@ -260,7 +261,13 @@ TFaultReason TProcessSeat::Call(TEntry Entry, std::array<THandle, 3> Arguments) 
     const TMessage Received = FChannel->Received();
     switch (Received.Kind) {
       case TMessageKind::Request:
-        Message.Answer = FHost.Answer(Received.Request);
+        // What answering a request raises was caused by the request: the player's fault.
+        try {
+          Message.Answer = FHost.Answer(Received.Request);
+        } catch (const std::exception& Error) {
+          FFault = std::string("asked what could not be answered: ") + Error.what();
+          break;
+        }
         Message.Kind = TMessageKind::Answer;
         FChannel->Pass();
         continue;
@@ -326,7 +333,7 @@ TLaunch LaunchPlayer(const TProcessOptions& Options, const std::filesystem::path
   }
   Launch.Outdated = !(Loaded.Exports & exReleaseVersion) || Loaded.Version != ReleaseVersion;
   if (!(Loaded.Exports & exProceed)) {
-    Launch.Refusal = "it does not export \"Proceed2\"";
+    Launch.Refusal = MissingEntryReason(Library, "Proceed2");
     return Launch;
   }
   Seat->FExports = Loaded.Exports;

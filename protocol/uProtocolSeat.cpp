@@ -4,7 +4,6 @@
 
 #include <filesystem>
 
-#include "match/uHostExports.h"
 #include "player_process/uFaultReasons.h"
 #include "rules/uUnitManager.h"
 
@@ -29,7 +28,7 @@ std::string Where(TEntry Entry, int32_t Round) {
 }  // namespace
 
 TProtocolLaunch LaunchProtocolPlayer(const TProcessOptions& Options, const std::string& Text,
-                                     int32_t Team) {
+                                     int32_t Team, TUnitManager& Manager) {
   TProtocolLaunch Launch;
   const std::optional<std::vector<std::string>> Command = CommandPlayer(Text);
   if (!Command) {
@@ -61,7 +60,6 @@ TProtocolLaunch LaunchProtocolPlayer(const TProcessOptions& Options, const std::
   }
   Seat->FProcess = std::get<std::unique_ptr<TLineProcess>>(std::move(Started));
 
-  TUnitManager& Manager = *MatchUnitManager();
   if (!Seat->FProcess->WriteLine(
           Seat->FSession.Hello(Team, Manager.GetTeamUnitsList(Team), *Manager.WarField()))) {
     Launch.Fault = Seat->Ended("the hello");
@@ -130,7 +128,7 @@ TFaultReason TProtocolSeat::Serve(const std::string& Line, const std::string& Wh
   TFaultReason Fault = FProcess->WriteLine(Line) ? TFaultReason() : Ended(Where);
   for (int32_t Number = 1; !Fault; ++Number) {
     if ((Fault = Read(Text, Number, Where, Deadline, Budget))) break;
-    const TProtocolReply Reply = FSession.Take(Text);
+    const TProtocolReply Reply = Take(Text);
     if (std::holds_alternative<TProtocolDone>(Reply)) break;
     if (const auto* Broken = std::get_if<TProtocolBreak>(&Reply))
       Fault = Fail("line " + std::to_string(Number) + " of " + Where + " " + Broken->Problem);
@@ -140,6 +138,15 @@ TFaultReason TProtocolSeat::Serve(const std::string& Line, const std::string& Wh
   FSession.EndEntry();
   FLastDone = Where;
   return Fault;
+}
+
+// Whatever answering the line raises was caused by the line, so it is this player's fault.
+TProtocolReply TProtocolSeat::Take(const std::string& Line) {
+  try {
+    return FSession.Take(Line);
+  } catch (const std::exception& Error) {
+    return TProtocolBreak{"could not be answered: " + std::string(Error.what())};
+  }
 }
 
 TFaultReason TProtocolSeat::Read(std::string& Line, int32_t Number, const std::string& Where,

@@ -15,6 +15,7 @@
 #include "protocol/uProtocolSession.h"
 
 class TProtocolSeat;
+class TUnitManager;
 
 // What starting a protocol player found; as for a library, a fault while it started ends the
 // match before it begins, and a refusal means the program cannot serve at all.
@@ -26,9 +27,9 @@ struct TProtocolLaunch {
 };
 
 // Starts the player named Text ("cmd:PROGRAM ARGS...") for Team and says hello with Team's army
-// and the field, as the match's unit manager holds them.
+// and the field, as the match's unit manager Manager holds them.
 TProtocolLaunch LaunchProtocolPlayer(const TProcessOptions& Options, const std::string& Text,
-                                     int32_t Team);
+                                     int32_t Team, TUnitManager& Manager);
 
 class TProtocolSeat final : public TPlayerSeat {
  public:
@@ -51,13 +52,16 @@ class TProtocolSeat final : public TPlayerSeat {
   TPlayerHost& Host() { return FHost; }
 
  private:
-  friend TProtocolLaunch LaunchProtocolPlayer(const TProcessOptions&, const std::string&, int32_t);
+  friend TProtocolLaunch LaunchProtocolPlayer(const TProcessOptions&, const std::string&, int32_t,
+                                              TUnitManager&);
   TProtocolSeat(const TProcessOptions& Options, std::string Name, int32_t Team);
 
   // Sends Line, then answers the player's requests until it says "done"; Where names the entry
   // in reasons ("turn 12", "PlaceUnits").
   TFaultReason Serve(const std::string& Line, const std::string& Where,
                      std::chrono::milliseconds Budget);
+  // The session's reply to one line of the player.
+  TProtocolReply Take(const std::string& Line);
   // Reads one line within the deadline; a fault reason when none came.
   TFaultReason Read(std::string& Line, int32_t Number, const std::string& Where,
                     TLineProcess::TClock::time_point Deadline, std::chrono::milliseconds Budget);
