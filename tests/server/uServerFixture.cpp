@@ -22,10 +22,6 @@ std::filesystem::path TestPlayer(const std::string& Name) {
   return std::filesystem::path(ARENA_TEST_PLAYERS_DIR) / (Name + ".dll");
 }
 
-std::filesystem::path HostilePlayer(const std::string& Name) {
-  return std::filesystem::path(ARENA_HOSTILE_PLAYERS_DIR) / (Name + ".dll");
-}
-
 std::filesystem::path ServerTestPlayer(const std::string& Name) {
   return std::filesystem::path(ARENA_SERVER_TEST_PLAYERS_DIR) / (Name + ".dll");
 }
@@ -194,6 +190,8 @@ TServer::TServer(const std::filesystem::path& Data, const std::vector<std::strin
     FPort = uint16_t(std::stoi(Line.substr(Colon + 1)));
   EXPECT_NE(FPort, 0) << "the server did not say where it serves: '" << Line << "'";
 }
+
+const std::vector<std::string> AmpleBudgets = {"--turn-budget", "60000", "--setup-budget", "60000"};
 
 bool WaitFor(const std::function<bool()>& Ready, std::chrono::seconds Limit) {
   const auto End = std::chrono::steady_clock::now() + Limit;

@@ -15,9 +15,8 @@
 
 #include "tournament/uChildProcess.h"
 
-std::filesystem::path SamplePlayer(const std::string& Name);   // idle, rusher, tactician
-std::filesystem::path TestPlayer(const std::string& Name);     // the host tests' players
-std::filesystem::path HostilePlayer(const std::string& Name);  // the player process tests' ones
+std::filesystem::path SamplePlayer(const std::string& Name);      // idle, rusher, tactician
+std::filesystem::path TestPlayer(const std::string& Name);        // the host tests' players
 std::filesystem::path ServerTestPlayer(const std::string& Name);  // these tests' own
 std::string ServerProgram();
 std::string Python();
@@ -96,6 +95,9 @@ class TServer {
   TServerProcess FProcess;
   uint16_t FPort = 0;
 };
+
+// Budgets no sample player can exceed on a busy machine, for tests that compare results.
+extern const std::vector<std::string> AmpleBudgets;
 
 // Asks Ready again every 100 ms until it holds or the generous Limit has passed: a wait for
 // what must happen, never a measure of how fast.

@@ -35,7 +35,9 @@ std::string RenderedDocument(const std::string& Url, const std::filesystem::path
 TEST(ServerPages, ChromiumShowsTheStandingsThePlayersFaultsAsTextAndTheReplay) {
   TScratch Scratch;
   ASSERT_EQ(ServerCommand({"init", "--data", Scratch / "data"}).ExitStatus, 0);
-  TServer Server(Scratch / "data", {"-j", "2", "--schedule", "round-robin"});
+  std::vector<std::string> Options = {"-j", "2", "--schedule", "round-robin"};
+  Options.insert(Options.end(), AmpleBudgets.begin(), AmpleBudgets.end());
+  TServer Server(Scratch / "data", Options);
   const std::string Token = AddAuthor(Scratch / "data", "alice");
   for (const auto& [Name, File] : {std::pair{"tactician", SamplePlayer("tactician")},
                                    {"marker", ServerTestPlayer("sp_markup_thrower")}})

@@ -11,14 +11,14 @@
 
 namespace {
 
-// Four players, one of which spins in every turn until its budget runs out: its matches take
-// a while, so that a worker can be caught playing one.
+// Four players, one of which takes a while to get ready: its matches last long enough for a
+// worker to be caught playing one.
 const std::vector<std::pair<std::string, std::filesystem::path>>& Entries() {
   static const std::vector<std::pair<std::string, std::filesystem::path>> Players = {
       {"idle", SamplePlayer("idle")},
       {"rusher", SamplePlayer("rusher")},
       {"tactician", SamplePlayer("tactician")},
-      {"spinner", HostilePlayer("hp_loop")}};
+      {"sluggish", ServerTestPlayer("sp_sluggish")}};
   return Players;
 }
 constexpr size_t Matches = 12;  // four players, each pairing once on each side
@@ -56,8 +56,7 @@ bool Settled(uint16_t Port) {
          });
 }
 
-const std::vector<std::string> ServeOptions = {"--schedule", "round-robin", "--turn-budget",
-                                               "300",        "--lease",     "2"};
+const std::vector<std::string> ServeOptions = {"--schedule", "round-robin", "--lease", "2"};
 
 TEST(ServerOnManyMachines, AKilledWorkerLosesNothingAndEachResultIsStoredOnce) {
   TScratch Scratch;
@@ -72,6 +71,7 @@ TEST(ServerOnManyMachines, AKilledWorkerLosesNothingAndEachResultIsStoredOnce) {
   {
     std::vector<std::string> Options = {"-j", "0", "--db", Postgres.Address()};
     Options.insert(Options.end(), ServeOptions.begin(), ServeOptions.end());
+    Options.insert(Options.end(), AmpleBudgets.begin(), AmpleBudgets.end());
     TServer Server(Scratch / "data", Options);
     ASSERT_NO_FATAL_FAILURE(UploadAll({"--db", Postgres.Address()}, Server.Port()));
     const auto Worker = [&](const std::string& Cache) {
@@ -109,6 +109,7 @@ TEST(ServerOnManyMachines, AKilledWorkerLosesNothingAndEachResultIsStoredOnce) {
   ASSERT_EQ(ServerCommand({"init", "--data", Alone / "data"}).ExitStatus, 0);
   std::vector<std::string> Options = {"-j", "4"};
   Options.insert(Options.end(), ServeOptions.begin(), ServeOptions.end());
+  Options.insert(Options.end(), AmpleBudgets.begin(), AmpleBudgets.end());
   TServer Server(Alone / "data", Options);
   ASSERT_NO_FATAL_FAILURE(UploadAll({"--data", Alone / "data"}, Server.Port()));
   ASSERT_TRUE(WaitFor([&] { return Settled(Server.Port()); }));
