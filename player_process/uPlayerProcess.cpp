@@ -134,7 +134,7 @@ std::filesystem::path DefaultHelper() {
 
 TProcessSeat::TProcessSeat(const TProcessOptions& Options, std::string FileName, int32_t Team)
     : FOptions(Options), FFileName(std::move(FileName)), FTeam(Team) {
-  if (FOptions.Observe) FHost.SetObserver(FOptions.Observe(Team));
+  if (FOptions.Watch) FOptions.Watch(FHost, Team);
 }
 
 TProcessSeat::~TProcessSeat() {
@@ -239,6 +239,7 @@ TFaultReason TProcessSeat::Await(std::chrono::milliseconds Budget) {
 
 TFaultReason TProcessSeat::Call(TEntry Entry, std::array<THandle, 3> Arguments) {
   if (FFault) return FFault;
+  FHost.BeginEntry(Entry);
   TMessage& Message = FChannel->Message();
   Message.Kind = TMessageKind::Call;
   Message.Entry = Entry;

@@ -84,7 +84,7 @@ TProtocolLaunch LaunchProtocolPlayer(const TProcessOptions& Options, const std::
 
 TProtocolSeat::TProtocolSeat(const TProcessOptions& Options, std::string Name, int32_t Team)
     : FOptions(Options), FName(std::move(Name)), FTeam(Team) {
-  if (FOptions.Observe) FHost.SetObserver(FOptions.Observe(Team));
+  if (FOptions.Watch) FOptions.Watch(FHost, Team);
 }
 
 TProtocolSeat::~TProtocolSeat() {
@@ -93,11 +93,13 @@ TProtocolSeat::~TProtocolSeat() {
 }
 
 TFaultReason TProtocolSeat::Initialize() {
+  FHost.BeginEntry(TEntry::Initialize);
   return Serve(FSession.Initialize(), "Initialize", FOptions.SetupBudget);
 }
 
 TFaultReason TProtocolSeat::Place(int32_t Team, const IWarUnitList* YourUnits,
                                   IWarField* WarField) {
+  FHost.BeginEntry(TEntry::PlaceUnits);
   return Serve(FSession.PlaceUnits(Team, *YourUnits, *WarField), "PlaceUnits",
                FOptions.SetupBudget);
 }
@@ -105,11 +107,13 @@ TFaultReason TProtocolSeat::Place(int32_t Team, const IWarUnitList* YourUnits,
 TFaultReason TProtocolSeat::Proceed(const IWarUnitList* YourUnits, const IEnemyUnitList* EnemyUnits,
                                     IWarField* WarField) {
   ++FRound;
+  FHost.BeginEntry(TEntry::Proceed2);
   return Serve(FSession.Proceed(FRound, *YourUnits, *EnemyUnits, *WarField),
                Where(TEntry::Proceed2, FRound), FOptions.TurnBudget);
 }
 
 TFaultReason TProtocolSeat::Finalize() {
+  FHost.BeginEntry(TEntry::Finalize);
   TFaultReason Fault = Serve(FSession.Finalize(), "Finalize", FOptions.SetupBudget);
   if (!Fault) {
     FProcess->CloseInput();

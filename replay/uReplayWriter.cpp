@@ -2,6 +2,7 @@
 
 #include <unordered_map>
 
+#include "base/uVersion.h"
 #include "maps/uMapFile.h"
 #include "model/uWarField.h"
 #include "base/uJsonText.h"
