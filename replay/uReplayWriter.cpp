@@ -2,11 +2,12 @@
 
 #include <unordered_map>
 
+#include "base/uJsonText.h"
 #include "base/uVersion.h"
 #include "maps/uMapFile.h"
+#include "model/uActionNames.h"
+#include "model/uUnitKinds.h"
 #include "model/uWarField.h"
-#include "base/uJsonText.h"
-#include "replay/uReplayNames.h"
 #include "rules/uUnitManager.h"
 
 const char* const ReplayFormatName = "arena-replay";
@@ -25,9 +26,10 @@ nlohmann::ordered_json FieldRows(TWarField& Field) {
 }
 
 nlohmann::ordered_json Army(const TReplayMatch& Match, size_t First) {
-  return {{"soldiers", Match.Armies[First]},
-          {"tanks", Match.Armies[First + 1]},
-          {"artillery", Match.Armies[First + 2]}};
+  nlohmann::ordered_json Counts;
+  for (size_t Kind = 0; Kind < ArmyKindCount; ++Kind)
+    Counts[ArmyKinds[Kind].Army] = Match.Armies[First + Kind];
+  return Counts;
 }
 
 nlohmann::ordered_json Cell(TPoint Point) {
@@ -43,7 +45,7 @@ nlohmann::ordered_json ReplayHeader(const TReplayMatch& Match, TWarField& Field)
       {"version", ReplayFormatVersion},
       {"program_version", ARENA_VERSION},
       {"players", Match.Players},
-      {"armies", {{"1", Army(Match, 0)}, {"2", Army(Match, 3)}}},
+      {"armies", {{"1", Army(Match, 0)}, {"2", Army(Match, ArmyKindCount)}}},
       {"rows", FieldRows(Field)},
   };
 }
@@ -55,13 +57,17 @@ nlohmann::ordered_json RecordLine(const TAction& Action, int32_t RosterPlace) {
       {"end", Cell(Action.EndPoint)},
       {"unit", RosterPlace},
       {"team", Action.FUnit->Team()},
-      {"kind", KindName(Action.FUnit->UnitType())},
+      {"kind", UnitKind(Action.FUnit->UnitType()).Name},
       {"health", Action.Health},
   };
 }
 
 void TReplayRecorder::TurnBegins(int32_t Round, int32_t Team) {
   FTurns.push_back({Round, Team, FUnitManager.ActionsList().Count()});
+}
+
+void TReplayRecorder::FinalizeBegins() {
+  FFinalizeRecord = FUnitManager.ActionsList().Count();
 }
 
 void TReplayRecorder::Write(std::ostream& Stream, const nlohmann::ordered_json& Header,
@@ -79,12 +85,18 @@ void TReplayRecorder::Write(std::ostream& Stream, const nlohmann::ordered_json& 
   };
   const TActionList& Log = FUnitManager.ActionsList();
   const int32_t Count = Log.Count();
+  const auto FinalizeLineAt = [&](int32_t Record) {
+    if (FFinalizeRecord == Record)
+      Stream << nlohmann::ordered_json{{"type", "finalize"}}.dump() << '\n';
+  };
   for (int32_t I = 0; I < Count; ++I) {
     TurnLinesUpTo(I);
+    FinalizeLineAt(I);
     const TAction Action = Log.Item(I);
     Stream << JsonText(RecordLine(Action, RosterPlace.at(Action.FUnit.Get()))) << '\n';
   }
   TurnLinesUpTo(Count);
+  FinalizeLineAt(Count);
   nlohmann::ordered_json Last = {{"type", "result"}};
   for (const auto& [Key, Value] : Result.items())
     Last[Key] = Value;
