@@ -9,7 +9,7 @@
 namespace {
 
 struct TPlayed {
-  TArenaRun Run;
+  TProgramRun Run;
   std::string Log;
   std::string Team1, Team2;
 };

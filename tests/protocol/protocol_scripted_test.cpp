@@ -24,7 +24,7 @@ TScripted Play(uint32_t Seed, const std::string& Team1, const std::string& Team2
   UsePythonKit();
   setenv("ARENA_SCRIPT_SEED", std::to_string(Seed).c_str(), 1);
   setenv("ARENA_SCRIPT_LOG", Transcript.c_str(), 1);
-  const TArenaRun Run =
+  const TProgramRun Run =
       RunArena({"--team1", Army, "--team2", Army, "--log", Log.string(), Team1, Team2});
   EXPECT_EQ(Run.Status, 0) << Run.Err;
   return {WithoutPlayers(Run.Out),
