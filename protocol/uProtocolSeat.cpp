@@ -1,11 +1,17 @@
 #include "protocol/uProtocolSeat.h"
 
+#include <sys/socket.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <filesystem>
 
 #include "player_process/uFaultReasons.h"
 #include "rules/uUnitManager.h"
+#include "sandbox/uHostShield.h"
+#include "sandbox/uSandboxLevel.h"
 
 namespace {
 
@@ -39,25 +45,44 @@ TProtocolLaunch LaunchProtocolPlayer(const TProcessOptions& Options, const std::
     Launch.Refusal = "no such program: '" + Command->front() + "'";
     return Launch;
   }
+  ShieldHost();
   std::unique_ptr<TProtocolSeat> Seat(new TProtocolSeat(Options, Text, Team));
   TPlayerOutput Output = OpenPlayerOutput(Options, Team);
   if (!Output.Problem.empty()) {
     Launch.Refusal = Output.Problem;
     return Launch;
   }
+  int Refusals[2];
+  if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, Refusals) != 0) {
+    Launch.Refusal = std::string("no socket for the sandbox: ") + std::strerror(errno);
+    close(Output.Descriptor);
+    Seat->FOutputReader = std::move(Output.Reader);
+    return Launch;
+  }
   TLineProcess::TOptions Process;
-  Process.Arguments = {ProgramSandbox(Options).string(),       "--memory-limit",
-                       std::to_string(Options.MemoryLimitMiB), "--cpu-seconds",
-                       std::to_string(CpuSecondsFor(Options)), "--"};
+  Process.Arguments = {ProgramSandbox(Options).string(),
+                       "--memory-limit",
+                       std::to_string(Options.MemoryLimitMiB),
+                       "--cpu-seconds",
+                       std::to_string(CpuSecondsFor(Options)),
+                       "--layers",
+                       std::to_string(AvailableSandboxLayers(Options.Helper)),
+                       "--refusals",
+                       "3",
+                       "--"};
   Process.Arguments.insert(Process.Arguments.end(), Command->begin(), Command->end());
   Process.ErrorOutput = Output.Descriptor;
+  Process.ThirdDescriptor = Refusals[1];
   auto Started = TLineProcess::Start(Process);
   close(Output.Descriptor);
+  close(Refusals[1]);
   Seat->FOutputReader = std::move(Output.Reader);
   if (auto* Failure = std::get_if<std::string>(&Started)) {
+    close(Refusals[0]);
     Launch.Refusal = *Failure;
     return Launch;
   }
+  Seat->FRefusals = std::make_unique<TRefusalRecord>(Refusals[0], /*MayExec=*/true);
   Seat->FProcess = std::get<std::unique_ptr<TLineProcess>>(std::move(Started));
 
   if (!Seat->FProcess->WriteLine(
@@ -89,6 +114,7 @@ TProtocolSeat::TProtocolSeat(const TProcessOptions& Options, std::string Name, i
 
 TProtocolSeat::~TProtocolSeat() {
   FProcess.reset();
+  FRefusals.reset();
   if (FOutputReader.joinable()) FOutputReader.join();
 }
 
@@ -179,6 +205,6 @@ TFaultReason TProtocolSeat::Ended(const std::string& Where) {
 
 TFaultReason TProtocolSeat::Fail(std::string Reason) {
   FProcess->Kill();
-  FFault = std::move(Reason);
+  FFault = WithRefusals(std::move(Reason), FRefusals->Refused());
   return FFault;
 }

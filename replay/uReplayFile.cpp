@@ -113,7 +113,11 @@ TReplayRecord Record(const nlohmann::json& Line, TActionType Type, const TReplay
 void ReadBody(const nlohmann::json& Line, TReplay& Replay) {
   const std::string Type = Text(Line, "type");
   if (Replay.Result) throw TBadLine{"a line after the result"};
-  if (Type == "turn") {
+  if (Type == "finalize") {
+    if (Replay.Finalized) throw TBadLine{"a second finalize line"};
+    Replay.Finalized = true;
+  } else if (Type == "turn") {
+    if (Replay.Finalized) throw TBadLine{"a turn after the finalize line"};
     Replay.Turns.push_back(
         {Int32(Line, "round"), Int32(Line, "team"), int32_t(Replay.Records.size())});
   } else if (Type == "result") {
@@ -121,7 +125,8 @@ void ReadBody(const nlohmann::json& Line, TReplay& Replay) {
     Result.erase("type");
     Replay.Result = std::move(Result);
   } else if (const auto Action = ActionByName(Type)) {
-    Replay.Records.push_back(Record(Line, *Action, Replay));
+    (Replay.Finalized ? Replay.FinalizeRecords : Replay.Records)
+        .push_back(Record(Line, *Action, Replay));
   } else {
     throw TBadLine{"unknown line type \"" + Type + "\""};
   }

@@ -26,7 +26,8 @@ TProgramRun RunProgram(const std::vector<std::string>& Arguments) {
   const auto OutFile = Scratch / "stdout", ErrFile = Scratch / "stderr";
   std::vector<std::string> Words = Arguments;
   std::vector<char*> Argv;
-  for (std::string& Word : Words) Argv.push_back(Word.data());
+  for (std::string& Word : Words)
+    Argv.push_back(Word.data());
   Argv.push_back(nullptr);
   posix_spawn_file_actions_t Actions;
   posix_spawn_file_actions_init(&Actions);
@@ -35,7 +36,7 @@ TProgramRun RunProgram(const std::vector<std::string>& Arguments) {
   posix_spawn_file_actions_addopen(&Actions, STDERR_FILENO, ErrFile.c_str(),
                                    O_WRONLY | O_CREAT | O_TRUNC, 0644);
   pid_t Pid = -1;
-  const int Spawned = posix_spawn(&Pid, Argv[0], &Actions, nullptr, Argv.data(), environ);
+  const int Spawned = posix_spawnp(&Pid, Argv[0], &Actions, nullptr, Argv.data(), environ);
   posix_spawn_file_actions_destroy(&Actions);
   TProgramRun Run{-1, "", ""};
   if (Spawned != 0) return Run;

@@ -11,7 +11,8 @@ struct TProgramRun {
   std::string Err;  // its standard error
 };
 
-// Runs the program Arguments[0] with the rest as its arguments, each passed as it is.
+// Runs the program Arguments[0] (found in PATH when it names no folder) with the rest as its
+// arguments, each passed as it is.
 TProgramRun RunProgram(const std::vector<std::string>& Arguments);
 
 // Runs Command through the shell, for tests that need its words (cd, env, timeout); quote its
