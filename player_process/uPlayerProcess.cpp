@@ -76,27 +76,42 @@ std::vector<char*> Pointers(std::vector<std::string>& Strings) {
   return Result;
 }
 
+// The longest piece of a player's output that goes out as one line; a longer line is cut into
+// pieces of this size, each with the prefix, so that a player that never writes a line feed
+// neither grows the host's memory nor makes it look at the same bytes again.
+constexpr size_t LongestOutputLine = 4096;
+
+void WriteWithPrefix(const std::string& Prefix, const char* Text, size_t Size) {
+  std::string Line = Prefix;
+  Line.append(Text, Size);
+  if (Line.back() != '\n') Line += '\n';
+  [[maybe_unused]] const ssize_t Written = write(STDERR_FILENO, Line.data(), Line.size());
+}
+
 // Copies the player's output to standard error, each line prefixed with its team.
 void PrefixLines(int Descriptor, int32_t Team) {
   const std::string Prefix = "[team " + std::to_string(Team) + "] ";
-  std::string Pending;
-  char Buffer[4096];
-  for (ssize_t Read; (Read = read(Descriptor, Buffer, sizeof Buffer)) != 0;) {
-    if (Read < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    Pending.append(Buffer, size_t(Read));
-    for (size_t End; (End = Pending.find('\n')) != std::string::npos;) {
-      const std::string Line = Prefix + Pending.substr(0, End + 1);
-      [[maybe_unused]] const ssize_t Written = write(STDERR_FILENO, Line.data(), Line.size());
-      Pending.erase(0, End + 1);
+  char Pending[LongestOutputLine];
+  size_t Held = 0;
+  for (;;) {
+    const ssize_t Read = read(Descriptor, Pending + Held, sizeof Pending - Held);
+    if (Read < 0 && errno == EINTR) continue;
+    if (Read <= 0) break;
+    size_t Start = 0;
+    const size_t End = Held + size_t(Read);
+    for (size_t At = Held; At < End; ++At)
+      if (Pending[At] == '\n') {
+        WriteWithPrefix(Prefix, Pending + Start, At + 1 - Start);
+        Start = At + 1;
+      }
+    Held = End - Start;
+    std::memmove(Pending, Pending + Start, Held);
+    if (Held == sizeof Pending) {
+      WriteWithPrefix(Prefix, Pending, Held);
+      Held = 0;
     }
   }
-  if (!Pending.empty()) {
-    const std::string Line = Prefix + Pending + "\n";
-    [[maybe_unused]] const ssize_t Written = write(STDERR_FILENO, Line.data(), Line.size());
-  }
+  if (Held) WriteWithPrefix(Prefix, Pending, Held);
   close(Descriptor);
 }
 
