@@ -45,7 +45,7 @@ bool FirstMeetingsPlayed(uint16_t Port, size_t Players) {
 }
 
 TEST(Server, ThreeAuthorsUploadTheSamplesAndTheLeaderboardSettles) {
-  TScratch Scratch;
+  TScratchFolder Scratch;
   const TAuthors Authors = InitWithAuthors(Scratch / "data");
   TServer Server(Scratch / "data", {"-j", "2", "--schedule", "round-robin"});
   for (const auto& [Token, Name] :
@@ -85,7 +85,7 @@ struct TRefusal {
 };
 
 TEST(Server, EveryRefusalHasItsStatusAndItsReason) {
-  TScratch Scratch;
+  TScratchFolder Scratch;
   const TAuthors Authors = InitWithAuthors(Scratch / "data");
   const std::string Eager = AddAuthor(Scratch / "data", "eager");
   TServer Server(Scratch / "data", {"-j", "0", "--upload-rate", "10"});
@@ -163,7 +163,7 @@ TEST(Server, EveryRefusalHasItsStatusAndItsReason) {
 }
 
 TEST(Server, ANewVersionRetiresTheOldWhichKeepsItsResultsAndItsPage) {
-  TScratch Scratch;
+  TScratchFolder Scratch;
   const TAuthors Authors = InitWithAuthors(Scratch / "data");
   TServer Server(Scratch / "data", {"-j", "2", "--schedule", "round-robin"});
   ASSERT_EQ(Upload(Server.Port(), Sample(Authors.Alice, "idle")).Status, 201);
@@ -219,7 +219,7 @@ bool StillOpen(int Socket) {
 }
 
 TEST(Server, ClientsThatNeverFinishTheirRequestsDoNotHoldUpOthers) {
-  TScratch Scratch;
+  TScratchFolder Scratch;
   InitWithAuthors(Scratch / "data");
   TServer Server(Scratch / "data", {"-j", "0"});
   const std::vector<int> Slow = Tricklers(Server.Port(), 200);
@@ -235,7 +235,7 @@ TEST(Server, ClientsThatNeverFinishTheirRequestsDoNotHoldUpOthers) {
 }
 
 TEST(Server, ServesOtherMachinesOnlyWhenToldTo) {
-  TScratch Scratch;
+  TScratchFolder Scratch;
   InitWithAuthors(Scratch / "data");
   const TChildResult Refused =
       ServerCommand({"serve", "--data", Scratch / "data", "--listen", "0.0.0.0:0"});
@@ -244,7 +244,7 @@ TEST(Server, ServesOtherMachinesOnlyWhenToldTo) {
 }
 
 TEST(Server, AuthorsTokensAreShownOnceStoredAsDigestsAndReplaced) {
-  TScratch Scratch;
+  TScratchFolder Scratch;
   const TAuthors Authors = InitWithAuthors(Scratch / "data");
   EXPECT_EQ(Authors.Alice.size(), 64u);
   EXPECT_EQ(ReadFile(Scratch / "data" / "server.sqlite").find(Authors.Alice), std::string::npos);
