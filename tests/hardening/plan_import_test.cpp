@@ -74,7 +74,7 @@ TEST(PlanImport, ImportRefusesFilesThatAreNoSoundResultsAndNamesEach) {
 }
 
 TEST(PlanImport, AForeignDatabaseIsRefusedBeforeAnythingIsWrittenToIt) {
-  TScratch Scratch;
+  TScratchFolder Scratch;
   const std::filesystem::path Db = Scratch / "notes.sqlite";
   sqlite3* Notes = nullptr;
   ASSERT_EQ(sqlite3_open(Db.c_str(), &Notes), SQLITE_OK);
