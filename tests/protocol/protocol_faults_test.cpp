@@ -75,7 +75,7 @@ TEST(ProtocolPlayer, AShimThatStartsTheInterpreterIsToldToNameTheInterpreter) {
   UsePythonKit();
   const std::string Player =
       "cmd:" + Python().string() + " " + Shim.string() + " " + PythonRusher().string();
-  const TArenaRun Run = RunArena({SamplePlayer("idle").string(), Player});
+  const TProgramRun Run = RunArena({SamplePlayer("idle").string(), Player});
   ASSERT_EQ(Run.Status, 0) << Run.Err;
   const auto Report = nlohmann::json::parse(Run.Out);
   EXPECT_EQ(Report.at("outcome"), "forfeit") << Run.Out;

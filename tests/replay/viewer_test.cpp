@@ -14,8 +14,8 @@
 #include "replay/frmReplay.h"
 #include "replay/uPlayRunner.h"
 #include "tests/engine/XcbScreen.h"
-#include "tests/host/uProgramRun.h"
 #include "tests/replay/uReplayTestKit.h"
+#include "tests/support/uProgramRun.h"
 
 namespace {
 
@@ -147,9 +147,9 @@ const TReplay& IdleReplay() {
   static const TReplay Replay = [] {
     const auto File = std::filesystem::temp_directory_path() /
                       ("arena-idle-" + std::to_string(getpid()) + ".jsonl");
-    const TProgramRun Run = RunProgram(
-        Quoted(ARENA_RUN) + " --team1 1,0,0 --team2 1,0,0 --log " + Quoted(File.string()) + " " +
-        Quoted(ARENA_PLAYERS_DIR "/idle.dll") + " " + Quoted(ARENA_PLAYERS_DIR "/idle.dll"));
+    const TProgramRun Run =
+        RunProgram({ARENA_RUN, "--team1", "1,0,0", "--team2", "1,0,0", "--log", File.string(),
+                    ARENA_PLAYERS_DIR "/idle.dll", ARENA_PLAYERS_DIR "/idle.dll"});
     EXPECT_EQ(Run.Status, 0) << Run.Err;
     TReplay Read = ReadReplayFile(File);
     std::filesystem::remove(File);

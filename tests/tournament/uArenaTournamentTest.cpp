@@ -293,7 +293,7 @@ TEST(ArenaTournament, KeepsAReplayOfEveryMatch) {
 
 // A replay left half written by a run that was killed is removed by the next run; whole ones stay.
 TEST(ArenaTournament, TheNextRunRemovesTheReplaysAKilledRunLeftUnfinished) {
-  TScratch Scratch;
+  TScratchFolder Scratch;
   std::filesystem::create_directories(Scratch / "replays");
   WriteFile(Scratch / "replays" / "killed.jsonl.Ab3xYz", "");
   WriteFile(Scratch / "replays" / "notes.txt", "the author's own\n");
@@ -312,7 +312,7 @@ TEST(ArenaTournament, TheNextRunRemovesTheReplaysAKilledRunLeftUnfinished) {
 // A player that cannot serve at all is found before any match is played, and the tournament
 // does not start: it names the file and the reason.
 TEST(ArenaTournament, RefusesToStartWithAPlayerThatCannotServe) {
-  TScratch Scratch;
+  TScratchFolder Scratch;
   WriteFile(Scratch / "notes.dll", "no library\n");
   const struct {
     std::string Player;
