@@ -74,11 +74,15 @@ void WatchSeats(TCallTrace& Trace, const TSeating& Seating) {
 }
 
 // Each player in a process of its own.
+// Their notes go into the replay.
 int PlayInProcesses(const TRunOptions& Options, TUnitManager& UnitManager, TRunLoader& Loader,
                     const TMatchHooks& MatchHooks, std::ostream* TraceStream,
-                    TMatchResult& Result) {
+                    TReplayRecorder& Recorder, TMatchResult& Result) {
   TProcessOptions Process = Options.Process;
   Process.Helper = DefaultHelper();
+  Process.Notes = [&Recorder](int32_t Team, TEntry Entry, TPlayerText Text) {
+    Recorder.Notes(Team, EntryName(Entry), Text.Text, Text.LostBytes, Text.LostLines);
+  };
   if (access(Process.Helper.c_str(), X_OK) != 0)
     return Usage("the player program '" + Process.Helper.string() +
                  "' cannot be run; --in-process plays without it");
@@ -112,10 +116,10 @@ int Run(const TRunOptions& Options, TReplacedFile* Log, std::ofstream* TraceStre
     Recorder.TurnBegins(Round, Team);
   };
   TMatchResult Result;
-  const int Played =
-      Options.InProcess
-          ? PlayInProcess(Options, *UnitManager, Loader, MatchHooks, Result)
-          : PlayInProcesses(Options, *UnitManager, Loader, MatchHooks, TraceStream, Result);
+  const int Played = Options.InProcess
+                         ? PlayInProcess(Options, *UnitManager, Loader, MatchHooks, Result)
+                         : PlayInProcesses(Options, *UnitManager, Loader, MatchHooks, TraceStream,
+                                           Recorder, Result);
   if (Played != ExitPlayed) return Played;
   nlohmann::ordered_json Summary = MatchSummary(Result, *UnitManager);
   if (Options.Map) Summary["map"] = Options.Map->Name;

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "player_process/uDescriptors.h"
 #include "player_process/uFaultReasons.h"
 
 extern char** environ;
@@ -19,16 +20,6 @@ namespace {
 // The most calls a match makes of one player: the rounds, and the four other entries.
 constexpr int64_t MostTurns = 1000;
 constexpr int64_t OtherCalls = 4;
-// Descriptors below this are the child's standard streams and its channel.
-constexpr int FirstFreeDescriptor = 10;
-
-// Moves a descriptor above the ones the child's streams will take, closed on exec.
-int Raised(int Descriptor) {
-  if (Descriptor < 0) return Descriptor;
-  const int Moved = fcntl(Descriptor, F_DUPFD_CLOEXEC, FirstFreeDescriptor);
-  close(Descriptor);
-  return Moved;
-}
 
 // Adds Options to the environment's Name (ASAN_OPTIONS, ...), after what it holds already.
 [[maybe_unused]] void AppendOptions(std::vector<std::string>& Environment, const std::string& Name,
@@ -69,54 +60,21 @@ std::vector<char*> Pointers(std::vector<std::string>& Strings) {
   return Result;
 }
 
-// Copies the player's output to standard error, each line prefixed with its team.
-void PrefixLines(int Descriptor, int32_t Team) {
-  const std::string Prefix = "[team " + std::to_string(Team) + "] ";
-  std::string Pending;
-  char Buffer[4096];
-  for (ssize_t Read; (Read = read(Descriptor, Buffer, sizeof Buffer)) != 0;) {
-    if (Read < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    Pending.append(Buffer, size_t(Read));
-    for (size_t End; (End = Pending.find('\n')) != std::string::npos;) {
-      const std::string Line = Prefix + Pending.substr(0, End + 1);
-      [[maybe_unused]] const ssize_t Written = write(STDERR_FILENO, Line.data(), Line.size());
-      Pending.erase(0, End + 1);
-    }
-  }
-  if (!Pending.empty()) {
-    const std::string Line = Prefix + Pending + "\n";
-    [[maybe_unused]] const ssize_t Written = write(STDERR_FILENO, Line.data(), Line.size());
-  }
-  close(Descriptor);
-}
-
 std::string TextOf(const TMessage& Message) {
   return Message.Text.data();
 }
 
 }  // namespace
 
-TPlayerOutput OpenPlayerOutput(const TProcessOptions& Options, int32_t Team) {
-  TPlayerOutput Output;
-  if (Options.OutputFolder) {
-    const std::filesystem::path File =
-        *Options.OutputFolder / ("team-" + std::to_string(Team) + ".log");
-    Output.Descriptor = Raised(open(File.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-    if (Output.Descriptor < 0)
-      Output.Problem = "cannot write '" + File.string() + "': " + std::strerror(errno);
-    return Output;
-  }
-  int Pipe[2];
-  if (pipe2(Pipe, O_CLOEXEC) != 0) {
-    Output.Problem = std::string("no pipe: ") + std::strerror(errno);
-    return Output;
-  }
-  Output.Descriptor = Raised(Pipe[1]);
-  Output.Reader = std::thread(PrefixLines, Pipe[0], Team);
-  return Output;
+std::unique_ptr<TPlayerOutput> OpenPlayerOutput(const TProcessOptions& Options, int32_t Team,
+                                                std::string& Problem) {
+  return TPlayerOutput::Open(Options.OutputFolder, Team, Problem);
+}
+
+void PassNotes(const TProcessOptions& Options, TPlayerOutput& Output, int32_t Team, TEntry Entry) {
+  if (!Options.Notes) return;
+  TPlayerText Text = Output.Take();
+  if (!Text.Text.empty() || Text.LostBytes > 0) Options.Notes(Team, Entry, std::move(Text));
 }
 
 int64_t CpuSecondsFor(const TProcessOptions& Options) {
@@ -138,12 +96,12 @@ TProcessSeat::TProcessSeat(const TProcessOptions& Options, std::string FileName,
 
 TProcessSeat::~TProcessSeat() {
   Stop();
-  if (FOutputReader.joinable()) FOutputReader.join();
+  FOutput.reset();
   if (FBlock) munmap(FBlock, sizeof(TChannelBlock));
 }
 
 bool TProcessSeat::Start(const std::filesystem::path& Library, std::string& Problem) {
-  const int Memory = Raised(memfd_create("arena-channel", MFD_CLOEXEC));
+  const int Memory = RaisedDescriptor(memfd_create("arena-channel", MFD_CLOEXEC));
   if (Memory < 0 || ftruncate(Memory, sizeof(TChannelBlock)) != 0) {
     Problem = std::string("no shared memory: ") + std::strerror(errno);
     if (Memory >= 0) close(Memory);
@@ -160,16 +118,15 @@ bool TProcessSeat::Start(const std::filesystem::path& Library, std::string& Prob
   TChannel::Prepare(FBlock);
   FChannel.emplace(FBlock, TSide::Host);
 
-  TPlayerOutput Output = OpenPlayerOutput(FOptions, FTeam);
-  Problem = Output.Problem;
-  FOutputReader = std::move(Output.Reader);
-  const int Null = Raised(open("/dev/null", O_RDONLY | O_CLOEXEC));
-  if (Output.Descriptor < 0 || Null < 0) {
-    for (const int Descriptor : {Memory, Output.Descriptor, Null})
+  FOutput = OpenPlayerOutput(FOptions, FTeam, Problem);
+  const int Null = RaisedDescriptor(open("/dev/null", O_RDONLY | O_CLOEXEC));
+  if (!FOutput || Null < 0) {
+    for (const int Descriptor : {Memory, Null})
       if (Descriptor >= 0) close(Descriptor);
     if (Problem.empty()) Problem = "no /dev/null";
     return false;
   }
+  const int Output = FOutput->WriteEnd();
 
   const int64_t CpuSeconds = CpuSecondsFor(FOptions);
   std::vector<std::string> Arguments = {FOptions.Helper.string(),
@@ -189,15 +146,16 @@ bool TProcessSeat::Start(const std::filesystem::path& Library, std::string& Prob
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != Parent) _exit(127);
     dup2(Null, STDIN_FILENO);
-    dup2(Output.Descriptor, STDOUT_FILENO);
-    dup2(Output.Descriptor, STDERR_FILENO);
+    dup2(Output, STDOUT_FILENO);
+    dup2(Output, STDERR_FILENO);
     dup2(Memory, 3);
     close_range(4, ~0U, 0);
     execve(Argv[0], Argv.data(), Envp.data());
     _exit(127);
   }
-  for (const int Descriptor : {Memory, Output.Descriptor, Null})
+  for (const int Descriptor : {Memory, Null})
     close(Descriptor);
+  FOutput->CloseWriteEnd();
   if (FPid < 0) {
     Problem = std::string("cannot start a process: ") + std::strerror(errno);
     return false;
@@ -237,6 +195,12 @@ TFaultReason TProcessSeat::Await(std::chrono::milliseconds Budget) {
 }
 
 TFaultReason TProcessSeat::Call(TEntry Entry, std::array<THandle, 3> Arguments) {
+  TFaultReason Fault = Serve(Entry, Arguments);
+  PassNotes(FOptions, *FOutput, FTeam, Entry);
+  return Fault;
+}
+
+TFaultReason TProcessSeat::Serve(TEntry Entry, std::array<THandle, 3> Arguments) {
   if (FFault) return FFault;
   TMessage& Message = FChannel->Message();
   Message.Kind = TMessageKind::Call;
@@ -310,7 +274,9 @@ TLaunch LaunchPlayer(const TProcessOptions& Options, const std::filesystem::path
   }
   std::unique_ptr<TProcessSeat> Seat(new TProcessSeat(Options, Library.filename().string(), Team));
   if (!Seat->Start(Library, Launch.Refusal)) return Launch;
-  if ((Launch.Fault = Seat->Await(Options.SetupBudget))) return Launch;
+  Launch.Fault = Seat->Await(Options.SetupBudget);
+  PassNotes(Options, *Seat->FOutput, Team, TEntry::Load);
+  if (Launch.Fault) return Launch;
   const TMessage Loaded = Seat->FChannel->Received();
   if (Loaded.Kind == TMessageKind::Threw) {
     Launch.Fault = TextOf(Loaded);

@@ -111,21 +111,33 @@ TReplayRecord Record(const nlohmann::json& Line, TActionType Type, const TReplay
   return Record;
 }
 
+TReplayNote Note(const nlohmann::json& Line, const TReplay& Replay) {
+  TReplayNote Note{
+      int32_t(Replay.Turns.size()) - 1,
+      TNote{Int32(Line, "team"), Text(Line, "entry"), Int32(Line, "round"), Text(Line, "text")},
+      std::nullopt};
+  Note.Mark = MarkOf(Note.Note.Text);
+  return Note;
+}
+
 // Adds one line after the header to Replay.
 void ReadBody(const nlohmann::json& Line, TReplay& Replay) {
   const std::string Type = Text(Line, "type");
+  const std::optional<TActionType> Action = ActionByName(Type);
+  const bool Known = Type == "turn" || Type == "result" || Type == "note" || Action;
+  if (!Known) return;
   if (Replay.Result) throw TBadLine{"a line after the result"};
-  if (Type == "turn") {
+  if (Type == "note") {
+    Replay.Notes.push_back(Note(Line, Replay));
+  } else if (Type == "turn") {
     Replay.Turns.push_back(
         {Int32(Line, "round"), Int32(Line, "team"), int32_t(Replay.Records.size())});
   } else if (Type == "result") {
     nlohmann::json Result = Line;
     Result.erase("type");
     Replay.Result = std::move(Result);
-  } else if (const auto Action = ActionByName(Type)) {
-    Replay.Records.push_back(Record(Line, *Action, Replay));
   } else {
-    throw TBadLine{"unknown line type \"" + Type + "\""};
+    Replay.Records.push_back(Record(Line, *Action, Replay));
   }
 }
 
@@ -138,10 +150,12 @@ void CheckFormat(const std::string& Line, const std::string& Source) {
   if (!Named("type", "header") || !Named("format", ReplayFormatName))
     throw EReplayError(Source + ": not an arena replay file (its first line is no \"" +
                        ReplayFormatName + "\" header)");
-  if (!Header.contains("version") || Header.at("version") != ReplayFormatVersion)
+  const bool Readable = Header.contains("version") && Header.at("version").is_number_integer() &&
+                        Header.at("version") >= 1 && Header.at("version") <= ReplayFormatVersion;
+  if (!Readable)
     throw EReplayError(Source + ": replay format version " +
                        (Header.contains("version") ? Header.at("version").dump() : "(none)") +
-                       " is not supported; this program reads version " +
+                       " is not supported; this program reads versions 1 to " +
                        std::to_string(ReplayFormatVersion));
 }
 
@@ -151,6 +165,13 @@ int32_t TReplay::TurnOf(int32_t Record) const {
   int32_t Found = -1;
   for (size_t I = 0; I < Turns.size() && Turns[I].FirstRecord <= Record; ++I)
     Found = int32_t(I);
+  return Found;
+}
+
+std::vector<const TReplayNote*> TReplay::NotesOf(int32_t Turn) const {
+  std::vector<const TReplayNote*> Found;
+  for (const TReplayNote& Note : Notes)
+    if (Note.Turn == Turn) Found.push_back(&Note);
   return Found;
 }
 
