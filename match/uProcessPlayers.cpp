@@ -1,5 +1,6 @@
 #include "match/uProcessPlayers.h"
 
+#include "match/uHostExports.h"
 #include "protocol/uProtocolSeat.h"
 
 namespace {
@@ -30,8 +31,8 @@ bool Seat(TSeating& Seating, const TProcessOptions& Options, const std::filesyst
           bool Named, const TLoaderHooks& Hooks) {
   const int32_t Team = int32_t(Seating.Seats.size()) + 1;
   if (IsCommandPlayer(Player.string()))
-    return Seat(Seating, LaunchProtocolPlayer(Options, Player.string(), Team), Player,
-                Player.string(), Named, Hooks);
+    return Seat(Seating, LaunchProtocolPlayer(Options, Player.string(), Team, *MatchUnitManager()),
+                Player, Player.string(), Named, Hooks);
   return Seat(Seating, LaunchPlayer(Options, Player, Team), Player, Player.filename().string(),
               Named, Hooks);
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "player_process/uDescriptors.h"
+#include "player_process/uEntryPointHint.h"
 #include "player_process/uFaultReasons.h"
 
 extern char** environ;
@@ -292,7 +293,7 @@ TLaunch LaunchPlayer(const TProcessOptions& Options, const std::filesystem::path
   }
   Launch.Outdated = !(Loaded.Exports & exReleaseVersion) || Loaded.Version != ReleaseVersion;
   if (!(Loaded.Exports & exProceed)) {
-    Launch.Refusal = "it does not export \"Proceed2\"";
+    Launch.Refusal = MissingEntryReason(Library, "Proceed2");
     return Launch;
   }
   Seat->FExports = Loaded.Exports;

@@ -4,7 +4,6 @@
 
 #include <filesystem>
 
-#include "match/uHostExports.h"
 #include "player_process/uFaultReasons.h"
 #include "rules/uUnitManager.h"
 
@@ -29,7 +28,7 @@ std::string Where(TEntry Entry, int32_t Round) {
 }  // namespace
 
 TProtocolLaunch LaunchProtocolPlayer(const TProcessOptions& Options, const std::string& Text,
-                                     int32_t Team) {
+                                     int32_t Team, TUnitManager& Manager) {
   TProtocolLaunch Launch;
   const std::optional<std::vector<std::string>> Command = CommandPlayer(Text);
   if (!Command) {
@@ -57,7 +56,6 @@ TProtocolLaunch LaunchProtocolPlayer(const TProcessOptions& Options, const std::
   }
   Seat->FProcess = std::get<std::unique_ptr<TLineProcess>>(std::move(Started));
 
-  TUnitManager& Manager = *MatchUnitManager();
   if (!Seat->FProcess->WriteLine(
           Seat->FSession.Hello(Team, Manager.GetTeamUnitsList(Team), *Manager.WarField()))) {
     Launch.Fault = Seat->Ended("the hello");

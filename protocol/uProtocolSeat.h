@@ -14,6 +14,7 @@
 #include "protocol/uProtocolSession.h"
 
 class TProtocolSeat;
+class TUnitManager;
 
 // What starting a protocol player found; as for a library, a fault while it started ends the
 // match before it begins, and a refusal means the program cannot serve at all.
@@ -25,9 +26,9 @@ struct TProtocolLaunch {
 };
 
 // Starts the player named Text ("cmd:PROGRAM ARGS...") for Team and says hello with Team's army
-// and the field, as the match's unit manager holds them.
+// and the field, as the match's unit manager Manager holds them.
 TProtocolLaunch LaunchProtocolPlayer(const TProcessOptions& Options, const std::string& Text,
-                                     int32_t Team);
+                                     int32_t Team, TUnitManager& Manager);
 
 class TProtocolSeat final : public TPlayerSeat {
  public:
@@ -50,7 +51,8 @@ class TProtocolSeat final : public TPlayerSeat {
   TPlayerHost& Host() { return FHost; }
 
  private:
-  friend TProtocolLaunch LaunchProtocolPlayer(const TProcessOptions&, const std::string&, int32_t);
+  friend TProtocolLaunch LaunchProtocolPlayer(const TProcessOptions&, const std::string&, int32_t,
+                                              TUnitManager&);
   TProtocolSeat(const TProcessOptions& Options, std::string Name, int32_t Team);
 
   // Serves Entry, whose line is Line, and hands on the notes its player wrote.
