@@ -168,11 +168,19 @@ int32_t TReplay::TurnOf(int32_t Record) const {
   return Found;
 }
 
-std::vector<const TReplayNote*> TReplay::NotesOf(int32_t Turn) const {
+std::vector<const TReplayNote*> TReplay::NotesOfRound(int32_t Round) const {
   std::vector<const TReplayNote*> Found;
-  for (const TReplayNote& Note : Notes)
-    if (Note.Turn == Turn) Found.push_back(&Note);
+  for (const TReplayNote& Note : Notes) {
+    const int32_t NoteRound = Note.Turn < 0 ? 0 : Turns[size_t(Note.Turn)].Round;
+    if (NoteRound == Round) Found.push_back(&Note);
+  }
   return Found;
+}
+
+int32_t TReplay::EndOfRound(int32_t Round) const {
+  for (const TReplayTurn& Turn : Turns)
+    if (Turn.Round > Round) return Turn.FirstRecord;
+  return int32_t(Records.size());
 }
 
 TReplay ReadReplay(std::istream& Stream, const std::string& Source) {

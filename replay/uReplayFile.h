@@ -65,8 +65,10 @@ struct TReplay {
   // The turn that Record belongs to: the last turn that begins at or before it; -1 before the
   // first turn (the placement).
   int32_t TurnOf(int32_t Record) const;
-  // The notes of Turn (-1: before the first turn), in the order of the file.
-  std::vector<const TReplayNote*> NotesOf(int32_t Turn) const;
+  // The notes written in the turns of Round (0: loading and placement), in the order of the file.
+  std::vector<const TReplayNote*> NotesOfRound(int32_t Round) const;
+  // The first record after round Round (0: the placement), where the board stands after it.
+  int32_t EndOfRound(int32_t Round) const;
 };
 
 // Raises EReplayError; Source names the file in messages.

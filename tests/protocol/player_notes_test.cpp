@@ -72,6 +72,7 @@ TEST_P(PlayerNotes, LandInTheReplayAtTheirTurnsWithinTheirBounds) {
     // come before what it wrote on standard error.
     std::set<std::string> Texts,
         Wanted = {"round " + std::to_string(Round), "mark 3 4 r" + std::to_string(Round)};
+    if (Round == 1) Wanted.insert("</script><b>not bold</b>");
     if (Round == 3) Wanted.insert("bad \xEF\xBF\xBD byte");
     if (Round == 4) Wanted.insert("partial");
     for (size_t End = I + Wanted.size() + (Round == 2); I < End; ++I) {

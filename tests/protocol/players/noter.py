@@ -20,6 +20,8 @@ class Noter(arena.Player):
         self.round += 1
         arena.note(f"round {self.round}")
         arena.mark(3, 4, f"r{self.round}")
+        if self.round == 1:
+            print("</script><b>not bold</b>")
         if self.round == 2:
             print("y" * 600)
         if self.round == 3:

@@ -1,6 +1,6 @@
 // A test player that only writes notes, the same ones as noter.py: a line in each entry point,
 // on standard output or error as it comes, a mark each turn, a line too long, bytes that are no
-// UTF-8, a line left without its line feed, and from round 5 to 200 more than a match keeps.
+// UTF-8, markup, a line left without its line feed, and from round 5 to 200 more than a match keeps.
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -29,6 +29,7 @@ extern "C" bool Proceed2(const IWarUnitList*, const IEnemyUnitList*, IWarField*)
   ++GRound;
   std::printf("round %d\n", GRound);
   std::cerr << "mark 3 4 r" << GRound << '\n';
+  if (GRound == 1) std::cout << "</script><b>not bold</b>\n";
   if (GRound == 2) std::cout << std::string(600, 'y') << '\n';
   if (GRound == 3) std::cerr << "bad \xff byte\n";
   if (GRound == 4) std::cout << "partial";
