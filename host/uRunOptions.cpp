@@ -47,8 +47,14 @@ std::filesystem::path ExistingFolder(const std::string& Option, const std::strin
 // A path the system cannot follow (a loop of symbolic links, a name longer than it allows, a file
 // taken for a folder) is refused with the system's reason, before anything is played.
 std::filesystem::path ExistingPlayer(const std::string& Argument) {
-  // A protocol player's program is looked for when it is started.
-  if (IsCommandPlayer(Argument)) return Argument;
+  if (IsCommandPlayer(Argument)) {
+    const std::optional<std::vector<std::string>> Command = CommandPlayer(Argument);
+    if (!Command) throw EUsageError("no program named after \"cmd:\": '" + Argument + "'");
+    if (!FindProgram(Command->front()))
+      throw EUsageError("cannot use the player '" + Argument + "': no such program: '" +
+                        Command->front() + "'");
+    return Argument;
+  }
   std::error_code Error;
   (void)std::filesystem::status(Argument, Error);
   if (Error == std::errc::no_such_file_or_directory)
@@ -186,8 +192,8 @@ with status 7", "threw std::runtime_error: ...", "took longer than 1000 ms", "us
                  third, as in the window, takes the turns of team 3, which has no army.
                  Without any, every "*.dll" of the folder dlls beside this program, in byte
                  order of their names and in any letter case (one that cannot serve is passed
-                 over); a named file that cannot serve (no shared library, no "Proceed2") is
-                 refused
+                 over); a named file that cannot serve (no shared library, no "Proceed2")
+                 loses the match for its team: "forfeit", with the fault's entry "load"
   "cmd:PROGRAM ARGS"  a player that is a program of any language, speaking the player protocol
                  (docs/player-protocol.md) on its standard input and output; the words after
                  "cmd:" are the program and its arguments (no shell); it runs sandboxed under
@@ -197,8 +203,10 @@ with status 7", "threw std::runtime_error: ...", "took longer than 1000 ms", "us
 
 Exit status:
   0  the match was played, or ended by a player's fault ("outcome": "forfeit")
-  1  with --in-process: a player raised an error; its message is on standard error
-  2  a bad argument, count, option, map or player file; nothing was played
+  1  with --in-process: a player raised an error; or arena-run met an error it did not foresee;
+     the message is on standard error
+  2  a bad argument, count, option or map, or a player file or program that does not
+     exist; nothing was played
   3  a player reports the wrong release number; the match was played all the same
   4  the match was played and reported, but the log or trace file could not be written
 )";

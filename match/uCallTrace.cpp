@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/uJsonText.h"
 #include "rules/uUnitManager.h"
 
 namespace {
@@ -42,6 +43,6 @@ nlohmann::ordered_json TraceLine(const TUnitManager& UnitManager, const TPlayerH
 
 void TCallTrace::Watch(TPlayerHost& Host, int32_t Team) {
   Host.SetObserver([this, &Host, Team](const TRequest& Request, const TAnswer& Answer) {
-    FStream << TraceLine(FUnitManager, Host, Team, Request, Answer).dump() << '\n';
+    FStream << JsonText(TraceLine(FUnitManager, Host, Team, Request, Answer)) << '\n';
   });
 }

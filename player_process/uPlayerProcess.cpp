@@ -225,7 +225,13 @@ TFaultReason TProcessSeat::Serve(TEntry Entry, std::array<THandle, 3> Arguments)
     const TMessage Received = FChannel->Received();
     switch (Received.Kind) {
       case TMessageKind::Request:
-        Message.Answer = FHost.Answer(Received.Request);
+        // What answering a request raises was caused by the request: the player's fault.
+        try {
+          Message.Answer = FHost.Answer(Received.Request);
+        } catch (const std::exception& Error) {
+          FFault = std::string("asked what could not be answered: ") + Error.what();
+          break;
+        }
         Message.Kind = TMessageKind::Answer;
         FChannel->Pass();
         continue;

@@ -130,7 +130,7 @@ TFaultReason TProtocolSeat::Exchange(const std::string& Line, const std::string&
   TFaultReason Fault = FProcess->WriteLine(Line) ? TFaultReason() : Ended(Where);
   for (int32_t Number = 1; !Fault; ++Number) {
     if ((Fault = Read(Text, Number, Where, Deadline, Budget))) break;
-    const TProtocolReply Reply = FSession.Take(Text);
+    const TProtocolReply Reply = Take(Text);
     if (std::holds_alternative<TProtocolDone>(Reply)) break;
     if (const auto* Note = std::get_if<TProtocolNote>(&Reply))
       FOutput->Add(Note->Text + "\n");
@@ -142,6 +142,15 @@ TFaultReason TProtocolSeat::Exchange(const std::string& Line, const std::string&
   FSession.EndEntry();
   FLastDone = Where;
   return Fault;
+}
+
+// Whatever answering the line raises was caused by the line, so it is this player's fault.
+TProtocolReply TProtocolSeat::Take(const std::string& Line) {
+  try {
+    return FSession.Take(Line);
+  } catch (const std::exception& Error) {
+    return TProtocolBreak{"could not be answered: " + std::string(Error.what())};
+  }
 }
 
 TFaultReason TProtocolSeat::Read(std::string& Line, int32_t Number, const std::string& Where,

@@ -61,6 +61,8 @@ class TProtocolSeat final : public TPlayerSeat {
   // output as if it had written them there; Where names the entry in reasons ("turn 12").
   TFaultReason Exchange(const std::string& Line, const std::string& Where,
                         std::chrono::milliseconds Budget);
+  // The session's reply to one line of the player.
+  TProtocolReply Take(const std::string& Line);
   // Reads one line within the deadline; a fault reason when none came.
   TFaultReason Read(std::string& Line, int32_t Number, const std::string& Where,
                     TLineProcess::TClock::time_point Deadline, std::chrono::milliseconds Budget);

@@ -2,6 +2,7 @@
 
 #include <unordered_map>
 
+#include "base/uJsonText.h"
 #include "maps/uMapFile.h"
 #include "model/uWarField.h"
 #include "replay/uReplayNames.h"
@@ -101,22 +102,22 @@ void TReplayRecorder::Write(std::ostream& Stream, const nlohmann::ordered_json& 
   std::unordered_map<const IInternalWarUnit*, int32_t> RosterPlace;
   for (const auto& Unit : FUnitManager.GetUnitsList())
     RosterPlace.emplace(Unit.Get(), int32_t(RosterPlace.size()));
-  Stream << Header.dump() << '\n';
+  Stream << JsonText(Header) << '\n';
   const TActionList& Log = FUnitManager.ActionsList();
   int32_t Written = 0;
   const auto RecordsUpTo = [&](int32_t End) {
     for (; Written < End; ++Written) {
       const TAction Action = Log.Item(Written);
-      Stream << RecordLine(Action, RosterPlace.at(Action.FUnit.Get())).dump() << '\n';
+      Stream << JsonText(RecordLine(Action, RosterPlace.at(Action.FUnit.Get()))) << '\n';
     }
   };
   for (const TLineMark& Mark : FLines) {
     RecordsUpTo(Mark.Record);
-    Stream << Line(Mark).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+    Stream << JsonText(Line(Mark)) << '\n';
   }
   RecordsUpTo(Log.Count());
   nlohmann::ordered_json Last = {{"type", "result"}};
   for (const auto& [Key, Value] : Result.items())
     Last[Key] = Value;
-  Stream << Last.dump() << '\n';
+  Stream << JsonText(Last) << '\n';
 }

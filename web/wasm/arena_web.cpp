@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/uJsonText.h"
 #include "display/uGraphics.h"
 #include "replay/uReplayFile.h"
 #include "replay/uReplayPlayer.h"
@@ -119,25 +120,22 @@ EMSCRIPTEN_KEEPALIVE const char* arena_state() {
                      {"round", Note->Note.Round},
                      {"text", Note->Note.Text},
                      {"mark", bool(Note->Mark)}});
-  return Handed(nlohmann::json{
-      {"round", Player.Round()},
-      {"rounds", Player.Rounds()},
-      {"playing", Player.Playing()},
-      {"at_end", Player.AtEnd()},
-      {"status", Player.StatusLine()},
-      {"notes",
-       Notes}}.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+  return Handed(JsonText(nlohmann::json{{"round", Player.Round()},
+                                        {"rounds", Player.Rounds()},
+                                        {"playing", Player.Playing()},
+                                        {"at_end", Player.AtEnd()},
+                                        {"status", Player.StatusLine()},
+                                        {"notes", Notes}}));
 }
 
 // What the page says of the match: {"players", "armies": {"1", "2"}, "map", "result"}.
 EMSCRIPTEN_KEEPALIVE const char* arena_match() {
   const TReplay& Replay = Page->Replay;
   const auto Map = Replay.Header.find("map");
-  return Handed(
+  return Handed(JsonText(
       nlohmann::json{{"players", {PlayerName(Replay, 1), PlayerName(Replay, 2)}},
                      {"armies", {{"1", Army(Replay.Header, 1)}, {"2", Army(Replay.Header, 2)}}},
                      {"map", Map != Replay.Header.end() && Map->is_string() ? *Map : "standard"},
-                     {"result", ResultText(Replay)}}
-          .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+                     {"result", ResultText(Replay)}}));
 }
 }
