@@ -78,9 +78,10 @@ Shows a replay file written by arena-run --log (docs/replay-format.md) in the ar
 or renders it without any display into an animation or a picture.
 
 The window: Space plays and pauses; Right plays one record, Shift+Right one turn; Shift+Left goes
-back one turn; + and - double and halve the speed (0.25 to 16 times); the slider goes to the
-start of a round. The line below the view shows the round, the team to move, both players and,
-at the end, the result.
+back one turn; Home and End go to the start and the end; + and - double and halve the speed
+(0.25 to 16 times); the slider goes to the start of a round. The line below the view shows the
+round, the team to move, both players and, at the end, the result; the list beside the view
+shows the players' notes of the round, and the view draws their marks.
 
   --export OUT   renders FILE offscreen into OUT: an animated GIF (.gif) or WebP (.webp), a
                  progress bar on standard error when it is a terminal; the final board stays on
