@@ -79,17 +79,10 @@ int PlayInProcess(const TRunOptions& Options, TUnitManager& UnitManager, TRunLoa
   return ExitPlayed;
 }
 
-// Every seat that lives in a process of its own is watched from its host side.
-void WatchSeats(TCallTrace& Trace, const TSeating& Seating) {
-  for (size_t Row = 0; Row < Seating.Seats.size(); ++Row)
-    if (auto* Seat = dynamic_cast<TProcessSeat*>(Seating.Seats[Row].get()))
-      Trace.Watch(Seat->Host(), int32_t(Row) + 1);
-}
-
 // Each player in a process of its own.
 // Their notes go into the replay.
 int PlayInProcesses(const TRunOptions& Options, TUnitManager& UnitManager, TRunLoader& Loader,
-                    const TMatchHooks& MatchHooks, std::ostream* TraceStream,
+                    TMatchHooks MatchHooks, std::ostream* TraceStream,
                     TReplayRecorder& Recorder, TMatchResult& Result) {
   TProcessOptions Process = Options.Process;
   Process.Helper = DefaultHelper();
@@ -99,12 +92,19 @@ int PlayInProcesses(const TRunOptions& Options, TUnitManager& UnitManager, TRunL
   if (access(Process.Helper.c_str(), X_OK) != 0)
     return Usage("the player program '" + Process.Helper.string() +
                  "' cannot be run; --in-process plays without it");
+  // Every seat, library or program, is watched from its host side.
   std::optional<TCallTrace> Trace;
-  if (TraceStream) Trace.emplace(*TraceStream, UnitManager);
+  if (TraceStream) {
+    Trace.emplace(*TraceStream, UnitManager, Options.TraceRefusedOnly);
+    Process.Watch = [&Trace](TPlayerHost& Host, int32_t Team) { Trace->Watch(Host, Team); };
+    MatchHooks.TurnBegins = [&Trace, Recorded = MatchHooks.TurnBegins](int32_t Round,
+                                                                       int32_t Team) {
+      Trace->TurnBegins(Round);
+      if (Recorded) Recorded(Round, Team);
+    };
+  }
   const auto LoadSeats = [&] {
-    TSeating Seating = LoadProcessSeats(Process, PluginFolder(), Options.Players, Loader.Hooks);
-    if (Trace) WatchSeats(*Trace, Seating);
-    return Seating;
+    return LoadProcessSeats(Process, PluginFolder(), Options.Players, Loader.Hooks);
   };
   Result = PlaySeats(UnitManager, Options.Counts, LoadSeats, MatchHooks);
   return ExitPlayed;

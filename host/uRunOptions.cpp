@@ -2,8 +2,8 @@
 
 #include "protocol/uLineProcess.h"
 
-#include "match/uArmyCount.h"
 #include "maps/uBundledMaps.h"
+#include "match/uArmyCount.h"
 
 #include <charconv>
 
@@ -100,6 +100,8 @@ TRunOptions ParseRunOptions(const std::vector<std::string>& Arguments) {
       Options.LogFile = Value();
     else if (Argument == "--trace")
       Options.TraceFile = Value();
+    else if (Argument == "--trace-refused")
+      Options.TraceRefusedOnly = true;
     else if (Argument == "--map")
       Options.Map = ReadMap(Value());
     else if (Argument == "--in-process")
@@ -128,6 +130,9 @@ TRunOptions ParseRunOptions(const std::vector<std::string>& Arguments) {
     throw EUsageError(
         "one player file given: a match wants two, the first commanding team 1 (a "
         "third takes the turns of team 3, which has no army)");
+  if (Options.TraceRefusedOnly && !Options.TraceFile)
+    throw EUsageError(
+        "--trace-refused keeps the refused commands of --trace FILE, which is missing");
   if (Options.TraceFile && Options.InProcess)
     throw EUsageError(
         "--trace sees the calls that cross from a player's process: not with --in-process");
@@ -136,7 +141,7 @@ TRunOptions ParseRunOptions(const std::vector<std::string>& Arguments) {
 
 const char* const RunUsage =
     R"(Usage: arena-run [--team1 S,T,A] [--team2 S,T,A] [--log FILE] [--map MAP]
-                [--trace FILE] [--turn-budget MS] [--setup-budget MS] [--memory-limit MIB]
+                [--trace FILE [--trace-refused]] [--turn-budget MS] [--setup-budget MS] [--memory-limit MIB]
                 [--player-output DIR] [--in-process] [PLAYER PLAYER [PLAYER ...]]
 A PLAYER is a library (PLAYER.dll) or a program ("cmd:PROGRAM ARGS").
 
@@ -172,11 +177,15 @@ with status 7", "threw std::runtime_error: ...", "took longer than 1000 ms", "us
                  a {"type": "turn", ...} line before each turn, and the result last; the file
                  is put in place only once it is whole, and never over a player file
   --trace FILE   writes every call each player makes to FILE as JSON Lines, in order:
-                 {"team": t, "call": "#4.Move(dUp) -> false", "method": "Move",
-                  "arguments": "dUp", "answer": "false", "unit": i, "reason": "lake",
-                  "why": "the cell is a lake"}; unit for calls on units, reason and why for a
-                 refused Place, Move or Shoot. Not with --in-process: calls are seen where
-                 they cross from a player's process
+                 {"round": r, "team": t, "entry": "Proceed2",
+                  "call": "#4 utSoldier (3, 1) Move(dDown) -> false", "method": "Move",
+                  "arguments": "dDown", "answer": "false", "unit": i, "kind": "utSoldier",
+                  "cell": [3, 1], "reason": "lake", "why": "the cell is a lake"}; #4 is the
+                 player's handle of the unit, unit its place in the roster, kind and cell where
+                 it stood before the call (for calls on units), reason and why for a refused
+                 Place, Move or Shoot. Library and program players alike; not with
+                 --in-process: calls are seen where they cross from a player's process
+  --trace-refused  with --trace: only the refused commands
   --map MAP      plays on another map than the standard one: a map file (eight lines of
                  eight cells, '.' field, 'F' forest, 'L' lake, '#' comment lines), or the name
                  of a map bundled in the folder maps beside this program (fords, open, ...)

@@ -92,7 +92,7 @@ std::filesystem::path DefaultHelper() {
 
 TProcessSeat::TProcessSeat(const TProcessOptions& Options, std::string FileName, int32_t Team)
     : FOptions(Options), FFileName(std::move(FileName)), FTeam(Team) {
-  if (FOptions.Observe) FHost.SetObserver(FOptions.Observe(Team));
+  if (FOptions.Watch) FOptions.Watch(FHost, Team);
 }
 
 TProcessSeat::~TProcessSeat() {
@@ -203,6 +203,7 @@ TFaultReason TProcessSeat::Call(TEntry Entry, std::array<THandle, 3> Arguments) 
 
 TFaultReason TProcessSeat::Serve(TEntry Entry, std::array<THandle, 3> Arguments) {
   if (FFault) return FFault;
+  FHost.BeginEntry(Entry);
   TMessage& Message = FChannel->Message();
   Message.Kind = TMessageKind::Call;
   Message.Entry = Entry;

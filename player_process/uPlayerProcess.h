@@ -24,8 +24,8 @@ struct TProcessOptions {
   int64_t MemoryLimitMiB = 1024;
   // A file per team there (team-1.log, ...); none: lines on standard error, prefixed by team.
   std::optional<std::filesystem::path> OutputFolder;
-  // Called with each new seat's team; what it answers sees every request of that seat.
-  std::function<TPlayerHost::TObserver(int32_t Team)> Observe;
+  // Called with each new seat's host side and team, before any request: to watch its requests.
+  std::function<void(TPlayerHost& Host, int32_t Team)> Watch;
   // Called when each entry point of Team's player has returned (or faulted), with what the
   // player wrote since the last call: its notes. Loading counts as the entry TEntry::Load.
   std::function<void(int32_t Team, TEntry Entry, TPlayerText Text)> Notes;

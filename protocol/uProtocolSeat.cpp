@@ -79,7 +79,7 @@ TProtocolLaunch LaunchProtocolPlayer(const TProcessOptions& Options, const std::
 
 TProtocolSeat::TProtocolSeat(const TProcessOptions& Options, std::string Name, int32_t Team)
     : FOptions(Options), FName(std::move(Name)), FTeam(Team) {
-  if (FOptions.Observe) FHost.SetObserver(FOptions.Observe(Team));
+  if (FOptions.Watch) FOptions.Watch(FHost, Team);
 }
 
 TProtocolSeat::~TProtocolSeat() {
@@ -88,11 +88,13 @@ TProtocolSeat::~TProtocolSeat() {
 }
 
 TFaultReason TProtocolSeat::Initialize() {
+  FHost.BeginEntry(TEntry::Initialize);
   return Serve(TEntry::Initialize, FSession.Initialize(), FOptions.SetupBudget);
 }
 
 TFaultReason TProtocolSeat::Place(int32_t Team, const IWarUnitList* YourUnits,
                                   IWarField* WarField) {
+  FHost.BeginEntry(TEntry::PlaceUnits);
   return Serve(TEntry::PlaceUnits, FSession.PlaceUnits(Team, *YourUnits, *WarField),
                FOptions.SetupBudget);
 }
@@ -100,11 +102,13 @@ TFaultReason TProtocolSeat::Place(int32_t Team, const IWarUnitList* YourUnits,
 TFaultReason TProtocolSeat::Proceed(const IWarUnitList* YourUnits, const IEnemyUnitList* EnemyUnits,
                                     IWarField* WarField) {
   ++FRound;
+  FHost.BeginEntry(TEntry::Proceed2);
   return Serve(TEntry::Proceed2, FSession.Proceed(FRound, *YourUnits, *EnemyUnits, *WarField),
                FOptions.TurnBudget);
 }
 
 TFaultReason TProtocolSeat::Finalize() {
+  FHost.BeginEntry(TEntry::Finalize);
   TFaultReason Fault = Serve(TEntry::Finalize, FSession.Finalize(), FOptions.SetupBudget);
   if (!Fault) {
     FProcess->CloseInput();

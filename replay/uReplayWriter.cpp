@@ -3,6 +3,7 @@
 #include <unordered_map>
 
 #include "base/uJsonText.h"
+#include "base/uVersion.h"
 #include "maps/uMapFile.h"
 #include "model/uWarField.h"
 #include "replay/uReplayNames.h"

@@ -9,6 +9,7 @@
 
 #include "base/uGuardedMain.h"
 #include "base/uJsonText.h"
+#include "base/uVersion.h"
 #include "tournament/uHtmlReport.h"
 #include "tournament/uPlanImport.h"
 #include "tournament/uStandingsOutput.h"

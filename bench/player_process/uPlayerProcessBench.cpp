@@ -49,8 +49,8 @@ void BM_RoundTrip(benchmark::State& State) {
   std::vector<TClock::time_point> Seen;
   Seen.reserve(1 << 20);
   TProcessOptions Process = Options();
-  Process.Observe = [&](int32_t) {
-    return [&](const TRequest&, const TAnswer&) { Seen.push_back(TClock::now()); };
+  Process.Watch = [&](TPlayerHost& Host, int32_t) {
+    Host.SetObserver([&](const TRequest&, const TAnswer&) { Seen.push_back(TClock::now()); });
   };
   TLaunch Launch =
       LaunchPlayer(Process, std::filesystem::path(ARENA_BENCH_PLAYERS_DIR) / "bp_caller.dll", 1);

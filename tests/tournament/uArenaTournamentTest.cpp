@@ -10,6 +10,7 @@
 #include <random>
 #include <thread>
 
+#include "base/uVersion.h"
 #include "tests/tournament/uTournamentFixture.h"
 #include "tournament/uTournamentDb.h"
 
