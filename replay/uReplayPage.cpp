@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "base/uExecutablePath.h"
+#include "base/uHtmlText.h"
 #include "replay/uReplayFile.h"
 #include "replay/uReplayPlayer.h"
 
@@ -16,33 +17,6 @@ std::string ReadPart(const std::filesystem::path& File) {
   if (!Stream || !(Text << Stream.rdbuf()))
     throw EReplayPageError("the page's part '" + File.string() + "' cannot be read");
   return Text.str();
-}
-
-// Text as HTML text or attribute value.
-std::string HtmlEscaped(const std::string& Text) {
-  std::string Escaped;
-  for (const char C : Text) {
-    switch (C) {
-      case '&':
-        Escaped += "&amp;";
-        break;
-      case '<':
-        Escaped += "&lt;";
-        break;
-      case '>':
-        Escaped += "&gt;";
-        break;
-      case '"':
-        Escaped += "&quot;";
-        break;
-      case '\'':
-        Escaped += "&#39;";
-        break;
-      default:
-        Escaped += C;
-    }
-  }
-  return Escaped;
 }
 
 // Text as a JSON string with no '<', '>' or '&' and only ASCII: no sequence of it can end a

@@ -134,3 +134,52 @@ test("the page opens from a web server too, and asks it for nothing else", async
     server.close();
   }
 });
+
+// Serves Folder's files as they are, as any static web server would; answers what it was asked.
+async function staticServer(folder) {
+  const asked = [];
+  const server = http.createServer((request, response) => {
+    const wanted = decodeURIComponent(new URL(request.url, "http://here").pathname);
+    asked.push(wanted);
+    const file = path.join(folder, path.normalize(wanted));
+    if (!file.startsWith(folder) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+      response.writeHead(404);
+      response.end();
+      return;
+    }
+    response.writeHead(200, { "Content-Type": file.endsWith(".html") ? "text/html" : "text/plain" });
+    response.end(fs.readFileSync(file));
+  });
+  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+  return { server, asked, root: `http://127.0.0.1:${server.address().port}` };
+}
+
+test("a report made with --replays links every match to its replay page, from disk and server", async () => {
+  const event = path.join(scratch, "event");
+  const report = path.join(event, "report.html");
+  fs.mkdirSync(event);
+  execFileSync(path.join(bin, "arena-tournament"),
+               ["--quiet", "--db", path.join(event, "t.sqlite"), "--replays",
+                path.join(event, "replays"), "--report", report, "--name", "Class <7b>",
+                sample("tactician"), sample("rusher")], { stdio: "ignore" });
+  const page = await browser.open(`file://${report}`);
+  const links = await page.evaluate(
+      "[...document.querySelectorAll('table.matches tr')].slice(1).map((row) => " +
+      "row.querySelector('a.replay') && row.querySelector('a.replay').getAttribute('href'))");
+  assert.equal(links.length, 2, "one row a match");
+  assert.ok(links.every((link) => link && !link.startsWith("/")), links.join(" "));
+  assert.equal(await page.evaluate("document.querySelector('h1').textContent"), "Class <7b>");
+  const { server, asked, root } = await staticServer(scratch);
+  try {
+    for (const link of links) {
+      for (const base of [`file://${event}/`, `${root}/event/`]) {
+        const match = await opened(new URL(link, base).href);
+        assert.match(await text(match, "status"), /tactician \(team \d\) against rusher|rusher \(team \d\) against tactician/);
+      }
+    }
+    assert.ok(asked.every((file) => file.startsWith("/event/replays/") || file === "/favicon.ico"),
+              asked.join(" "));
+  } finally {
+    server.close();
+  }
+});
