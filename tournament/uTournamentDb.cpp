@@ -123,10 +123,18 @@ TTournamentDb::TTournamentDb(const std::filesystem::path& File, TMode Mode) : FF
   try {
     // Reading the schema first tells a file that is no database from one that is.
     Execute("SELECT count(*) FROM sqlite_master");
+    const int64_t Version = UserVersion();
+    if (Version < 0 || Version > TournamentDbVersion)
+      throw ETournamentInput(
+          "the database '" + FFile + "' is of format version " + std::to_string(Version) +
+          "; this arena-tournament reads versions 0 to " + std::to_string(TournamentDbVersion));
     if (Mode == TMode::Write) {
       Execute("PRAGMA journal_mode=WAL");
       Execute("PRAGMA synchronous=NORMAL");
+      // Version 0, from before the version was recorded, has the same tables: creating what is
+      // missing and recording the version migrates it in place.
       Execute(Schema);
+      Execute(("PRAGMA user_version=" + std::to_string(TournamentDbVersion)).c_str());
     } else {
       Execute("SELECT count(*) FROM players, matches LIMIT 1");
     }
@@ -134,6 +142,11 @@ TTournamentDb::TTournamentDb(const std::filesystem::path& File, TMode Mode) : FF
     sqlite3_close(FDb);
     throw;
   }
+}
+
+int64_t TTournamentDb::UserVersion() const {
+  TStatement Query(FDb, "PRAGMA user_version", FFile);
+  return Query.Step() ? Query.Integer(0) : 0;
 }
 
 TTournamentDb::~TTournamentDb() {

@@ -30,12 +30,15 @@ using TMatchIdentity = std::tuple<std::string, std::string, std::string, std::st
                                   std::string, std::string>;
 TMatchIdentity IdentityOf(const TMatchRecord& Record);
 
+// The format version of the databases written (PRAGMA user_version); later ones are refused.
+constexpr int64_t TournamentDbVersion = 1;
+
 class TTournamentDb {
  public:
   enum class TMode { Write, Read };
-  // Creates the file and its tables when writing and it does not exist yet. Raises
-  // ETournamentInput when the file is no tournament database or cannot be opened; the file is
-  // then left as it was.
+  // Creates the file and its tables when writing and it does not exist yet, and migrates a file
+  // of an older version in place. Raises ETournamentInput when the file is no tournament
+  // database, is of a later version, or cannot be opened; the file is then left as it was.
   TTournamentDb(const std::filesystem::path& File, TMode Mode);
   ~TTournamentDb();
   TTournamentDb(const TTournamentDb&) = delete;
@@ -57,6 +60,8 @@ class TTournamentDb {
 
  private:
   void Execute(const char* Sql) const;
+  // The database's format version, PRAGMA user_version.
+  int64_t UserVersion() const;
   int64_t RegisterInTransaction(const TEntrant& Entrant);
 
   sqlite3* FDb = nullptr;
