@@ -5,7 +5,7 @@
 
 namespace {
 
-// Descriptors below this are the child's standard streams and its channel.
+// Descriptors below this are the child's standard streams, its channel and its sandbox's socket.
 constexpr int FirstFreeDescriptor = 10;
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +14,8 @@
 #include "player_process/uDescriptors.h"
 #include "player_process/uEntryPointHint.h"
 #include "player_process/uFaultReasons.h"
+#include "sandbox/uHostShield.h"
+#include "sandbox/uSandboxLevel.h"
 
 extern char** environ;
 
@@ -21,6 +24,10 @@ namespace {
 // The most calls a match makes of one player: the rounds, and the four other entries.
 constexpr int64_t MostTurns = 1000;
 constexpr int64_t OtherCalls = 4;
+// The child's descriptors above its standard streams: its channel, and the socket its sandbox
+// sends the listener for refused calls on.
+constexpr int ChannelDescriptor = 3;
+constexpr int RefusalDescriptor = 4;
 
 // Adds Options to the environment's Name (ASAN_OPTIONS, ...), after what it holds already.
 [[maybe_unused]] void AppendOptions(std::vector<std::string>& Environment, const std::string& Name,
@@ -97,13 +104,18 @@ TProcessSeat::TProcessSeat(const TProcessOptions& Options, std::string FileName,
 
 TProcessSeat::~TProcessSeat() {
   Stop();
+  FRefusals.reset();
   FOutput.reset();
   if (FBlock) munmap(FBlock, sizeof(TChannelBlock));
 }
 
 bool TProcessSeat::Start(const std::filesystem::path& Library, std::string& Problem) {
-  const int Memory = RaisedDescriptor(memfd_create("arena-channel", MFD_CLOEXEC));
-  if (Memory < 0 || ftruncate(Memory, sizeof(TChannelBlock)) != 0) {
+  ShieldHost();
+  // Sealed at its size, so that neither side can cut the page from under the other's mapping.
+  const int Memory =
+      RaisedDescriptor(memfd_create("arena-channel", MFD_CLOEXEC | MFD_ALLOW_SEALING));
+  if (Memory < 0 || ftruncate(Memory, sizeof(TChannelBlock)) != 0 ||
+      fcntl(Memory, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) != 0) {
     Problem = std::string("no shared memory: ") + std::strerror(errno);
     if (Memory >= 0) close(Memory);
     return false;
@@ -129,10 +141,24 @@ bool TProcessSeat::Start(const std::filesystem::path& Library, std::string& Prob
   }
   const int Output = FOutput->WriteEnd();
 
+  int Refusals[2];
+  if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, Refusals) != 0) {
+    Problem = std::string("no socket for the sandbox: ") + std::strerror(errno);
+    for (const int Descriptor : {Memory, Null})
+      close(Descriptor);
+    return false;
+  }
+  Refusals[0] = RaisedDescriptor(Refusals[0]);
+  Refusals[1] = RaisedDescriptor(Refusals[1]);
+
   const int64_t CpuSeconds = CpuSecondsFor(FOptions);
   std::vector<std::string> Arguments = {FOptions.Helper.string(),
                                         "--channel",
-                                        "3",
+                                        std::to_string(ChannelDescriptor),
+                                        "--refusals",
+                                        std::to_string(RefusalDescriptor),
+                                        "--layers",
+                                        std::to_string(AvailableSandboxLayers(FOptions.Helper)),
                                         "--memory-limit",
                                         std::to_string(FOptions.MemoryLimitMiB),
                                         "--cpu-seconds",
@@ -149,18 +175,21 @@ bool TProcessSeat::Start(const std::filesystem::path& Library, std::string& Prob
     dup2(Null, STDIN_FILENO);
     dup2(Output, STDOUT_FILENO);
     dup2(Output, STDERR_FILENO);
-    dup2(Memory, 3);
-    close_range(4, ~0U, 0);
+    dup2(Memory, ChannelDescriptor);
+    dup2(Refusals[1], RefusalDescriptor);
+    close_range(RefusalDescriptor + 1, ~0U, 0);
     execve(Argv[0], Argv.data(), Envp.data());
     _exit(127);
   }
-  for (const int Descriptor : {Memory, Null})
+  for (const int Descriptor : {Memory, Null, Refusals[1]})
     close(Descriptor);
   FOutput->CloseWriteEnd();
   if (FPid < 0) {
+    close(Refusals[0]);
     Problem = std::string("cannot start a process: ") + std::strerror(errno);
     return false;
   }
+  FRefusals = std::make_unique<TRefusalRecord>(Refusals[0], /*MayExec=*/false);
   return true;
 }
 
@@ -181,6 +210,11 @@ void TProcessSeat::Stop() {
   FWaitStatus = Status;
 }
 
+const TFaultReason& TProcessSeat::Faulted(std::string Reason) {
+  if (!FFault) FFault = WithRefusals(std::move(Reason), FRefusals->Refused());
+  return FFault;
+}
+
 TFaultReason TProcessSeat::Await(std::chrono::milliseconds Budget) {
   const auto Deadline = std::chrono::steady_clock::now() + Budget;
   switch (FChannel->Wait(Deadline, [this] { return StillRunning(); })) {
@@ -188,11 +222,11 @@ TFaultReason TProcessSeat::Await(std::chrono::milliseconds Budget) {
       return std::nullopt;
     case TWaitResult::Late:
       Stop();
-      return OverTimeReason(Budget.count());
+      return Faulted(OverTimeReason(Budget.count()));
     case TWaitResult::Stopped:
       break;
   }
-  return EndedReason(*FWaitStatus);
+  return Faulted(EndedReason(*FWaitStatus));
 }
 
 TFaultReason TProcessSeat::Call(TEntry Entry, std::array<THandle, 3> Arguments) {
@@ -219,9 +253,9 @@ TFaultReason TProcessSeat::Serve(TEntry Entry, std::array<THandle, 3> Arguments)
         break;
       case TWaitResult::Late:
         Stop();
-        return FFault = OverTimeReason(Budget.count());
+        return Faulted(OverTimeReason(Budget.count()));
       case TWaitResult::Stopped:
-        return FFault = EndedReason(*FWaitStatus);
+        return Faulted(EndedReason(*FWaitStatus));
     }
     const TMessage Received = FChannel->Received();
     switch (Received.Kind) {
@@ -240,13 +274,13 @@ TFaultReason TProcessSeat::Serve(TEntry Entry, std::array<THandle, 3> Arguments)
         FHost.EndCall();
         return std::nullopt;
       case TMessageKind::Threw:
-        FFault = TextOf(Received);
+        Faulted(TextOf(Received));
         break;
       case TMessageKind::OutOfMemory:
-        FFault = OverMemoryReason(FOptions.MemoryLimitMiB);
+        Faulted(OverMemoryReason(FOptions.MemoryLimitMiB));
         break;
       default:
-        FFault = "broke the player protocol";
+        Faulted("broke the player protocol");
         break;
     }
     Stop();
@@ -287,7 +321,7 @@ TLaunch LaunchPlayer(const TProcessOptions& Options, const std::filesystem::path
   if (Launch.Fault) return Launch;
   const TMessage Loaded = Seat->FChannel->Received();
   if (Loaded.Kind == TMessageKind::Threw) {
-    Launch.Fault = TextOf(Loaded);
+    Launch.Fault = Seat->Faulted(TextOf(Loaded));
     return Launch;
   }
   if (Loaded.Kind != TMessageKind::Loaded) {

@@ -16,6 +16,7 @@
 #include "player_process/uPlayerHost.h"
 #include "player_process/uPlayerOutput.h"
 #include "player_process/uPlayerSeat.h"
+#include "sandbox/uRefusalRecord.h"
 
 struct TProcessOptions {
   std::filesystem::path Helper;                 // the arena-player program
@@ -87,6 +88,8 @@ class TProcessSeat final : public TPlayerSeat {
   TFaultReason Serve(TEntry Entry, std::array<THandle, 3> Arguments);
   bool StillRunning();
   void Stop();
+  // Keeps the first fault: Reason with the calls the sandbox refused.
+  const TFaultReason& Faulted(std::string Reason);
 
   TProcessOptions FOptions;
   std::string FFileName;
@@ -99,4 +102,5 @@ class TProcessSeat final : public TPlayerSeat {
   std::optional<int> FWaitStatus;  // once the process has been reaped
   TFaultReason FFault;             // once it has faulted, every later call answers the same
   std::unique_ptr<TPlayerOutput> FOutput;
+  std::unique_ptr<TRefusalRecord> FRefusals;
 };

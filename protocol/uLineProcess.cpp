@@ -19,7 +19,7 @@ namespace {
 // and death with the host. Only calls that are safe after fork in a program with threads, up to
 // exec; errno goes back through Report when the program cannot be started.
 [[noreturn]] void StartInChild(const char* Program, char* const* Arguments, int ErrorOutput,
-                               int Input, int Output, int Report, pid_t Host) {
+                               int Third, int Input, int Output, int Report, pid_t Host) {
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (getppid() != Host) _exit(127);
   signal(SIGPIPE, SIG_DFL);
@@ -27,6 +27,10 @@ namespace {
   dup2(Output, 1);
   if (ErrorOutput != 2) dup2(ErrorOutput, 2);
   close_range(3, ~0u, CLOSE_RANGE_CLOEXEC);
+  if (Third == 3)
+    fcntl(3, F_SETFD, 0);
+  else if (Third >= 0)
+    dup2(Third, 3);
   execv(Program, Arguments);
   const int Error = errno;
   [[maybe_unused]] const ssize_t Written = write(Report, &Error, sizeof Error);
@@ -62,8 +66,8 @@ std::variant<std::unique_ptr<TLineProcess>, std::string> TLineProcess::Start(
   const pid_t Host = getpid();
   const pid_t Pid = fork();
   if (Pid == 0)
-    StartInChild(Program->c_str(), Arguments.data(), Options.ErrorOutput, ToChild[0], FromChild[1],
-                 Report[1], Host);
+    StartInChild(Program->c_str(), Arguments.data(), Options.ErrorOutput, Options.ThirdDescriptor,
+                 ToChild[0], FromChild[1], Report[1], Host);
   const int ForkError = errno;
   for (int End : {ToChild[0], FromChild[1], Report[1]})
     close(End);

@@ -1,6 +1,6 @@
 // A program started with pipes on its standard input and output, spoken to one line at a time.
 // The program is started from an argument vector (no shell), gets no descriptor of the host's
-// but the three standard ones, and dies with the host.
+// but the three standard ones (and a third one if asked), and dies with the host.
 #pragma once
 
 #include <sys/types.h>
@@ -20,6 +20,7 @@ class TLineProcess {
   struct TOptions {
     std::vector<std::string> Arguments;  // the program, then its arguments
     int ErrorOutput = 2;                 // the descriptor that becomes the program's stderr
+    int ThirdDescriptor = -1;            // one that the program gets as descriptor 3, if any
   };
 
   // The running program, or why it could not be started ("no such program: 'pyhton3'").

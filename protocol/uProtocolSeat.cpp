@@ -1,11 +1,17 @@
 #include "protocol/uProtocolSeat.h"
 
+#include <sys/socket.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <filesystem>
 
 #include "player_process/uFaultReasons.h"
 #include "rules/uUnitManager.h"
+#include "sandbox/uHostShield.h"
+#include "sandbox/uSandboxLevel.h"
 
 namespace {
 
@@ -39,21 +45,38 @@ TProtocolLaunch LaunchProtocolPlayer(const TProcessOptions& Options, const std::
     Launch.Refusal = "no such program: '" + Command->front() + "'";
     return Launch;
   }
+  ShieldHost();
   std::unique_ptr<TProtocolSeat> Seat(new TProtocolSeat(Options, Text, Team));
   Seat->FOutput = OpenPlayerOutput(Options, Team, Launch.Refusal);
   if (!Seat->FOutput) return Launch;
+  int Refusals[2];
+  if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, Refusals) != 0) {
+    Launch.Refusal = std::string("no socket for the sandbox: ") + std::strerror(errno);
+    return Launch;
+  }
   TLineProcess::TOptions Process;
-  Process.Arguments = {ProgramSandbox(Options).string(),       "--memory-limit",
-                       std::to_string(Options.MemoryLimitMiB), "--cpu-seconds",
-                       std::to_string(CpuSecondsFor(Options)), "--"};
+  Process.Arguments = {ProgramSandbox(Options).string(),
+                       "--memory-limit",
+                       std::to_string(Options.MemoryLimitMiB),
+                       "--cpu-seconds",
+                       std::to_string(CpuSecondsFor(Options)),
+                       "--layers",
+                       std::to_string(AvailableSandboxLayers(Options.Helper)),
+                       "--refusals",
+                       "3",
+                       "--"};
   Process.Arguments.insert(Process.Arguments.end(), Command->begin(), Command->end());
   Process.ErrorOutput = Seat->FOutput->WriteEnd();
+  Process.ThirdDescriptor = Refusals[1];
   auto Started = TLineProcess::Start(Process);
   Seat->FOutput->CloseWriteEnd();
+  close(Refusals[1]);
   if (auto* Failure = std::get_if<std::string>(&Started)) {
+    close(Refusals[0]);
     Launch.Refusal = *Failure;
     return Launch;
   }
+  Seat->FRefusals = std::make_unique<TRefusalRecord>(Refusals[0], /*MayExec=*/true);
   Seat->FProcess = std::get<std::unique_ptr<TLineProcess>>(std::move(Started));
 
   if (!Seat->FProcess->WriteLine(
@@ -84,6 +107,7 @@ TProtocolSeat::TProtocolSeat(const TProcessOptions& Options, std::string Name, i
 
 TProtocolSeat::~TProtocolSeat() {
   FProcess.reset();
+  FRefusals.reset();
   FOutput.reset();
 }
 
@@ -183,6 +207,6 @@ TFaultReason TProtocolSeat::Ended(const std::string& Where) {
 
 TFaultReason TProtocolSeat::Fail(std::string Reason) {
   FProcess->Kill();
-  FFault = std::move(Reason);
+  FFault = WithRefusals(std::move(Reason), FRefusals->Refused());
   return FFault;
 }

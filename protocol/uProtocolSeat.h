@@ -79,4 +79,5 @@ class TProtocolSeat final : public TPlayerSeat {
   std::string FLastDone;  // the entry whose "done" came last, for a line written after it
   TFaultReason FFault;    // once it has faulted, every later call answers the same
   std::unique_ptr<TPlayerOutput> FOutput;
+  std::unique_ptr<TRefusalRecord> FRefusals;
 };

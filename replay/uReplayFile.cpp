@@ -122,12 +122,17 @@ TReplayNote Note(const nlohmann::json& Line, const TReplay& Replay) {
 void ReadBody(const nlohmann::json& Line, TReplay& Replay) {
   const std::string Type = Text(Line, "type");
   const std::optional<TActionType> Action = ActionByName(Type);
-  const bool Known = Type == "turn" || Type == "result" || Type == "note" || Action;
+  const bool Known =
+      Type == "turn" || Type == "result" || Type == "note" || Type == "finalize" || Action;
   if (!Known) return;
   if (Replay.Result) throw TBadLine{"a line after the result"};
   if (Type == "note") {
     Replay.Notes.push_back(Note(Line, Replay));
+  } else if (Type == "finalize") {
+    if (Replay.Finalized) throw TBadLine{"a second finalize line"};
+    Replay.Finalized = true;
   } else if (Type == "turn") {
+    if (Replay.Finalized) throw TBadLine{"a turn after the finalize line"};
     Replay.Turns.push_back(
         {Int32(Line, "round"), Int32(Line, "team"), int32_t(Replay.Records.size())});
   } else if (Type == "result") {
@@ -135,7 +140,8 @@ void ReadBody(const nlohmann::json& Line, TReplay& Replay) {
     Result.erase("type");
     Replay.Result = std::move(Result);
   } else {
-    Replay.Records.push_back(Record(Line, *Action, Replay));
+    (Replay.Finalized ? Replay.FinalizeRecords : Replay.Records)
+        .push_back(Record(Line, *Action, Replay));
   }
 }
 

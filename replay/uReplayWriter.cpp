@@ -92,12 +92,18 @@ nlohmann::ordered_json TReplayRecorder::Line(const TLineMark& Mark) const {
       return {{"type", "turn"}, {"round", Mark.Note.Round}, {"team", Mark.Note.Team}};
     case TLineMark::Noted:
       return NoteLine(Mark.Note);
+    case TLineMark::Finalize:
+      return {{"type", "finalize"}};
     case TLineMark::LeftOut:
       break;
   }
   TNote Note = Mark.Note;
   Note.Text = LeftOutText(*FNoteBook.LeftOut(Note.Team));
   return NoteLine(Note);
+}
+
+void TReplayRecorder::FinalizeBegins() {
+  FLines.push_back({FUnitManager.ActionsList().Count(), TLineMark::Finalize, TNote{}});
 }
 
 void TReplayRecorder::Write(std::ostream& Stream, const nlohmann::ordered_json& Header,

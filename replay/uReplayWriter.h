@@ -1,6 +1,7 @@
 // Writing a replay file: JSON Lines, a header line, then the action log's records with a turn line
 // before the records of each turn and the players' notes after the records of the entry point
-// that wrote them, and last the match's result. docs/replay-format.md describes every line.
+// that wrote them, a finalize line before what the players' "Finalize" made the rules write, and
+// last the match's result. docs/replay-format.md describes every line.
 #pragma once
 
 #include <array>
@@ -52,18 +53,22 @@ class TReplayRecorder {
   // records written so far, bounded as TNoteBook bounds them.
   void Notes(int32_t Team, const std::string& Entry, std::string_view Text, int64_t LostBytes = 0,
              int64_t LostLines = 0);
+  // The result is decided and the players' "Finalize" begins: the records the rules write from
+  // now on change nothing.
+  void FinalizeBegins();
 
-  // The whole file: Header, the records with their turn lines, then Result as the last line
-  // with "type": "result" in front of its own fields.
+  // The whole file: Header, the records with their turn, note and finalize lines, then Result as
+  // the last line with "type": "result" in front of its own fields.
   void Write(std::ostream& Stream, const nlohmann::ordered_json& Header,
              const nlohmann::ordered_json& Result) const;
 
  private:
   // A line that comes after the records before Record in the log: a turn line (Note holds its
-  // round and team), a note, or where a team's notes began to be left out (Note holds the team,
-  // the entry and the round there; the text, saying how much, is known at the end).
+  // round and team), a note, where a team's notes began to be left out (Note holds the team, the
+  // entry and the round there; the text, saying how much, is known at the end), or the finalize
+  // line.
   struct TLineMark {
-    enum TKind : uint8_t { Turn, Noted, LeftOut };
+    enum TKind : uint8_t { Turn, Noted, LeftOut, Finalize };
     int32_t Record;
     TKind Kind;
     TNote Note;
