@@ -147,7 +147,7 @@ TEST(ReplayFile, LinesOfUnknownTypesArePassedOverAndVersionOneIsRead) {
   std::vector<std::string> Added = Good;
   Added.insert(Added.begin() + 3, R"({"type":"atTeleport","unit":5})");
   Added.insert(Added.begin() + 1, R"({"type":"weather","rain":true})");
-  Added.push_back(R"({"type":"finalize","team":1})");
+  Added.push_back(R"({"type":"aftermath","team":1})");
   Added[0] = Replaced(Added[0], "\"version\":2", "\"version\":1");
   const TReplay Replay = Read(Joined(Added));
   EXPECT_TRUE(Replay.Warnings.empty()) << Replay.Warnings.front();

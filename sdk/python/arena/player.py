@@ -127,9 +127,13 @@ def _serve(player, session, message):
             session.in_turn = False
     elif entry == "Finalize":
         player.finalize()
-    # What the player printed belongs to this entry point: it must be out before "done".
-    sys.stdout.flush()
-    sys.stderr.flush()
+    # What the player printed belongs to this entry point: it must be out before "done". A
+    # player may have closed or replaced its streams; that is its own business.
+    for stream in (sys.stdout, sys.stderr):
+        try:
+            stream.flush()
+        except (OSError, ValueError):
+            pass
     # The answer of "Proceed2" is ignored by the arena, so it is not sent.
     session.connection.send({"call": "done"})
 
