@@ -13,6 +13,10 @@
 
 namespace {
 
+// The longest piece of a player's output that goes to the log as one line; a longer line is cut
+// into pieces of this size, each with the prefix.
+constexpr size_t LongestOutputLine = 4096;
+
 void WriteAll(int Descriptor, const std::string& Text) {
   for (size_t Done = 0; Done < Text.size();) {
     const ssize_t Written = write(Descriptor, Text.data() + Done, Text.size() - Done);
@@ -137,7 +141,7 @@ void TPlayerOutput::Log(const char* Bytes, size_t Size) {
     Lines += FPrefix + FPartialLine.substr(Start, End + 1 - Start);
   FPartialLine.erase(0, Start);
   // A player that never ends its line is logged in pieces rather than kept without end.
-  if (FPartialLine.size() >= KeptLimit) {
+  if (FPartialLine.size() >= LongestOutputLine) {
     Lines += FPrefix + FPartialLine + "\n";
     FPartialLine.clear();
   }

@@ -79,13 +79,14 @@ TProtocolLaunch LaunchProtocolPlayer(const TProcessOptions& Options, const std::
   Seat->FRefusals = std::make_unique<TRefusalRecord>(Refusals[0], /*MayExec=*/true);
   Seat->FProcess = std::get<std::unique_ptr<TLineProcess>>(std::move(Started));
 
-  if (!Seat->FProcess->WriteLine(
-          Seat->FSession.Hello(Team, Manager.GetTeamUnitsList(Team), *Manager.WarField()))) {
-    Launch.Fault = Seat->Ended("the hello");
+  const auto Deadline = TLineProcess::TClock::now() + Options.SetupBudget;
+  if (TFaultReason Fault = Seat->Write(
+          Seat->FSession.Hello(Team, Manager.GetTeamUnitsList(Team), *Manager.WarField()),
+          "the hello", Deadline, Options.SetupBudget)) {
+    Launch.Fault = std::move(Fault);
     return Launch;
   }
   std::string Line;
-  const auto Deadline = TLineProcess::TClock::now() + Options.SetupBudget;
   Launch.Fault = Seat->Read(Line, 1, "the hello", Deadline, Options.SetupBudget);
   PassNotes(Options, *Seat->FOutput, Team, TEntry::Load);
   if (Launch.Fault) return Launch;
@@ -155,7 +156,7 @@ TFaultReason TProtocolSeat::Exchange(const std::string& Line, const std::string&
   std::string Text;
   if (FProcess->HasOutput())
     return Fail("wrote a line after " + FLastDone + " was done: " + FProcess->Unread());
-  TFaultReason Fault = FProcess->WriteLine(Line) ? TFaultReason() : Ended(Where);
+  TFaultReason Fault = Write(Line, Where, Deadline, Budget);
   for (int32_t Number = 1; !Fault; ++Number) {
     if ((Fault = Read(Text, Number, Where, Deadline, Budget))) break;
     const TProtocolReply Reply = Take(Text);
@@ -164,8 +165,8 @@ TFaultReason TProtocolSeat::Exchange(const std::string& Line, const std::string&
       FOutput->Add(Note->Text + "\n");
     else if (const auto* Broken = std::get_if<TProtocolBreak>(&Reply))
       Fault = Fail("line " + std::to_string(Number) + " of " + Where + " " + Broken->Problem);
-    else if (!FProcess->WriteLine(std::get<TProtocolAnswer>(Reply).Line))
-      Fault = Ended(Where);
+    else
+      Fault = Write(std::get<TProtocolAnswer>(Reply).Line, Where, Deadline, Budget);
   }
   FSession.EndEntry();
   FLastDone = Where;
@@ -179,6 +180,20 @@ TProtocolReply TProtocolSeat::Take(const std::string& Line) {
   } catch (const std::exception& Error) {
     return TProtocolBreak{"could not be answered: " + std::string(Error.what())};
   }
+}
+
+TFaultReason TProtocolSeat::Write(const std::string& Line, const std::string& Where,
+                                  TLineProcess::TClock::time_point Deadline,
+                                  std::chrono::milliseconds Budget) {
+  switch (FProcess->WriteLine(Line, Deadline)) {
+    case TLineProcess::TWrite::Written:
+      return {};
+    case TLineProcess::TWrite::Late:
+      return Fail(OverTimeReason(Budget.count()));
+    case TLineProcess::TWrite::Closed:
+      break;
+  }
+  return Ended(Where);
 }
 
 TFaultReason TProtocolSeat::Read(std::string& Line, int32_t Number, const std::string& Where,

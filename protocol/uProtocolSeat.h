@@ -63,6 +63,9 @@ class TProtocolSeat final : public TPlayerSeat {
                         std::chrono::milliseconds Budget);
   // The session's reply to one line of the player.
   TProtocolReply Take(const std::string& Line);
+  // Writes one line within the deadline; a fault reason when the player did not take it.
+  TFaultReason Write(const std::string& Line, const std::string& Where,
+                     TLineProcess::TClock::time_point Deadline, std::chrono::milliseconds Budget);
   // Reads one line within the deadline; a fault reason when none came.
   TFaultReason Read(std::string& Line, int32_t Number, const std::string& Where,
                     TLineProcess::TClock::time_point Deadline, std::chrono::milliseconds Budget);

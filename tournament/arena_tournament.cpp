@@ -31,7 +31,7 @@ TRunnerSettings RunnerSettings(const TTournamentOptions& Options) {
   const std::filesystem::path ArenaRun = ProgramFolder() / "arena-run";
   if (access(ArenaRun.c_str(), X_OK) != 0)
     throw ETournamentInput("arena-run is not beside this program: '" + ArenaRun.string() + "'");
-  return {ArenaRun, Options.PassOn};
+  return {ArenaRun, Options.PassOn, Options.MatchTimeout.value_or(DefaultMatchTimeout)};
 }
 
 void WriteText(const std::filesystem::path& File, const std::string& Text) {
@@ -52,13 +52,15 @@ void WriteReport(const std::filesystem::path& Report, const std::string& Name,
   WriteText(Report, HtmlReport(Standings, Event));
 }
 
-void ShowStandings(const TTournamentOptions& Options, const TTournamentDb& Db) {
-  const TStandings Standings = StandingsOf(Db);
+// Shows the standings of the database, and answers them.
+TStandings ShowStandings(const TTournamentOptions& Options, const TTournamentDb& Db) {
+  TStandings Standings = StandingsOf(Db);
   if (Options.Json)
     std::cout << JsonText(StandingsJson(Standings), 2) << std::endl;
   else
     std::cout << StandingsTable(Standings) << std::flush;
   if (Options.Report) WriteReport(*Options.Report, Options.Name, Db, Standings);
+  return Standings;
 }
 
 // The tournament's matches still missing from the database, with their replay files.
@@ -91,12 +93,16 @@ int Play(const TTournamentOptions& Options) {
   CreditStored(Db, Progress);
   const unsigned Jobs =
       Options.Jobs ? Options.Jobs : std::max(1u, std::thread::hardware_concurrency());
-  const TPlayCount Count = PlayMatches(Db, Missing, Settings, Jobs, Progress);
+  PlayMatches(Db, Missing, Settings, Jobs, Progress);
   Progress.Finish(TProgress::TClock::now());
-  ShowStandings(Options, Db);
-  if (Count.Errors == 0) return ExitDone;
-  std::cerr << "arena-tournament: " << Count.Errors
-            << " matches could not be played; the next run tries them again\n";
+  const TStandings Standings = ShowStandings(Options, Db);
+  if (Standings.Errors == 0 && Standings.Failed == 0) return ExitDone;
+  if (Standings.Errors)
+    std::cerr << "arena-tournament: " << Standings.Errors
+              << " matches could not be played; the next run tries them again\n";
+  if (Standings.Failed)
+    std::cerr << "arena-tournament: " << Standings.Failed
+              << " matches could not be played twice and are not tried again\n";
   return ExitIncomplete;
 }
 
@@ -105,7 +111,11 @@ int Plan(const TTournamentOptions& Options) {
   TTournamentDb Db(Options.Db, TTournamentDb::TMode::Write);
   const std::vector<TMatchRecord> Missing = MissingWithReplays(Options, Tournament, Db);
   const std::filesystem::path Program = ProgramFolder() / "arena-tournament";
-  WriteText(Options.PlanOut, PlanLines(Missing, Program, Options.Results, Options.PassOn));
+  std::vector<std::string> JobOptions = Options.PassOn;
+  if (Options.MatchTimeout)
+    JobOptions.insert(JobOptions.end(),
+                      {"--match-timeout", std::to_string(Options.MatchTimeout->count())});
+  WriteText(Options.PlanOut, PlanLines(Missing, Program, Options.Results, JobOptions));
   if (!Options.Quiet)
     std::cerr << "arena-tournament: " << Missing.size() << " of " << Tournament.Matches.size()
               << " matches to play, one a line in '" << Options.PlanOut.string() << "'\n";

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "base/uJsonText.h"
+#include "base/uVisibleText.h"
 #include "tournament/uStandingsOutput.h"
 
 namespace {
@@ -45,10 +46,11 @@ std::string Table(const TStandings& Standings) {
          "<th>lost</th><th>faults</th><th>score</th><th>rating</th><th>95% interval</th></tr>\n";
   for (size_t I = 0; I < Standings.Players.size(); ++I) {
     const TStanding& Player = Standings.Players[I];
-    Out << "<tr><td>" << I + 1 << "</td><td title=\"" << HtmlEscaped(Player.Entrant.File) << "\">"
-        << HtmlEscaped(Player.Name) << "</td><td>" << Player.Played << "</td><td>" << Player.Won
-        << "</td><td>" << Player.Drawn << "</td><td>" << Player.Lost << "</td><td>" << Player.Faults
-        << "</td><td>" << PointsText(Player.Score) << "</td>";
+    Out << "<tr><td>" << I + 1 << "</td><td title=\""
+        << HtmlEscaped(VisibleText(Player.Entrant.File)) << "\">" << HtmlEscaped(Player.Name)
+        << "</td><td>" << Player.Played << "</td><td>" << Player.Won << "</td><td>" << Player.Drawn
+        << "</td><td>" << Player.Lost << "</td><td>" << Player.Faults << "</td><td>"
+        << PointsText(Player.Score) << "</td>";
     if (Player.Rating)
       Out << "<td>" << std::lround(Player.Rating->Value) << "</td><td>"
           << std::lround(Player.Rating->Low) << " to " << std::lround(Player.Rating->High)
@@ -94,17 +96,24 @@ std::string ScoreGrid(const TStandings& Standings) {
   return Out.str();
 }
 
+// Only a finite rating is drawn: anything else would have no place on the axis.
+bool Drawable(const std::optional<TRating>& Rating) {
+  return Rating && std::isfinite(Rating->Value) && std::isfinite(Rating->Low) &&
+         std::isfinite(Rating->High);
+}
+
 }  // namespace
 
 // One row a player: a bar up to the rating and a whisker across its interval, on a common axis.
 std::string RatingBarsSvg(const TStandings& Standings) {
   double Low = MeanRating, High = MeanRating;
   for (const TStanding& Player : Standings.Players)
-    if (Player.Rating) {
+    if (Drawable(Player.Rating)) {
       Low = std::min(Low, Player.Rating->Low);
       High = std::max(High, Player.Rating->High);
     }
-  const double Step = 100;
+  // About ten ticks, in steps of a hundred, however wide the ratings spread.
+  const double Step = std::max(1.0, std::ceil((High - Low) / 1000)) * 100;
   Low = std::floor(Low / Step) * Step - Step;
   High = std::ceil(High / Step) * Step;
   const int Label = 150, Plot = 520, RowHeight = 26, Top = 10;
@@ -123,7 +132,7 @@ std::string RatingBarsSvg(const TStandings& Standings) {
     const int Y = Top + RowHeight * int(I);
     Out << "<text x=\"" << Label - 8 << "\" y=\"" << Y + 17 << "\" text-anchor=\"end\">"
         << HtmlEscaped(Player.Name) << "</text>\n";
-    if (!Player.Rating) continue;
+    if (!Drawable(Player.Rating)) continue;
     const TRating& Rating = *Player.Rating;
     const int Middle = Y + 13;
     Out << "<rect x=\"" << Label << "\" y=\"" << Y + 5 << "\" width=\""
@@ -241,12 +250,12 @@ std::string MatchList(const TReportEvent& Event) {
   for (size_t I = 0; I < Event.Matches.size(); ++I) {
     const TMatchRecord& Record = Event.Matches[I].Record;
     const std::string Link = I < Event.PageLinks.size() ? Event.PageLinks[I] : "";
-    Out << "<tr><td>" << I + 1 << "</td><td>" << HtmlEscaped(Record.Team1.Name) << "</td><td>"
-        << HtmlEscaped(Record.Team2.Name) << "</td><td>"
+    Out << "<tr><td>" << I + 1 << "</td><td>" << HtmlEscaped(VisibleText(Record.Team1.Name))
+        << "</td><td>" << HtmlEscaped(VisibleText(Record.Team2.Name)) << "</td><td>"
         << HtmlEscaped(Record.Army1 + " against " + Record.Army2) << "</td><td>"
-        << HtmlEscaped(Record.Map) << "</td><td>" << HtmlEscaped(MatchResultText(Record))
-        << "</td><td>" << Record.Rounds << "</td><td>" << HtmlEscaped(MatchFaultText(Record))
-        << "</td><td>";
+        << HtmlEscaped(Record.Map) << "</td><td>"
+        << HtmlEscaped(VisibleText(MatchResultText(Record))) << "</td><td>" << Record.Rounds
+        << "</td><td>" << HtmlEscaped(VisibleText(MatchFaultText(Record))) << "</td><td>";
     if (!Link.empty()) Out << "<a class=\"replay\" href=\"" << HtmlEscaped(Link) << "\">watch</a>";
     Out << "</td></tr>\n";
   }

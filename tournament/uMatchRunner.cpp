@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "base/uExecutablePath.h"
+#include "base/uInputFile.h"
 #include "base/uJsonText.h"
 #include "base/uReplacedFile.h"
 #include "tournament/uChildProcess.h"
@@ -23,7 +24,16 @@ std::vector<std::string> RunnerArguments(const TMatchRecord& Record,
 }
 
 TMatchRecord PlayOne(TMatchRecord Record, const TRunnerSettings& Settings) {
-  const TChildResult Child = RunChild(RunnerArguments(Record, Settings));
+  TChildLimits Limits;
+  Limits.Timeout = Settings.MatchTimeout;
+  const TChildResult Child = RunChild(RunnerArguments(Record, Settings), Limits);
+  if (Child.TimedOut) {
+    MarkError(Record,
+              "arena-run ran longer than the match timeout of " +
+                  std::to_string(Settings.MatchTimeout.count()) + " s and was killed",
+              Child.Err);
+    return Record;
+  }
   ReadRunnerReport(Record, Child.ExitStatus, Child.Signal, Child.Out, Child.Err);
   return Record;
 }
@@ -38,11 +48,15 @@ void WriteResultFile(const std::filesystem::path& File, const TMatchRecord& Reco
                            "': " + Result.Error());
 }
 
+// A result is one line of JSON with a fault of at most a few lines.
+constexpr size_t MostResultFileBytes = size_t(1) << 20;
+
 TMatchRecord ReadResultFile(const std::filesystem::path& File) {
-  std::ifstream Stream(File);
-  if (!Stream) throw ETournamentInput("cannot read the result file '" + File.string() + "'");
-  const std::string Text{std::istreambuf_iterator<char>(Stream), std::istreambuf_iterator<char>()};
-  const nlohmann::json Json = ParsedJson(Text);
+  const auto Content = ReadInputFile(File, MostResultFileBytes);
+  if (Content.index() == 1)
+    throw ETournamentInput("cannot read the result file '" + File.string() +
+                           "': " + std::get<1>(Content));
+  const nlohmann::json Json = ParsedJson(std::get<0>(Content));
   if (Json.is_discarded())
     throw ETournamentInput("the result file '" + File.string() + "' is no JSON");
   // Files written before the version was recorded are version 0, which reads the same.

@@ -2,6 +2,7 @@
 // writes and reads the result files that jobs of a plan leave behind.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -9,10 +10,15 @@
 
 #include "tournament/uMatchRecord.h"
 
+inline constexpr std::chrono::seconds DefaultMatchTimeout{600};
+
 struct TRunnerSettings {
   std::filesystem::path ArenaRun;
   // Options handed on to every arena-run unchanged, such as its limits for the players.
   std::vector<std::string> PassOn;
+  // The players are bounded by arena-run; this bounds arena-run itself, which is killed with
+  // its players when it runs longer.
+  std::chrono::seconds MatchTimeout = DefaultMatchTimeout;
 };
 
 // arena-run's command line for the match: its armies, its map unless standard, the options
