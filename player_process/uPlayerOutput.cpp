@@ -134,15 +134,14 @@ void TPlayerOutput::Log(const char* Bytes, size_t Size) {
     WriteAll(FLog, std::string(Bytes, Size));
     return;
   }
-  FPartialLine.append(Bytes, Size);
+  // A line longer than LongestOutputLine, or one that never ends, is logged in pieces rather
+  // than kept without end.
   std::string Lines;
-  size_t Start = 0;
-  for (size_t End; (End = FPartialLine.find('\n', Start)) != std::string::npos; Start = End + 1)
-    Lines += FPrefix + FPartialLine.substr(Start, End + 1 - Start);
-  FPartialLine.erase(0, Start);
-  // A player that never ends its line is logged in pieces rather than kept without end.
-  if (FPartialLine.size() >= LongestOutputLine) {
-    Lines += FPrefix + FPartialLine + "\n";
+  for (size_t I = 0; I < Size; ++I) {
+    FPartialLine += Bytes[I];
+    if (Bytes[I] != '\n' && FPartialLine.size() < LongestOutputLine) continue;
+    Lines += FPrefix + FPartialLine;
+    if (Bytes[I] != '\n') Lines += '\n';
     FPartialLine.clear();
   }
   WriteAll(STDERR_FILENO, Lines);
