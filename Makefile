@@ -19,7 +19,8 @@ export LSAN_OPTIONS := suppressions=$(SUPPRESSIONS)/lsan.supp:print_suppressions
 export UBSAN_OPTIONS := halt_on_error=1:print_stacktrace=1
 export TSAN_OPTIONS := halt_on_error=1:second_deadlock_stack=1:suppressions=$(SUPPRESSIONS)/tsan.supp
 
-.PHONY: deps configure build run install test test-main test-asan test-tsan test-fuzz fuzz bench format clean
+
+.PHONY: deps configure build run install deb test test-main test-asan test-tsan test-fuzz fuzz bench format clean
 
 deps:
 	@missing=$$(for p in $(PACKAGES); do \
@@ -52,6 +53,13 @@ run: configure
 PREFIX ?= /usr/local
 install: build
 	cmake --install build/main --prefix $(PREFIX)
+
+# The Debian package of everything the build installs, under /usr, in build/deb/; then checked:
+# its files where Debian wants them, lintian without errors, its programs run from an extracted
+# copy (the same check is a test of make test).
+deb: build
+	cd build/main && cpack -G DEB -B $(CURDIR)/build/deb
+	package/deb/check_deb.sh build/deb/arena_*.deb
 
 test: test-main test-asan test-tsan test-fuzz
 

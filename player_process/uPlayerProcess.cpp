@@ -55,7 +55,8 @@ std::vector<std::string> ChildEnvironment() {
                 Signals + ":detect_leaks=0:allocator_may_return_null=1");
 #endif
 #if defined(__SANITIZE_THREAD__)
-  AppendOptions(Environment, "TSAN_OPTIONS", Signals);
+  // The sandbox forks the player's process from one that has the sanitizer's own thread.
+  AppendOptions(Environment, "TSAN_OPTIONS", Signals + ":die_after_fork=0");
 #endif
   return Environment;
 }

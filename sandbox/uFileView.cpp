@@ -10,6 +10,8 @@
 #include <cstring>
 #include <system_error>
 
+#include "sandbox/uSystemError.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -25,10 +27,6 @@ constexpr const char* EtcFiles[] = {"/etc/ld.so.cache", "/etc/ld.so.conf",    "/
                                     "/etc/localtime",   "/etc/nsswitch.conf", "/etc/passwd",
                                     "/etc/group",       "/etc/alternatives"};
 constexpr const char* Devices[] = {"/dev/null", "/dev/zero", "/dev/urandom"};
-
-std::string Failed(const std::string& What) {
-  return What + ": " + std::strerror(errno);
-}
 
 std::string Inside(const fs::path& Path) {
   return std::string(Staging) + Path.string();

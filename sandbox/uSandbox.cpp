@@ -15,6 +15,7 @@
 #include "sandbox/uLandlock.h"
 #include "sandbox/uNamespaces.h"
 #include "sandbox/uSyscallFilter.h"
+#include "sandbox/uSystemError.h"
 
 namespace {
 
@@ -31,10 +32,6 @@ constexpr uid_t Nobody = 65534;
 // The processes of the namespace besides the player's threads: the one outside that passes on
 // its end, and the namespace's init.
 constexpr int64_t HoldingProcesses = 2;
-
-std::string Failed(const char* What) {
-  return std::string(What) + ": " + std::strerror(errno);
-}
 
 // Lowers a limit to Value, soft and hard; one that is lower already stays as it is.
 bool Limit(int Resource, rlim_t Value) {

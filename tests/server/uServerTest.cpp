@@ -28,6 +28,11 @@ TUpload Sample(const std::string& Token, const std::string& Name) {
   return {Token, Name, Name + ".dll", ReadFile(SamplePlayer(Name))};
 }
 
+std::vector<std::string> WithAmpleBudgets(std::vector<std::string> Options) {
+  Options.insert(Options.end(), AmpleBudgets.begin(), AmpleBudgets.end());
+  return Options;
+}
+
 std::vector<std::string> Order(const nlohmann::json& Board) {
   std::vector<std::string> Names;
   for (const nlohmann::json& Player : Board["players"])
@@ -47,7 +52,7 @@ bool FirstMeetingsPlayed(uint16_t Port, size_t Players) {
 TEST(Server, ThreeAuthorsUploadTheSamplesAndTheLeaderboardSettles) {
   TScratch Scratch;
   const TAuthors Authors = InitWithAuthors(Scratch / "data");
-  TServer Server(Scratch / "data", {"-j", "2", "--schedule", "round-robin"});
+  TServer Server(Scratch / "data", WithAmpleBudgets({"-j", "2", "--schedule", "round-robin"}));
   for (const auto& [Token, Name] :
        {std::pair{Authors.Alice, "idle"}, {Authors.Bob, "rusher"}, {Authors.Carol, "tactician"}}) {
     const THttpAnswer Answer = Upload(Server.Port(), Sample(Token, Name));
@@ -165,7 +170,7 @@ TEST(Server, EveryRefusalHasItsStatusAndItsReason) {
 TEST(Server, ANewVersionRetiresTheOldWhichKeepsItsResultsAndItsPage) {
   TScratch Scratch;
   const TAuthors Authors = InitWithAuthors(Scratch / "data");
-  TServer Server(Scratch / "data", {"-j", "2", "--schedule", "round-robin"});
+  TServer Server(Scratch / "data", WithAmpleBudgets({"-j", "2", "--schedule", "round-robin"}));
   ASSERT_EQ(Upload(Server.Port(), Sample(Authors.Alice, "idle")).Status, 201);
   ASSERT_EQ(Upload(Server.Port(), Sample(Authors.Bob, "rusher")).Status, 201);
   ASSERT_TRUE(WaitFor([&] { return FirstMeetingsPlayed(Server.Port(), 2); }));
