@@ -28,17 +28,7 @@ void WriteAll(int Descriptor, const std::string& Text) {
 
 }  // namespace
 
-std::unique_ptr<TPlayerOutput> TPlayerOutput::Open(
-    const std::optional<std::filesystem::path>& Folder, int32_t Team, std::string& Problem) {
-  int Log = -1;
-  if (Folder) {
-    const std::filesystem::path File = *Folder / ("team-" + std::to_string(Team) + ".log");
-    Log = open(File.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (Log < 0) {
-      Problem = "cannot write '" + File.string() + "': " + std::strerror(errno);
-      return nullptr;
-    }
-  }
+std::unique_ptr<TPlayerOutput> TPlayerOutput::Open(int Log, int32_t Team, std::string& Problem) {
   int Pipe[2];
   if (pipe2(Pipe, O_CLOEXEC) != 0) {
     Problem = std::string("no pipe: ") + std::strerror(errno);

@@ -29,10 +29,10 @@ class TPlayerOutput {
   // The most text kept between two takes: far more than a match's notes may hold.
   static constexpr size_t KeptLimit = size_t(1) << 20;
 
-  // The pipe and its thread for Team, the lines going to Folder/team-N.log when a folder is
-  // given. Nothing, with Problem set, when the pipe or the file cannot be had.
-  static std::unique_ptr<TPlayerOutput> Open(const std::optional<std::filesystem::path>& Folder,
-                                             int32_t Team, std::string& Problem);
+  // The pipe and its thread for Team, the lines going to Log (a file of the player's own, which
+  // it takes over) or, when Log is -1, to standard error with the team's prefix. Nothing, with
+  // Problem set, when the pipe cannot be had.
+  static std::unique_ptr<TPlayerOutput> Open(int Log, int32_t Team, std::string& Problem);
   // Waits for the thread, which ends once every writer has closed the pipe.
   ~TPlayerOutput();
   TPlayerOutput(const TPlayerOutput&) = delete;

@@ -5,6 +5,7 @@
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -75,15 +76,47 @@ std::string TextOf(const TMessage& Message) {
 
 }  // namespace
 
+namespace {
+
+// The file of the output folder, opened only when it is a regular file or new, never through a
+// symbolic link, and emptied only then; -1 with Problem set when it cannot be had.
+int OpenOutputFile(const std::filesystem::path& File, std::string& Problem) {
+  // O_NOFOLLOW: a link there could point at any file; O_NONBLOCK: a FIFO must not hang us.
+  const int Descriptor =
+      open(File.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+  struct stat Status {};
+  const char* Failure = Descriptor < 0                    ? std::strerror(errno)
+                        : fstat(Descriptor, &Status) != 0 ? std::strerror(errno)
+                        : !S_ISREG(Status.st_mode)        ? "it is no regular file"
+                        : ftruncate(Descriptor, 0) != 0   ? std::strerror(errno)
+                                                          : nullptr;
+  if (Failure) {
+    if (Descriptor >= 0) close(Descriptor);
+    Problem = "cannot write '" + File.string() + "': " + Failure;
+    return -1;
+  }
+  fcntl(Descriptor, F_SETFL, fcntl(Descriptor, F_GETFL) & ~O_NONBLOCK);
+  return Descriptor;
+}
+
+}  // namespace
+
 std::unique_ptr<TPlayerOutput> OpenPlayerOutput(const TProcessOptions& Options, int32_t Team,
                                                 std::string& Problem) {
-  return TPlayerOutput::Open(Options.OutputFolder, Team, Problem);
+  int Log = -1;
+  if (Options.OutputFolder && (Log = OpenOutputFile(PlayerOutputFile(Options, Team), Problem)) < 0)
+    return nullptr;
+  return TPlayerOutput::Open(Log, Team, Problem);
 }
 
 void PassNotes(const TProcessOptions& Options, TPlayerOutput& Output, int32_t Team, TEntry Entry) {
   if (!Options.Notes) return;
   TPlayerText Text = Output.Take();
   if (!Text.Text.empty() || Text.LostBytes > 0) Options.Notes(Team, Entry, std::move(Text));
+}
+
+std::filesystem::path PlayerOutputFile(const TProcessOptions& Options, int32_t Team) {
+  return Options.OutputFolder.value_or(".") / ("team-" + std::to_string(Team) + ".log");
 }
 
 int64_t CpuSecondsFor(const TProcessOptions& Options) {

@@ -32,11 +32,14 @@ struct TProcessOptions {
   std::function<void(int32_t Team, TEntry Entry, TPlayerText Text)> Notes;
 };
 
-// The pipe of Team's player's output, as Options direct it.
+// The pipe of Team's player's output, as Options direct it. A file of the output folder is opened
+// only when it is a regular file or new, never through a symbolic link, and emptied only then.
 std::unique_ptr<TPlayerOutput> OpenPlayerOutput(const TProcessOptions& Options, int32_t Team,
                                                 std::string& Problem);
 // Hands what the player wrote since the last time to Options.Notes, when there is something.
 void PassNotes(const TProcessOptions& Options, TPlayerOutput& Output, int32_t Team, TEntry Entry);
+// The file of Team's output in Options.OutputFolder.
+std::filesystem::path PlayerOutputFile(const TProcessOptions& Options, int32_t Team);
 
 // The CPU time a player's process may use in a whole match: every budget, spent to the end.
 int64_t CpuSecondsFor(const TProcessOptions& Options);
