@@ -48,7 +48,7 @@ TEST_P(PlayerNotes, LandInTheReplayAtTheirTurnsWithinTheirBounds) {
   UsePythonKit();
   TScratchFolder Scratch;
   const auto Replay = Scratch.Path() / "match.jsonl";
-  const TArenaRun Run = RunArena({"--team1", "1,0,0", "--team2", "1,0,0", "--log", Replay.string(),
+  const TProgramRun Run = RunArena({"--team1", "1,0,0", "--team2", "1,0,0", "--log", Replay.string(),
                                   GetParam().Player(), SamplePlayer("idle").string()});
   ASSERT_EQ(Run.Status, 0) << Run.Err;
   const std::vector<TSeenNote> Notes = TeamOneNotes(ReadWhole(Replay));
