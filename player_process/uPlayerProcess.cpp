@@ -5,6 +5,7 @@
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -125,11 +126,23 @@ std::string TextOf(const TMessage& Message) {
 TPlayerOutput OpenPlayerOutput(const TProcessOptions& Options, int32_t Team) {
   TPlayerOutput Output;
   if (Options.OutputFolder) {
-    const std::filesystem::path File =
-        *Options.OutputFolder / ("team-" + std::to_string(Team) + ".log");
-    Output.Descriptor = Raised(open(File.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-    if (Output.Descriptor < 0)
-      Output.Problem = "cannot write '" + File.string() + "': " + std::strerror(errno);
+    const std::filesystem::path File = PlayerOutputFile(Options, Team);
+    // O_NOFOLLOW: a link there could point at any file; O_NONBLOCK: a FIFO must not hang us.
+    const int Descriptor = open(
+        File.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+    struct stat Status {};
+    const char* Problem = Descriptor < 0                    ? std::strerror(errno)
+                          : fstat(Descriptor, &Status) != 0 ? std::strerror(errno)
+                          : !S_ISREG(Status.st_mode)        ? "it is no regular file"
+                          : ftruncate(Descriptor, 0) != 0   ? std::strerror(errno)
+                                                            : nullptr;
+    if (Problem) {
+      if (Descriptor >= 0) close(Descriptor);
+      Output.Problem = "cannot write '" + File.string() + "': " + Problem;
+      return Output;
+    }
+    fcntl(Descriptor, F_SETFL, fcntl(Descriptor, F_GETFL) & ~O_NONBLOCK);
+    Output.Descriptor = Raised(Descriptor);
     return Output;
   }
   int Pipe[2];
@@ -140,6 +153,10 @@ TPlayerOutput OpenPlayerOutput(const TProcessOptions& Options, int32_t Team) {
   Output.Descriptor = Raised(Pipe[1]);
   Output.Reader = std::thread(PrefixLines, Pipe[0], Team);
   return Output;
+}
+
+std::filesystem::path PlayerOutputFile(const TProcessOptions& Options, int32_t Team) {
+  return Options.OutputFolder.value_or(".") / ("team-" + std::to_string(Team) + ".log");
 }
 
 int64_t CpuSecondsFor(const TProcessOptions& Options) {

@@ -38,7 +38,11 @@ struct TPlayerOutput {
   std::thread Reader;
   std::string Problem;
 };
+// A file of the output folder is opened only when it is a regular file or new, never through a
+// symbolic link, and emptied only then.
 TPlayerOutput OpenPlayerOutput(const TProcessOptions& Options, int32_t Team);
+// The file of Team's output in Options.OutputFolder.
+std::filesystem::path PlayerOutputFile(const TProcessOptions& Options, int32_t Team);
 
 // The CPU time a player's process may use in a whole match: every budget, spent to the end.
 int64_t CpuSecondsFor(const TProcessOptions& Options);
