@@ -73,7 +73,7 @@ TEST_P(OutputTargets, AreRefusedAndNoPlayerIsTouched) {
   const std::string Before = ReadWhole(Player);
   std::vector<std::string> Words = Case.Options(Scratch.Path());
   Words.insert(Words.end(), {Player, SamplePlayer("rusher")});
-  const TArenaRun Run = RunArena(Words);
+  const TProgramRun Run = RunArena(Words);
   EXPECT_EQ(Run.Status, Case.Status) << Run.Err;
   EXPECT_NE(Run.Err.find(Case.Said), std::string::npos) << Run.Err;
   EXPECT_EQ(ReadWhole(Player), Before) << "the player file is as it was";
@@ -103,7 +103,7 @@ TEST(OutputTargets, AFifoIsWrittenInPlace) {
     close(Reader);
     return Text;
   });
-  const TArenaRun Run = RunArena({"--log", Fifo, SamplePlayer("idle"), SamplePlayer("rusher")});
+  const TProgramRun Run = RunArena({"--log", Fifo, SamplePlayer("idle"), SamplePlayer("rusher")});
   close(Keeper);
   PlayedReport(Run);
   const std::string Replay = Read.get();
@@ -112,7 +112,7 @@ TEST(OutputTargets, AFifoIsWrittenInPlace) {
 }
 
 TEST(OutputTargets, StandardOutputIsWrittenInPlaceAfterTheReport) {
-  const TArenaRun Run =
+  const TProgramRun Run =
       RunArena({"--log", "/dev/stdout", SamplePlayer("idle"), SamplePlayer("rusher")});
   EXPECT_EQ(Run.Status, 0) << Run.Err;
   const size_t Header = Run.Out.find("\n{\"type\":\"header\"");
@@ -127,7 +127,7 @@ TEST(OutputTargets, ALogPastTheFileSizeLimitIsStatusFourAndLeavesNothing) {
   rlimit Small = Old;
   Small.rlim_cur = 16 << 10;
   setrlimit(RLIMIT_FSIZE, &Small);
-  const TArenaRun Run = RunArena(
+  const TProgramRun Run = RunArena(
       {"--log", Scratch.Path() / "match.jsonl", SamplePlayer("tactician"), SamplePlayer("rusher")});
   setrlimit(RLIMIT_FSIZE, &Old);
   EXPECT_EQ(Run.Status, 4) << Run.Err;

@@ -13,7 +13,7 @@
 namespace {
 
 TEST(PlanImport, APlayerPathWithAControlCharacterIsNeverPlanned) {
-  TScratch Scratch;
+  TScratchFolder Scratch;
   const std::filesystem::path Odd = Scratch / "x\ntouch PWNED #.dll";
   std::filesystem::copy_file(SamplePlayer("idle"), Odd);
   const TChildResult Plan = Tournament({"plan", "--db", Scratch / "t.sqlite", "--out",
@@ -55,7 +55,7 @@ TEST(PlanImport, ImportRefusesFilesThatAreNoSoundResultsAndNamesEach) {
       {"negative-rounds.json", "\"rounds\" is no whole number from 0 to 1000"},
       {"winner.json", "\"winner\" is no whole number from 0 to 2"},
   };
-  TScratch Scratch;
+  TScratchFolder Scratch;
   const std::filesystem::path Results = Scratch / "results";
   std::filesystem::create_directories(Results / "folder.json");
   mkfifo((Results / "fifo.json").c_str(), 0600);
@@ -74,7 +74,7 @@ TEST(PlanImport, ImportRefusesFilesThatAreNoSoundResultsAndNamesEach) {
 }
 
 TEST(PlanImport, AForeignDatabaseIsRefusedBeforeAnythingIsWrittenToIt) {
-  TScratch Scratch;
+  TScratchFolder Scratch;
   const std::filesystem::path Db = Scratch / "notes.sqlite";
   sqlite3* Notes = nullptr;
   ASSERT_EQ(sqlite3_open(Db.c_str(), &Notes), SQLITE_OK);

@@ -9,7 +9,7 @@
 namespace {
 
 TEST(Streams, APlayerThatNeverReadsItsAnswersRunsOutOfTimeInsteadOfBlockingTheHost) {
-  const TArenaRun Run = RunArena(
+  const TProgramRun Run = RunArena(
       {"--turn-budget", "300", SamplePlayer("idle"), HostileProtocolPlayer("flood-requests")});
   const nlohmann::json Report = PlayedReport(Run);
   EXPECT_EQ(Report.value("outcome", ""), "forfeit") << Run.Out;
@@ -19,7 +19,7 @@ TEST(Streams, APlayerThatNeverReadsItsAnswersRunsOutOfTimeInsteadOfBlockingTheHo
 }
 
 TEST(Streams, OutputWithoutLineFeedsIsCutIntoLinesOfBoundedLength) {
-  const TArenaRun Run = RunArena({SamplePlayer("rusher"), HostileProtocolPlayer("stderr-flood")});
+  const TProgramRun Run = RunArena({SamplePlayer("rusher"), HostileProtocolPlayer("stderr-flood")});
   PlayedReport(Run);
   std::istringstream Lines(Run.Err);
   size_t Flooded = 0;

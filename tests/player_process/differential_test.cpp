@@ -15,7 +15,7 @@ std::string WithoutSandboxLevel(const std::string& Text) {
 }
 
 struct TPlayed {
-  TArenaRun Run;
+  TProgramRun Run;
   std::string Log;
   std::string Team1, Team2;
 };
@@ -37,7 +37,7 @@ TPlayed Play(uint32_t Seed, const std::string& Armies, bool InProcess) {
     Words.insert(Words.begin(), "--in-process");
   else
     Words.insert(Words.begin(), {"--player-output", Folder.Path().string()});
-  TArenaRun Run = RunArena(Words);
+  TProgramRun Run = RunArena(Words);
   TPlayed Played{Run, WithoutSandboxLevel(ReadWhole(Log)),
                  ReadWhole(Folder.Path() / ("team-1" + std::string(Transcripts))),
                  ReadWhole(Folder.Path() / ("team-2" + std::string(Transcripts)))};

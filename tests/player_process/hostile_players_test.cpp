@@ -89,7 +89,7 @@ TEST(HostilePlayers, TheHostSurvivesAndTheFaultyTeamForfeits) {
     SCOPED_TRACE(Case.Player);
     TScratchFolder Scratch;
     const auto Log = Scratch.Path() / "log.jsonl";
-    const TArenaRun Run = RunArena(Arguments(Case, Log));
+    const TProgramRun Run = RunArena(Arguments(Case, Log));
     ASSERT_EQ(Run.Status, 0) << Run.Err;
     ASSERT_EQ(std::count(Run.Out.begin(), Run.Out.end(), '\n'), 1) << "one JSON line: " << Run.Out;
     const auto Report = nlohmann::json::parse(Run.Out);
@@ -120,7 +120,7 @@ TEST(HostilePlayers, TheHostSurvivesAndTheFaultyTeamForfeits) {
 }
 
 TEST(HostilePlayers, ForgedOutputNeverReachesStandardOutput) {
-  const TArenaRun Run = RunArena({HostilePlayer("hp_forge"), SamplePlayer("idle")});
+  const TProgramRun Run = RunArena({HostilePlayer("hp_forge"), SamplePlayer("idle")});
   ASSERT_EQ(Run.Status, 0) << Run.Err;
   EXPECT_EQ(nlohmann::json::parse(Run.Out)["winner"], 2);
   EXPECT_NE(Run.Err.find("[team 1] {\"rounds\":1,\"outcome\":\"finished\",\"winner\":1}\n"),
@@ -132,10 +132,10 @@ TEST(HostilePlayers, ForgedOutputNeverReachesStandardOutput) {
 // a unit, and a thread that keeps calling after its turn. The match is played out as it would be
 // without them.
 TEST(HostilePlayers, ExtraReleasesAndLateCallsChangeNothing) {
-  const TArenaRun Expected = RunArena({SamplePlayer("idle"), SamplePlayer("rusher")});
+  const TProgramRun Expected = RunArena({SamplePlayer("idle"), SamplePlayer("rusher")});
   ASSERT_EQ(Expected.Status, 0) << Expected.Err;
   for (const char* Player : {"hp_release", "hp_thread"}) {
-    const TArenaRun Run = RunArena({HostilePlayer(Player), SamplePlayer("rusher")});
+    const TProgramRun Run = RunArena({HostilePlayer(Player), SamplePlayer("rusher")});
     ASSERT_EQ(Run.Status, 0) << Player << ": " << Run.Err;
     EXPECT_EQ(WithoutPlayers(Run.Out), WithoutPlayers(Expected.Out)) << Player;
   }

@@ -30,7 +30,7 @@ TMatch Play(const std::string& Army, const std::string& Team1, const std::string
   TScratchFolder Scratch;
   const auto Log = Scratch.Path() / "log.jsonl";
   UsePythonKit();
-  const TArenaRun Run =
+  const TProgramRun Run =
       RunArena({"--team1", Army, "--team2", Army, "--log", Log.string(), Team1, Team2});
   EXPECT_EQ(Run.Status, 0) << Run.Err;
   return {WithoutPlayers(Run.Out), WithoutPlayerNames(ReadWhole(Log))};

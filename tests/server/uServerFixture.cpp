@@ -34,17 +34,6 @@ std::string Python() {
   return ARENA_PYTHON;
 }
 
-TScratch::TScratch() {
-  std::string Template = (std::filesystem::temp_directory_path() / "arena-server-XXXXXX").string();
-  if (!mkdtemp(Template.data())) ADD_FAILURE() << "no temporary folder";
-  FPath = Template;
-}
-
-TScratch::~TScratch() {
-  std::error_code Error;
-  std::filesystem::remove_all(FPath, Error);
-}
-
 TChildResult ServerCommand(const std::vector<std::string>& Arguments) {
   std::vector<std::string> Argv = {ServerProgram()};
   Argv.insert(Argv.end(), Arguments.begin(), Arguments.end());

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/uScratchFolder.h"
 #include "tournament/uChildProcess.h"
 
 std::filesystem::path SamplePlayer(const std::string& Name);      // idle, rusher, tactician
@@ -20,20 +21,6 @@ std::filesystem::path TestPlayer(const std::string& Name);        // the host te
 std::filesystem::path ServerTestPlayer(const std::string& Name);  // these tests' own
 std::string ServerProgram();
 std::string Python();
-
-// A folder of one test's own, removed afterwards.
-class TScratch {
- public:
-  TScratch();
-  ~TScratch();
-  TScratch(const TScratch&) = delete;
-  TScratch& operator=(const TScratch&) = delete;
-  std::filesystem::path operator/(const std::string& Name) const { return FPath / Name; }
-  const std::filesystem::path& Path() const { return FPath; }
-
- private:
-  std::filesystem::path FPath;
-};
 
 // arena-server with Arguments, run to its end.
 TChildResult ServerCommand(const std::vector<std::string>& Arguments);

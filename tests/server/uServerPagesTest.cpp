@@ -33,7 +33,7 @@ std::string RenderedDocument(const std::string& Url, const std::filesystem::path
 }
 
 TEST(ServerPages, ChromiumShowsTheStandingsThePlayersFaultsAsTextAndTheReplay) {
-  TScratch Scratch;
+  TScratchFolder Scratch;
   ASSERT_EQ(ServerCommand({"init", "--data", Scratch / "data"}).ExitStatus, 0);
   std::vector<std::string> Options = {"-j", "2", "--schedule", "round-robin"};
   Options.insert(Options.end(), AmpleBudgets.begin(), AmpleBudgets.end());

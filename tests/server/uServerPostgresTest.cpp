@@ -59,7 +59,7 @@ bool Settled(uint16_t Port) {
 const std::vector<std::string> ServeOptions = {"--schedule", "round-robin", "--lease", "2"};
 
 TEST(ServerOnManyMachines, AKilledWorkerLosesNothingAndEachResultIsStoredOnce) {
-  TScratch Scratch;
+  TScratchFolder Scratch;
   TPostgresServer Postgres(Scratch / "postgres");
   ASSERT_TRUE(Postgres.Running() && Postgres.Problem().empty()) << Postgres.Problem();
   const std::unique_ptr<TDatabase> Db = OpenDatabase(Postgres.Address(), false);
@@ -105,7 +105,7 @@ TEST(ServerOnManyMachines, AKilledWorkerLosesNothingAndEachResultIsStoredOnce) {
   EXPECT_EQ(Count(*Db, "SELECT count(*) FROM matches WHERE machine IS NULL"), 0)
       << "every result names its machine";
 
-  TScratch Alone;
+  TScratchFolder Alone;
   ASSERT_EQ(ServerCommand({"init", "--data", Alone / "data"}).ExitStatus, 0);
   std::vector<std::string> Options = {"-j", "4"};
   Options.insert(Options.end(), ServeOptions.begin(), ServeOptions.end());

@@ -50,7 +50,7 @@ bool FirstMeetingsPlayed(uint16_t Port, size_t Players) {
 }
 
 TEST(Server, ThreeAuthorsUploadTheSamplesAndTheLeaderboardSettles) {
-  TScratch Scratch;
+  TScratchFolder Scratch;
   const TAuthors Authors = InitWithAuthors(Scratch / "data");
   TServer Server(Scratch / "data", WithAmpleBudgets({"-j", "2", "--schedule", "round-robin"}));
   for (const auto& [Token, Name] :
@@ -90,7 +90,7 @@ struct TRefusal {
 };
 
 TEST(Server, EveryRefusalHasItsStatusAndItsReason) {
-  TScratch Scratch;
+  TScratchFolder Scratch;
   const TAuthors Authors = InitWithAuthors(Scratch / "data");
   const std::string Eager = AddAuthor(Scratch / "data", "eager");
   TServer Server(Scratch / "data", {"-j", "0", "--upload-rate", "10"});
@@ -168,7 +168,7 @@ TEST(Server, EveryRefusalHasItsStatusAndItsReason) {
 }
 
 TEST(Server, ANewVersionRetiresTheOldWhichKeepsItsResultsAndItsPage) {
-  TScratch Scratch;
+  TScratchFolder Scratch;
   const TAuthors Authors = InitWithAuthors(Scratch / "data");
   TServer Server(Scratch / "data", WithAmpleBudgets({"-j", "2", "--schedule", "round-robin"}));
   ASSERT_EQ(Upload(Server.Port(), Sample(Authors.Alice, "idle")).Status, 201);
@@ -224,7 +224,7 @@ bool StillOpen(int Socket) {
 }
 
 TEST(Server, ClientsThatNeverFinishTheirRequestsDoNotHoldUpOthers) {
-  TScratch Scratch;
+  TScratchFolder Scratch;
   InitWithAuthors(Scratch / "data");
   TServer Server(Scratch / "data", {"-j", "0"});
   const std::vector<int> Slow = Tricklers(Server.Port(), 200);
@@ -240,7 +240,7 @@ TEST(Server, ClientsThatNeverFinishTheirRequestsDoNotHoldUpOthers) {
 }
 
 TEST(Server, ServesOtherMachinesOnlyWhenToldTo) {
-  TScratch Scratch;
+  TScratchFolder Scratch;
   InitWithAuthors(Scratch / "data");
   const TChildResult Refused =
       ServerCommand({"serve", "--data", Scratch / "data", "--listen", "0.0.0.0:0"});
@@ -249,7 +249,7 @@ TEST(Server, ServesOtherMachinesOnlyWhenToldTo) {
 }
 
 TEST(Server, AuthorsTokensAreShownOnceStoredAsDigestsAndReplaced) {
-  TScratch Scratch;
+  TScratchFolder Scratch;
   const TAuthors Authors = InitWithAuthors(Scratch / "data");
   EXPECT_EQ(Authors.Alice.size(), 64u);
   EXPECT_EQ(ReadFile(Scratch / "data" / "server.sqlite").find(Authors.Alice), std::string::npos);

@@ -42,7 +42,7 @@ void WriteSmallArmies(const std::filesystem::path& File) {
 const std::vector<std::string> AmpleBudgets = {"--turn-budget", "60000", "--setup-budget", "60000"};
 
 TEST(ArenaTournament, SamplesAndAFaultyPlayerEndAsTheyMust) {
-  TScratch Scratch;
+  TScratchFolder Scratch;
   const std::string Db = Scratch / "t.sqlite";
   const auto Arguments = With(With({"--db", Db, "--json", "-j", "4"}, AmpleBudgets),
                               With(Samples(), {TestPlayer("tp_thrower").string()}));
@@ -98,7 +98,7 @@ TEST(ArenaTournament, SamplesAndAFaultyPlayerEndAsTheyMust) {
 
 // A player that never ends its turn forfeits within the turn budget the tournament hands on.
 TEST(ArenaTournament, HandsItsLimitsOnToEveryMatch) {
-  TScratch Scratch;
+  TScratchFolder Scratch;
   const TChildResult Run =
       Tournament({"--db", Scratch / "t.sqlite", "--json", "--quiet", "--turn-budget", "300",
                   "--memory-limit", "512", HostilePlayer("hp_loop"), SamplePlayer("idle")});
@@ -110,7 +110,7 @@ TEST(ArenaTournament, HandsItsLimitsOnToEveryMatch) {
 }
 
 TEST(ArenaTournament, TheTableShowsStandingsAndTheScoreMatrix) {
-  TScratch Scratch;
+  TScratchFolder Scratch;
   const TChildResult Run = Tournament(With({"--db", Scratch / "t.sqlite", "--quiet"}, Samples()));
   ASSERT_EQ(Run.ExitStatus, 0) << Run.Err;
   EXPECT_EQ(Run.Err, "") << "--quiet says nothing";
@@ -124,7 +124,7 @@ TEST(ArenaTournament, TheTableShowsStandingsAndTheScoreMatrix) {
 }
 
 TEST(ArenaTournament, AGauntletPlaysOnlyItsPlayer) {
-  TScratch Scratch;
+  TScratchFolder Scratch;
   const TChildResult Run =
       Tournament({"--db", Scratch / "t.sqlite", "--json", "--quiet", "--gauntlet",
                   SamplePlayer("idle"), SamplePlayer("rusher"), SamplePlayer("tactician")});
@@ -137,7 +137,7 @@ TEST(ArenaTournament, AGauntletPlaysOnlyItsPlayer) {
 }
 
 TEST(ArenaTournament, PlaysEveryMapByNameOrFile) {
-  TScratch Scratch;
+  TScratchFolder Scratch;
   WriteFile(
       Scratch / "all-forest.map", std::string(8, 'F') + "\n" + []() {
         std::string Rows;
@@ -171,7 +171,7 @@ TEST(ArenaTournament, PlaysEveryMapByNameOrFile) {
 // The tournament is killed at a random moment, then started again: the database must hold what
 // an uninterrupted run holds, no match missing and none twice.
 TEST(ArenaTournament, ResumesAfterKill9AsIfNeverStopped) {
-  TScratch Scratch;
+  TScratchFolder Scratch;
   WriteSmallArmies(Scratch / "armies.txt");
   const auto Arguments = [&](const std::string& Db) {
     return With(
@@ -216,7 +216,7 @@ TEST(ArenaTournament, ResumesAfterKill9AsIfNeverStopped) {
 // shell would take for commands, imports to the standings of the direct run; a second import
 // changes nothing.
 TEST(ArenaTournament, APlanRunByGnuParallelImportsToTheDirectStandings) {
-  TScratch Scratch;
+  TScratchFolder Scratch;
   WriteFile(Scratch / "armies.txt", "0,1,0 0,0,1\n4,1,2 4,1,2\n");
   const std::filesystem::path Odd = Scratch / "it's $(touch pwned) `touch pwned` a;b.dll";
   std::filesystem::copy_file(SamplePlayer("rusher"), Odd);
@@ -256,7 +256,7 @@ TEST(ArenaTournament, APlanRunByGnuParallelImportsToTheDirectStandings) {
 }
 
 TEST(ArenaTournament, AChangedPlayerFileIsANewEntrant) {
-  TScratch Scratch;
+  TScratchFolder Scratch;
   const std::filesystem::path Mine = Scratch / "mine.dll";
   std::filesystem::copy_file(SamplePlayer("idle"), Mine);
   const auto Arguments = std::vector<std::string>{
@@ -276,7 +276,7 @@ TEST(ArenaTournament, AChangedPlayerFileIsANewEntrant) {
 }
 
 TEST(ArenaTournament, KeepsAReplayOfEveryMatch) {
-  TScratch Scratch;
+  TScratchFolder Scratch;
   ASSERT_EQ(
       Tournament(With({"--db", Scratch / "t.sqlite", "--quiet", "--replays", Scratch / "replays"},
                       Samples()))
@@ -292,7 +292,7 @@ TEST(ArenaTournament, KeepsAReplayOfEveryMatch) {
 }
 
 TEST(ArenaTournament, ProgressOnATerminalAndInAPipe) {
-  TScratch Scratch;
+  TScratchFolder Scratch;
   const TChildResult Piped = Tournament(With({"--db", Scratch / "a.sqlite"}, Samples()));
   EXPECT_NE(Piped.Err.find("6/6 matches, "), std::string::npos) << Piped.Err;
   EXPECT_NE(Piped.Err.find("leader tactician (4)"), std::string::npos) << Piped.Err;
@@ -313,7 +313,7 @@ std::string Bytes(const std::filesystem::path& File) {
 }
 
 TEST(ArenaTournament, BadInputSaysWhatIsWrongAndLosesNothing) {
-  TScratch Scratch;
+  TScratchFolder Scratch;
   const std::string Db = Scratch / "t.sqlite";
   ASSERT_EQ(Tournament(With({"--db", Db, "--quiet"}, Samples())).ExitStatus, 0);
   const auto Stored = StoredMatches(Db);
@@ -354,7 +354,7 @@ TEST(ArenaTournament, BadInputSaysWhatIsWrongAndLosesNothing) {
 }
 
 TEST(ArenaTournament, AnImportPassesOverGarbageAndKeepsTheRest) {
-  TScratch Scratch;
+  TScratchFolder Scratch;
   const std::string Db = Scratch / "t.sqlite";
   ASSERT_EQ(Tournament(With({"--db", Db, "--quiet"}, Samples())).ExitStatus, 0);
   const auto Before = StoredMatches(Db);

@@ -61,7 +61,7 @@ TChildResult Screenshot(const std::filesystem::path& Page, const std::filesystem
 }
 
 TEST(TournamentReport, ChromiumShowsTheScoreMatrixAndTheRatings) {
-  TScratch Scratch;
+  TScratchFolder Scratch;
   const std::filesystem::path Page = Scratch / "report.html";
   const TChildResult Run =
       Tournament({"--db", Scratch / "t.sqlite", "--quiet", "--report", Page, SamplePlayer("idle"),
