@@ -71,6 +71,12 @@ TEST(ServerPages, ChromiumShowsTheStandingsThePlayersFaultsAsTextAndTheReplay) {
                        Scratch / "profile");
   EXPECT_NE(Match.find("forfeit"), std::string::npos);
   EXPECT_NE(Match.find("id=\"replay\""), std::string::npos) << Match;
+  EXPECT_NE(Match.find("id=\"viewer\""), std::string::npos) << "the replay viewer in the page";
+
+  const std::string View = RenderedDocument(
+      Base + "/matches/" + std::to_string(Matches["matches"][0]["id"].get<int>()) + "/view#round=1",
+      Scratch / "profile");
+  EXPECT_NE(View.find("<canvas"), std::string::npos) << "the web replay viewer draws the board";
 }
 
 }  // namespace
