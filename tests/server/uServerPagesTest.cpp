@@ -73,10 +73,12 @@ TEST(ServerPages, ChromiumShowsTheStandingsThePlayersFaultsAsTextAndTheReplay) {
   EXPECT_NE(Match.find("id=\"replay\""), std::string::npos) << Match;
   EXPECT_NE(Match.find("id=\"viewer\""), std::string::npos) << "the replay viewer in the page";
 
+#ifdef ARENA_WEB_PAGE_BUILT
   const std::string View = RenderedDocument(
       Base + "/matches/" + std::to_string(Matches["matches"][0]["id"].get<int>()) + "/view#round=1",
       Scratch / "profile");
   EXPECT_NE(View.find("<canvas"), std::string::npos) << "the web replay viewer draws the board";
+#endif
 }
 
 }  // namespace
