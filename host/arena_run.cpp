@@ -82,10 +82,15 @@ int PlayInProcess(const TRunOptions& Options, TUnitManager& UnitManager, TRunLoa
 }
 
 // Each player in a process of its own.
+// Their notes go into the replay.
 int PlayInProcesses(const TRunOptions& Options, TUnitManager& UnitManager, TRunLoader& Loader,
-                    TMatchHooks MatchHooks, std::ostream* TraceStream, TMatchResult& Result) {
+                    TMatchHooks MatchHooks, std::ostream* TraceStream,
+                    TReplayRecorder& Recorder, TMatchResult& Result) {
   TProcessOptions Process = Options.Process;
   Process.Helper = DefaultHelper();
+  Process.Notes = [&Recorder](int32_t Team, TEntry Entry, TPlayerText Text) {
+    Recorder.Notes(Team, EntryName(Entry), Text.Text, Text.LostBytes, Text.LostLines);
+  };
   if (access(Process.Helper.c_str(), X_OK) != 0)
     return Usage("the player program '" + Process.Helper.string() +
                  "' cannot be run; --in-process plays without it");
@@ -127,10 +132,10 @@ int Run(const TRunOptions& Options, TReplacedFile* Log, std::ofstream* TraceStre
   };
   MatchHooks.FinalizeBegins = [&Recorder] { Recorder.FinalizeBegins(); };
   TMatchResult Result;
-  const int Played =
-      Options.InProcess
-          ? PlayInProcess(Options, *UnitManager, Loader, MatchHooks, Result)
-          : PlayInProcesses(Options, *UnitManager, Loader, MatchHooks, TraceStream, Result);
+  const int Played = Options.InProcess
+                         ? PlayInProcess(Options, *UnitManager, Loader, MatchHooks, Result)
+                         : PlayInProcesses(Options, *UnitManager, Loader, MatchHooks, TraceStream,
+                                           Recorder, Result);
   if (Played != ExitPlayed) return Played;
   // A player that could not be seated is still the one its team had; the report names it.
   if (Result.Players.size() < Options.Players.size()) {

@@ -11,10 +11,10 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "player_process/uChannel.h"
 #include "player_process/uPlayerHost.h"
+#include "player_process/uPlayerOutput.h"
 #include "player_process/uPlayerSeat.h"
 #include "sandbox/uRefusalRecord.h"
 
@@ -27,20 +27,17 @@ struct TProcessOptions {
   std::optional<std::filesystem::path> OutputFolder;
   // Called with each new seat's host side and team, before any request: to watch its requests.
   std::function<void(TPlayerHost& Host, int32_t Team)> Watch;
+  // Called when each entry point of Team's player has returned (or faulted), with what the
+  // player wrote since the last call: its notes. Loading counts as the entry TEntry::Load.
+  std::function<void(int32_t Team, TEntry Entry, TPlayerText Text)> Notes;
 };
 
-// Where a player's process writes its standard output and error: a descriptor for the process
-// (closed on exec) and, when its lines go to standard error with the team's prefix, the thread
-// that copies them, which ends when the last writer has closed the descriptor. Problem says why
-// there is none.
-struct TPlayerOutput {
-  int Descriptor = -1;
-  std::thread Reader;
-  std::string Problem;
-};
-// A file of the output folder is opened only when it is a regular file or new, never through a
-// symbolic link, and emptied only then.
-TPlayerOutput OpenPlayerOutput(const TProcessOptions& Options, int32_t Team);
+// The pipe of Team's player's output, as Options direct it. A file of the output folder is opened
+// only when it is a regular file or new, never through a symbolic link, and emptied only then.
+std::unique_ptr<TPlayerOutput> OpenPlayerOutput(const TProcessOptions& Options, int32_t Team,
+                                                std::string& Problem);
+// Hands what the player wrote since the last time to Options.Notes, when there is something.
+void PassNotes(const TProcessOptions& Options, TPlayerOutput& Output, int32_t Team, TEntry Entry);
 // The file of Team's output in Options.OutputFolder.
 std::filesystem::path PlayerOutputFile(const TProcessOptions& Options, int32_t Team);
 
@@ -89,7 +86,9 @@ class TProcessSeat final : public TPlayerSeat {
   bool Start(const std::filesystem::path& Library, std::string& Problem);
   // Waits for the next message within Budget; a fault reason when none came.
   TFaultReason Await(std::chrono::milliseconds Budget);
+  // Calls Entry and hands on the notes its player wrote.
   TFaultReason Call(TEntry Entry, std::array<THandle, 3> Arguments);
+  TFaultReason Serve(TEntry Entry, std::array<THandle, 3> Arguments);
   bool StillRunning();
   void Stop();
   // Keeps the first fault: Reason with the calls the sandbox refused.
@@ -105,6 +104,6 @@ class TProcessSeat final : public TPlayerSeat {
   pid_t FPid = -1;
   std::optional<int> FWaitStatus;  // once the process has been reaped
   TFaultReason FFault;             // once it has faulted, every later call answers the same
-  std::thread FOutputReader;
+  std::unique_ptr<TPlayerOutput> FOutput;
   std::unique_ptr<TRefusalRecord> FRefusals;
 };

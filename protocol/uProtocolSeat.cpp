@@ -47,16 +47,11 @@ TProtocolLaunch LaunchProtocolPlayer(const TProcessOptions& Options, const std::
   }
   ShieldHost();
   std::unique_ptr<TProtocolSeat> Seat(new TProtocolSeat(Options, Text, Team));
-  TPlayerOutput Output = OpenPlayerOutput(Options, Team);
-  if (!Output.Problem.empty()) {
-    Launch.Refusal = Output.Problem;
-    return Launch;
-  }
+  Seat->FOutput = OpenPlayerOutput(Options, Team, Launch.Refusal);
+  if (!Seat->FOutput) return Launch;
   int Refusals[2];
   if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, Refusals) != 0) {
     Launch.Refusal = std::string("no socket for the sandbox: ") + std::strerror(errno);
-    close(Output.Descriptor);
-    Seat->FOutputReader = std::move(Output.Reader);
     return Launch;
   }
   TLineProcess::TOptions Process;
@@ -71,12 +66,11 @@ TProtocolLaunch LaunchProtocolPlayer(const TProcessOptions& Options, const std::
                        "3",
                        "--"};
   Process.Arguments.insert(Process.Arguments.end(), Command->begin(), Command->end());
-  Process.ErrorOutput = Output.Descriptor;
+  Process.ErrorOutput = Seat->FOutput->WriteEnd();
   Process.ThirdDescriptor = Refusals[1];
   auto Started = TLineProcess::Start(Process);
-  close(Output.Descriptor);
+  Seat->FOutput->CloseWriteEnd();
   close(Refusals[1]);
-  Seat->FOutputReader = std::move(Output.Reader);
   if (auto* Failure = std::get_if<std::string>(&Started)) {
     close(Refusals[0]);
     Launch.Refusal = *Failure;
@@ -93,10 +87,9 @@ TProtocolLaunch LaunchProtocolPlayer(const TProcessOptions& Options, const std::
     return Launch;
   }
   std::string Line;
-  if (TFaultReason Fault = Seat->Read(Line, 1, "the hello", Deadline, Options.SetupBudget)) {
-    Launch.Fault = std::move(Fault);
-    return Launch;
-  }
+  Launch.Fault = Seat->Read(Line, 1, "the hello", Deadline, Options.SetupBudget);
+  PassNotes(Options, *Seat->FOutput, Team, TEntry::Load);
+  if (Launch.Fault) return Launch;
   const auto Answer = Seat->FSession.TakeHello(Line);
   if (const auto* Broken = std::get_if<TProtocolBreak>(&Answer)) {
     Launch.Fault = Seat->Fail("line 1 of the hello " + Broken->Problem);
@@ -116,18 +109,18 @@ TProtocolSeat::TProtocolSeat(const TProcessOptions& Options, std::string Name, i
 TProtocolSeat::~TProtocolSeat() {
   FProcess.reset();
   FRefusals.reset();
-  if (FOutputReader.joinable()) FOutputReader.join();
+  FOutput.reset();
 }
 
 TFaultReason TProtocolSeat::Initialize() {
   FHost.BeginEntry(TEntry::Initialize);
-  return Serve(FSession.Initialize(), "Initialize", FOptions.SetupBudget);
+  return Serve(TEntry::Initialize, FSession.Initialize(), FOptions.SetupBudget);
 }
 
 TFaultReason TProtocolSeat::Place(int32_t Team, const IWarUnitList* YourUnits,
                                   IWarField* WarField) {
   FHost.BeginEntry(TEntry::PlaceUnits);
-  return Serve(FSession.PlaceUnits(Team, *YourUnits, *WarField), "PlaceUnits",
+  return Serve(TEntry::PlaceUnits, FSession.PlaceUnits(Team, *YourUnits, *WarField),
                FOptions.SetupBudget);
 }
 
@@ -135,13 +128,13 @@ TFaultReason TProtocolSeat::Proceed(const IWarUnitList* YourUnits, const IEnemyU
                                     IWarField* WarField) {
   ++FRound;
   FHost.BeginEntry(TEntry::Proceed2);
-  return Serve(FSession.Proceed(FRound, *YourUnits, *EnemyUnits, *WarField),
-               Where(TEntry::Proceed2, FRound), FOptions.TurnBudget);
+  return Serve(TEntry::Proceed2, FSession.Proceed(FRound, *YourUnits, *EnemyUnits, *WarField),
+               FOptions.TurnBudget);
 }
 
 TFaultReason TProtocolSeat::Finalize() {
   FHost.BeginEntry(TEntry::Finalize);
-  TFaultReason Fault = Serve(FSession.Finalize(), "Finalize", FOptions.SetupBudget);
+  TFaultReason Fault = Serve(TEntry::Finalize, FSession.Finalize(), FOptions.SetupBudget);
   if (!Fault) {
     FProcess->CloseInput();
     if (!FProcess->Ended(EndGrace)) FProcess->Kill();
@@ -149,8 +142,15 @@ TFaultReason TProtocolSeat::Finalize() {
   return Fault;
 }
 
-TFaultReason TProtocolSeat::Serve(const std::string& Line, const std::string& Where,
+TFaultReason TProtocolSeat::Serve(TEntry Entry, const std::string& Line,
                                   std::chrono::milliseconds Budget) {
+  TFaultReason Fault = Exchange(Line, Where(Entry, FRound), Budget);
+  PassNotes(FOptions, *FOutput, FTeam, Entry);
+  return Fault;
+}
+
+TFaultReason TProtocolSeat::Exchange(const std::string& Line, const std::string& Where,
+                                     std::chrono::milliseconds Budget) {
   if (FFault) return FFault;
   const auto Deadline = TLineProcess::TClock::now() + Budget;
   std::string Text;
@@ -161,7 +161,9 @@ TFaultReason TProtocolSeat::Serve(const std::string& Line, const std::string& Wh
     if ((Fault = Read(Text, Number, Where, Deadline, Budget))) break;
     const TProtocolReply Reply = Take(Text);
     if (std::holds_alternative<TProtocolDone>(Reply)) break;
-    if (const auto* Broken = std::get_if<TProtocolBreak>(&Reply))
+    if (const auto* Note = std::get_if<TProtocolNote>(&Reply))
+      FOutput->Add(Note->Text + "\n");
+    else if (const auto* Broken = std::get_if<TProtocolBreak>(&Reply))
       Fault = Fail("line " + std::to_string(Number) + " of " + Where + " " + Broken->Problem);
     else
       Fault = Write(std::get<TProtocolAnswer>(Reply).Line, Where, Deadline, Budget);

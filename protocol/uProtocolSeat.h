@@ -6,7 +6,6 @@
 
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "player_process/uPlayerProcess.h"
@@ -56,10 +55,12 @@ class TProtocolSeat final : public TPlayerSeat {
                                               TUnitManager&);
   TProtocolSeat(const TProcessOptions& Options, std::string Name, int32_t Team);
 
-  // Sends Line, then answers the player's requests until it says "done"; Where names the entry
-  // in reasons ("turn 12", "PlaceUnits").
-  TFaultReason Serve(const std::string& Line, const std::string& Where,
-                     std::chrono::milliseconds Budget);
+  // Serves Entry, whose line is Line, and hands on the notes its player wrote.
+  TFaultReason Serve(TEntry Entry, const std::string& Line, std::chrono::milliseconds Budget);
+  // Sends Line, then answers the player's requests until it says "done", its notes going to its
+  // output as if it had written them there; Where names the entry in reasons ("turn 12").
+  TFaultReason Exchange(const std::string& Line, const std::string& Where,
+                        std::chrono::milliseconds Budget);
   // The session's reply to one line of the player.
   TProtocolReply Take(const std::string& Line);
   // Writes one line within the deadline; a fault reason when the player did not take it.
@@ -80,6 +81,6 @@ class TProtocolSeat final : public TPlayerSeat {
   int32_t FRound = 0;
   std::string FLastDone;  // the entry whose "done" came last, for a line written after it
   TFaultReason FFault;    // once it has faulted, every later call answers the same
-  std::thread FOutputReader;
+  std::unique_ptr<TPlayerOutput> FOutput;
   std::unique_ptr<TRefusalRecord> FRefusals;
 };

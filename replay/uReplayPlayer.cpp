@@ -6,6 +6,7 @@
 
 #include "base/uJsonText.h"
 #include "base/uVisibleText.h"
+#include "replay/uReplayMarks.h"
 
 TReplayPlayer::TReplayPlayer(const TReplay& Replay) : FReplay(Replay), FLog(Replay) {
   SeekRecord(0);
@@ -25,6 +26,7 @@ void TReplayPlayer::Frame(double dt) {
     if (AtEnd()) FPlaying = false;
   }
   FReplayer->DrawScene();
+  DrawMarks(Notes(), int32_t(FReplay.Rows.front().size()), int32_t(FReplay.Rows.size()));
 }
 
 void TReplayPlayer::SetPlaying(bool Playing) {
@@ -46,6 +48,7 @@ void TReplayPlayer::Slower() {
 }
 
 void TReplayPlayer::SeekRecord(int32_t Record) {
+  FAfterRound.reset();
   FReplayer = std::make_unique<TGraphicManager>(FLog.WarField(), &FLog.ActionsList());
   Record = std::clamp(Record, 0, int32_t(FReplay.Records.size()));
   FReplayer->FastForward(Record);
@@ -64,6 +67,17 @@ void TReplayPlayer::SeekRound(int32_t Round) {
   for (size_t Index = 0; Index < FReplay.Turns.size(); ++Index)
     if (FReplay.Turns[Index].Round >= Round) return SeekTurn(int32_t(Index));
   SeekRecord(int32_t(FReplay.Records.size()));
+}
+
+void TReplayPlayer::SeekAfterRound(int32_t Round) {
+  Round = std::clamp(Round, 0, Rounds());
+  SeekRecord(FReplay.EndOfRound(Round));
+  FAfterRound = TAfterRound{Round, Position()};
+  // The board after a round is the one the next round's first turn begins with: a turn step
+  // plays that turn, and a turn back goes to the round's last.
+  const auto Next = std::find_if(FReplay.Turns.begin(), FReplay.Turns.end(),
+                                 [Round](const TReplayTurn& Turn) { return Turn.Round > Round; });
+  FTurn = int32_t(Next - FReplay.Turns.begin()) - (Next == FReplay.Turns.end() ? 1 : 0);
 }
 
 void TReplayPlayer::PlayTo(int32_t Record) {
@@ -94,10 +108,12 @@ void TReplayPlayer::BackTurn() {
 }
 
 int32_t TReplayPlayer::Round() const {
+  if (ShowsAfterRound()) return FAfterRound->Round;
   return FTurn < 0 ? 0 : FReplay.Turns[size_t(FTurn)].Round;
 }
 
 int32_t TReplayPlayer::TeamToMove() const {
+  if (ShowsAfterRound()) return 0;
   return FTurn < 0 ? 0 : FReplay.Turns[size_t(FTurn)].Team;
 }
 
@@ -105,10 +121,11 @@ std::string TReplayPlayer::StatusLine() const {
   const auto Side = [&](int32_t Team) {
     return PlayerName(FReplay, Team) + " (team " + std::to_string(Team) + ")";
   };
-  std::string Line = Round() == 0
-                         ? std::string("Placement")
-                         : "Round " + std::to_string(Round()) + " of " + std::to_string(Rounds()) +
-                               ", " + Side(TeamToMove()) + " to move";
+  const std::string Of = std::to_string(Round()) + " of " + std::to_string(Rounds());
+  std::string Line = ShowsAfterRound()
+                         ? (Round() == 0 ? "After the placement" : "After round " + Of)
+                     : Round() == 0 ? std::string("Placement")
+                                    : "Round " + Of + ", " + Side(TeamToMove()) + " to move";
   Line += "; " + Side(1) + " against " + Side(2);
   if (AtEnd()) {
     const std::string Result = ResultText(FReplay);

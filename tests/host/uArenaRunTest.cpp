@@ -291,7 +291,7 @@ TEST(ArenaRun, TheLogFileIsAReplayOfTheMatch) {
   const nlohmann::json& Header = Lines.front();
   EXPECT_EQ(Header.at("type"), "header");
   EXPECT_EQ(Header.at("format"), "arena-replay");
-  EXPECT_EQ(Header.at("version"), 1);
+  EXPECT_EQ(Header.at("version"), 2);
   EXPECT_EQ(Header.at("program_version"), ARENA_VERSION);
   EXPECT_EQ(Header.at("players"), nlohmann::json({"rusher.dll", "tactician.dll"}));
   EXPECT_EQ(Header.at("armies"),

@@ -14,6 +14,12 @@ std::string WithoutSandboxLevel(const std::string& Text) {
   return std::regex_replace(Text, std::regex(R"(,"sandbox":"[a-z]+")"), "");
 }
 
+// A library in arena-run's own process writes to arena-run's streams and has no notes; through
+// the helper, what the scripted player writes becomes its notes. The logs agree but for those.
+std::string WithoutNotes(const std::string& Text) {
+  return std::regex_replace(Text, std::regex(R"(\{"type":"note",[^\n]*\n)"), "");
+}
+
 struct TPlayed {
   TProgramRun Run;
   std::string Log;
@@ -38,7 +44,7 @@ TPlayed Play(uint32_t Seed, const std::string& Armies, bool InProcess) {
   else
     Words.insert(Words.begin(), {"--player-output", Folder.Path().string()});
   TProgramRun Run = RunArena(Words);
-  TPlayed Played{Run, WithoutSandboxLevel(ReadWhole(Log)),
+  TPlayed Played{Run, WithoutNotes(WithoutSandboxLevel(ReadWhole(Log))),
                  ReadWhole(Folder.Path() / ("team-1" + std::string(Transcripts))),
                  ReadWhole(Folder.Path() / ("team-2" + std::string(Transcripts)))};
   Played.Run.Out = WithoutSandboxLevel(Run.Out);

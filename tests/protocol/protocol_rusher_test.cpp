@@ -61,4 +61,14 @@ INSTANTIATE_TEST_SUITE_P(SymmetricSet, RusherInPython, testing::ValuesIn(Symmetr
                            return Name;
                          });
 
+// The form the kit's documents give, "cmd:/usr/bin/python3 ...", where /usr/bin/python3 is the
+// system's link to the versioned interpreter.
+TEST(RusherInPython, StartsThroughTheSystemInterpretersLink) {
+  const std::filesystem::path System = "/usr/bin/python3";
+  if (!std::filesystem::is_symlink(System)) GTEST_SKIP() << "no link " << System;
+  const std::string Python = "cmd:" + System.string() + " " + PythonRusher().string();
+  const TMatch Got = Play("3,1,1", Python, SamplePlayer("tactician").string());
+  EXPECT_EQ(Got.Report.find("\"fault\""), std::string::npos) << Got.Report;
+}
+
 }  // namespace

@@ -3,31 +3,16 @@
 // standings, the faults' reasons as text (markup from a player never becomes markup), and the
 // replay.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "tests/server/uServerFixture.h"
+#include "tests/support/uHeadlessChromium.h"
 
 namespace {
 
 // The document as Chromium builds it from the page, scripts run.
 std::string RenderedDocument(const std::string& Url, const std::filesystem::path& Profile) {
-  // Its own home too, so that nothing of a user's browser is read or written.
-  std::vector<std::string> Argv = {"/usr/bin/env",
-                                   "HOME=" + Profile.string(),
-                                   "/usr/bin/chromium",
-                                   "--headless",
-                                   "--disable-gpu",
-                                   "--disable-quic",
-                                   "--no-first-run",
-                                   "--disable-background-networking",
-                                   "--disable-component-update",
-                                   "--disable-sync",
-                                   "--user-data-dir=" + Profile.string(),
-                                   "--virtual-time-budget=5000",
-                                   "--dump-dom"};
-  if (geteuid() == 0) Argv.push_back("--no-sandbox");
-  Argv.push_back(Url);
-  const TChildResult Chromium = RunChild(Argv);
+  const TChildResult Chromium =
+      RunChild(HeadlessChromium(Profile, {"--virtual-time-budget=5000", "--dump-dom"}, Url));
   EXPECT_EQ(Chromium.ExitStatus, 0) << Chromium.Err;
   return Chromium.Out;
 }
@@ -71,6 +56,14 @@ TEST(ServerPages, ChromiumShowsTheStandingsThePlayersFaultsAsTextAndTheReplay) {
                        Scratch / "profile");
   EXPECT_NE(Match.find("forfeit"), std::string::npos);
   EXPECT_NE(Match.find("id=\"replay\""), std::string::npos) << Match;
+  EXPECT_NE(Match.find("id=\"viewer\""), std::string::npos) << "the replay viewer in the page";
+
+#ifdef ARENA_WEB_PAGE_BUILT
+  const std::string View = RenderedDocument(
+      Base + "/matches/" + std::to_string(Matches["matches"][0]["id"].get<int>()) + "/view#round=1",
+      Scratch / "profile");
+  EXPECT_NE(View.find("<canvas"), std::string::npos) << "the web replay viewer draws the board";
+#endif
 }
 
 }  // namespace

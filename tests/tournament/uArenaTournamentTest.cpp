@@ -111,7 +111,8 @@ TEST(ArenaTournament, HandsItsLimitsOnToEveryMatch) {
 
 TEST(ArenaTournament, TheTableShowsStandingsAndTheScoreMatrix) {
   TScratchFolder Scratch;
-  const TChildResult Run = Tournament(With({"--db", Scratch / "t.sqlite", "--quiet"}, Samples()));
+  const TChildResult Run =
+      Tournament(With(With({"--db", Scratch / "t.sqlite", "--quiet"}, AmpleBudgets), Samples()));
   ASSERT_EQ(Run.ExitStatus, 0) << Run.Err;
   EXPECT_EQ(Run.Err, "") << "--quiet says nothing";
   for (const char* Text : {"player", "played", "won", "drawn", "lost", "faults", "score", "rating",
@@ -259,8 +260,9 @@ TEST(ArenaTournament, AChangedPlayerFileIsANewEntrant) {
   TScratchFolder Scratch;
   const std::filesystem::path Mine = Scratch / "mine.dll";
   std::filesystem::copy_file(SamplePlayer("idle"), Mine);
-  const auto Arguments = std::vector<std::string>{
-      "--db", Scratch / "t.sqlite", "--json", "--quiet", Mine, SamplePlayer("rusher")};
+  const auto Arguments =
+      With(With({"--db", Scratch / "t.sqlite", "--json", "--quiet"}, AmpleBudgets),
+           {Mine, SamplePlayer("rusher")});
   ASSERT_EQ(Tournament(Arguments).ExitStatus, 0);
   std::filesystem::copy_file(SamplePlayer("tactician"), Mine,
                              std::filesystem::copy_options::overwrite_existing);
@@ -339,14 +341,15 @@ TEST(ArenaTournament, RefusesToStartWithAPlayerThatCannotServe) {
 
 TEST(ArenaTournament, ProgressOnATerminalAndInAPipe) {
   TScratchFolder Scratch;
-  const TChildResult Piped = Tournament(With({"--db", Scratch / "a.sqlite"}, Samples()));
+  const TChildResult Piped =
+      Tournament(With(With({"--db", Scratch / "a.sqlite"}, AmpleBudgets), Samples()));
   EXPECT_NE(Piped.Err.find("6/6 matches, "), std::string::npos) << Piped.Err;
   EXPECT_NE(Piped.Err.find("leader tactician (4)"), std::string::npos) << Piped.Err;
   EXPECT_EQ(Piped.Err.find('\r'), std::string::npos) << "plain lines when no terminal";
   // script gives the program a terminal for its standard error.
   std::string Command =
       "'" + TournamentProgram() + "' --db '" + (Scratch / "b.sqlite").string() + "'";
-  for (const std::string& Player : Samples())
+  for (const std::string& Player : With(AmpleBudgets, Samples()))
     Command += " '" + Player + "'";
   const TChildResult Live =
       RunChild({"/usr/bin/script", "-qec", Command + " >/dev/null", "/dev/null"});
