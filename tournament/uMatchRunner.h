@@ -31,8 +31,9 @@ std::vector<std::string> RunnerArguments(const TMatchRecord& Record,
 // ETournamentInput when arena-run refuses the command line.
 TMatchRecord PlayOne(TMatchRecord Record, const TRunnerSettings& Settings);
 
-// The version of the result files written; files of a later version are refused.
-constexpr int32_t ResultFileVersion = 1;
+// The version of the result files written; files of a later version are refused. Version 2
+// has the level of the players' sandbox.
+constexpr int32_t ResultFileVersion = 2;
 
 // Writes the record as JSON to File through a temporary file beside it, so that a result file
 // is whole or absent. Raises ETournamentInput when it cannot be written.

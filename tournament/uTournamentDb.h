@@ -37,8 +37,9 @@ using TMatchIdentity = std::tuple<std::string, std::string, std::string, std::st
 TMatchIdentity IdentityOf(const TMatchRecord& Record);
 
 // The format version of the databases written (PRAGMA user_version); later ones are refused.
-// Version 2 counts the tries of a match that could not be played.
-constexpr int64_t TournamentDbVersion = 2;
+// Version 2 counts the tries of a match that could not be played; version 3 keeps the level of
+// the players' sandbox in each match.
+constexpr int64_t TournamentDbVersion = 3;
 
 class TTournamentDb {
  public:
@@ -75,6 +76,7 @@ class TTournamentDb {
   int64_t RegisterInTransaction(const TEntrant& Entrant);
 
   sqlite3* FDb = nullptr;
-  bool FTries = false;  // the matches have their tries (version 2); older files count one each
+  bool FTries = false;    // the matches have their tries (version 2); older files count one each
+  bool FSandbox = false;  // the matches have their sandbox level (version 3); unknown in older ones
   std::string FFile;
 };
