@@ -9,7 +9,7 @@ class IntruderTest : public TWindowTest {};
 
 TEST_F(IntruderTest, TheActFailsAndTheWindowGoesOn) {
   AnswerNextMessageBox();
-  const bool EndAsked = ClickStartAndRun(4);
+  const bool EndAsked = ClickStartAndRun(60, [this] { return BoxesAnswered > 0; });
   EXPECT_TRUE(
       BoxText.startsWith("1-intruder.dll (team 1) failed in Proceed2 in round 1: threw "
                          "std::runtime_error: " INTRUDER_ACT " stopped: "))
