@@ -220,7 +220,7 @@ nlohmann::ordered_json RecordToJson(const TMatchRecord& Record) {
   const auto TextOrNull = [](const std::string& Text) {
     return Text.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(Text);
   };
-  return {
+  nlohmann::ordered_json Json = {
       {"team1", EntrantToJson(Record.Team1)},
       {"team2", EntrantToJson(Record.Team2)},
       {"army1", Record.Army1},
@@ -233,8 +233,10 @@ nlohmann::ordered_json RecordToJson(const TMatchRecord& Record) {
       {"fault", FaultJson(Record.Fault)},
       {"replay", TextOrNull(Record.Replay)},
       {"error", TextOrNull(Record.Error)},
-      {"sandbox", TextOrNull(Record.Sandbox)},
   };
+  // Unknown, it is left out: the record reads, and is signed, as one from before it was kept.
+  if (!Record.Sandbox.empty()) Json["sandbox"] = Record.Sandbox;
+  return Json;
 }
 
 TMatchRecord RecordFromJson(const nlohmann::json& Json) {
@@ -254,6 +256,8 @@ TMatchRecord RecordFromJson(const nlohmann::json& Json) {
   if (Record.Outcome == "forfeit" &&
       (Record.FaultTeam == 0 || Record.Winner != 3 - Record.FaultTeam))
     throw ETournamentInput("a forfeit wants the faulty side and the other side as winner");
+  if (Record.Outcome == "error" && (Record.Winner || Record.Rounds || Record.FaultTeam))
+    throw ETournamentInput("a match that could not be played has no winner, rounds or fault");
   const auto Fault = Json.find("fault");
   if (Fault != Json.end() && !Fault->is_null()) Record.Fault = JsonText(*Fault);
   Record.Replay = OptionalText(Json, "replay");

@@ -67,19 +67,19 @@ TEST(FormatVersion, ADatabaseOfVersionZeroKeepsItsResultsAndIsMigrated) {
   EXPECT_EQ(UserVersion(Db), TournamentDbVersion) << "and is migrated in place";
 }
 
-// A database of version 2 has no sandbox level: its matches keep theirs unknown, new ones have it.
-TEST(FormatVersion, ADatabaseOfVersionTwoResumesAndLearnsTheSandboxLevel) {
+// A database of version 3 has no sandbox level: its matches keep theirs unknown, new ones have it.
+TEST(FormatVersion, ADatabaseOfVersionThreeResumesAndLearnsTheSandboxLevel) {
   TScratchFolder Scratch;
   const auto Db = Scratch / "t.sqlite";
   TTournamentDb(Db, TTournamentDb::TMode::Write).Store(AResult());
   Execute(Db, "ALTER TABLE matches DROP COLUMN sandbox");
-  SetUserVersion(Db, 2);
+  SetUserVersion(Db, 3);
   TMatchRecord Unknown = AResult();
   Unknown.Sandbox.clear();
   EXPECT_EQ(TTournamentDb(Db, TTournamentDb::TMode::Read).Matches().at(0).Record, Unknown)
       << "read as it is, the sandbox unknown";
   TTournamentDb Resumed(Db, TTournamentDb::TMode::Write);
-  EXPECT_EQ(Resumed.Played().size(), 1u) << "a tournament of version 2 resumes";
+  EXPECT_EQ(Resumed.Played().size(), 1u) << "a tournament of version 3 resumes";
   TMatchRecord Next = AResult();
   Next.Army1 = Next.Army2 = "1,0,0";
   Next.Sandbox = "partial";
@@ -113,7 +113,7 @@ TEST(FormatVersion, ALaterDatabaseIsRefusedAndLeftAsItWas) {
 TEST(FormatVersion, ResultFilesOfEachVersion) {
   TScratchFolder Scratch;
   const auto File = Scratch / "r.json";
-  WriteResultFile(File, AResult());
+  WriteResultFile(File, AResult(), "");
   const nlohmann::json Written = nlohmann::json::parse(ReadFile(File));
   EXPECT_EQ(Written.value("format_version", -1), ResultFileVersion)
       << "a result file records its version";
@@ -137,18 +137,18 @@ TEST(FormatVersion, ResultFilesOfEachVersion) {
   for (const auto& Case : Cases) {
     WriteFile(File, WithVersion(Case.Version));
     if (Case.Read)
-      EXPECT_EQ(ReadResultFile(File), AResult()) << Case.Version;
+      EXPECT_EQ(ReadResultFile(File).Record, AResult()) << Case.Version;
     else
       EXPECT_THROW(ReadResultFile(File), ETournamentInput) << Case.Version;
   }
-  // Version 1 had no sandbox level: unknown.
-  nlohmann::json First = Written;
-  First["format_version"] = 1;
-  First.erase("sandbox");
-  WriteFile(File, First.dump());
+  // Versions before 3 had no sandbox level: unknown.
+  nlohmann::json Older = Written;
+  Older["format_version"] = 2;
+  Older.erase("sandbox");
+  WriteFile(File, Older.dump());
   TMatchRecord Unknown = AResult();
   Unknown.Sandbox.clear();
-  EXPECT_EQ(ReadResultFile(File), Unknown);
+  EXPECT_EQ(ReadResultFile(File).Record, Unknown);
 }
 
 }  // namespace
