@@ -59,6 +59,10 @@ struct TMatchRecord {
   std::string Fault;   // the runner's description of that fault, as JSON text
   std::string Replay;  // the replay file, when replays are kept
   std::string Error;   // what went wrong, for an error
+  // How the players were held apart: arena-run's "full", "partial" (a layer of the sandbox was
+  // missing on its machine) or "none"; empty when unknown (a record from before it was kept, or
+  // an error).
+  std::string Sandbox;
 
   bool operator==(const TMatchRecord&) const = default;
 };
@@ -87,6 +91,6 @@ void MarkError(TMatchRecord& Record, const std::string& What, const std::string&
 void ReadRunnerReport(TMatchRecord& Record, int ExitStatus, int Signal, const std::string& Out,
                       const std::string& Err);
 
-// What a runner that refused its command line said of the problem: its first line of its own
-// ("arena-run: ...") without the program's name, rather than the hint to try --help after it.
-std::string RunnerProblem(const std::string& Err);
+// What a program said when it refused its command line: its last line but the hint at --help
+// that follows the reason.
+std::string RefusalReason(const std::string& Err);

@@ -45,7 +45,7 @@ std::optional<std::string> CannotServe(const TEntrant& Entrant, const TRunnerSet
   Arguments.insert(Arguments.end(), Settings.PassOn.begin(), Settings.PassOn.end());
   Arguments.insert(Arguments.end(), {Entrant.File, Entrant.File});
   const TChildResult Child = RunChild(Arguments);
-  if (Child.ExitStatus == 2) return RunnerProblem(Child.Err);
+  if (Child.ExitStatus == 2) return RefusalReason(Child.Err);
   const nlohmann::json Report = ParsedJson(Child.Out);
   if (!Report.is_object()) return std::nullopt;
   const auto Fault = Report.find("fault");

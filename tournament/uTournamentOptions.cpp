@@ -106,6 +106,8 @@ TTournamentOptions ParseTournamentOptions(const std::vector<std::string>& Argume
     else if (Argument == "--turn-budget" || Argument == "--setup-budget" ||
              Argument == "--memory-limit")
       Options.PassOn.insert(Options.PassOn.end(), {Argument, Value()});
+    else if (Argument == "--require-full-sandbox")
+      Options.PassOn.push_back(Argument);
     else if (Argument == "--quiet" || Argument == "-q")
       Options.Quiet = true;
     else if (Argument == "--json")
@@ -174,6 +176,10 @@ in one argument; such a player is known by its command and the bytes of the file
   --turn-budget MS    handed on to arena-run: a player's wall time for one turn
   --setup-budget MS   handed on to arena-run: for loading, Initialize, PlaceUnits, Finalize
   --memory-limit MIB  handed on to arena-run: the address space of a player's process
+  --require-full-sandbox
+                      handed on to arena-run: refuses to play (status 2) when a layer of the
+                      players' sandbox is missing on the machine; without it such matches are
+                      played and recorded as played in a "partial" sandbox
   --match-timeout S   kills a match's arena-run, and its players with it, after S seconds
                       (default 600); the match could not be played
   --quiet             no progress; without it standard error shows one live line on a
