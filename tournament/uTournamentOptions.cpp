@@ -106,7 +106,7 @@ TTournamentOptions ParseTournamentOptions(const std::vector<std::string>& Argume
     else if (Argument == "--turn-budget" || Argument == "--setup-budget" ||
              Argument == "--memory-limit")
       Options.PassOn.insert(Options.PassOn.end(), {Argument, Value()});
-    else if (Argument == "--require-full-sandbox")
+    else if (Argument == "--require-full-sandbox" || Argument == "--in-process")
       Options.PassOn.push_back(Argument);
     else if (Argument == "--quiet" || Argument == "-q")
       Options.Quiet = true;
@@ -180,6 +180,10 @@ in one argument; such a player is known by its command and the bytes of the file
                       handed on to arena-run: refuses to play (status 2) when a layer of the
                       players' sandbox is missing on the machine; without it such matches are
                       played and recorded as played in a "partial" sandbox
+  --in-process        handed on to arena-run: plays the players inside each match's arena-run,
+                      with no process of their own and no sandbox, recorded as played in
+                      sandbox "none"; only for players that are trusted, as for measuring what
+                      the sandbox costs
   --match-timeout S   kills a match's arena-run, and its players with it, after S seconds
                       (default 600); the match could not be played
   --quiet             no progress; without it standard error shows one live line on a
