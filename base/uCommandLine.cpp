@@ -5,12 +5,10 @@
 
 namespace {
 
-// The name an option is shown by: its long name, else its short one, and its value's name.
-std::string ShownName(const CLI::Option& Option) {
-  const auto& Long = Option.get_lnames();
-  std::string Name = Long.empty() ? "-" + Option.get_snames().front() : "--" + Long.front();
-  if (!Option.get_type_name().empty()) Name += " " + Option.get_type_name();
-  return Name;
+// The name an option is shown by: the first of its names, and its value's name.
+std::string ShownName(const std::string& Names, const std::string& ValueName) {
+  const std::string First = Names.substr(0, Names.find(','));
+  return ValueName.empty() ? First : First + " " + ValueName;
 }
 
 std::string WithDefault(std::string Description, const std::string& Default) {
@@ -58,11 +56,12 @@ void TCommandLine::Value(const std::string& Name, const std::string& ValueName,
       ->allow_extra_args(false)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
       ->default_str(Default);
-  FRows.push_back({Option, "", ""});
+  if (!Description.empty()) FRows.push_back({Option, ShownName(Name, ValueName), ""});
 }
 
 void TCommandLine::Flag(const std::string& Name, bool& Given, const std::string& Description) {
-  FRows.push_back({FApp.add_flag(Name, Given, Description), "", ""});
+  CLI::Option* Option = FApp.add_flag(Name, Given, Description);
+  if (!Description.empty()) FRows.push_back({Option, ShownName(Name, ""), ""});
 }
 
 void TCommandLine::Positionals(std::vector<std::string>& Given) {
@@ -71,7 +70,7 @@ void TCommandLine::Positionals(std::vector<std::string>& Given) {
 }
 
 void TCommandLine::HelpAndVersion(bool& Help, bool& Version, const std::string& Program) {
-  Flag("-h,--help", Help, "this text");
+  Flag("--help,-h", Help, "this text");
   Flag("--version", Version, "prints \"" + Program + "\" and the arena's version on one line");
 }
 
@@ -104,10 +103,10 @@ void TCommandLine::Parse(const std::vector<std::string>& Arguments) {
 std::string TCommandLine::Help() const {
   std::string Text = FHead;
   for (const TRow& Row : FRows)
-    Text += Row.Option
-                ? Laid(ShownName(*Row.Option),
-                       WithDefault(Row.Option->get_description(), Row.Option->get_default_str()),
-                       FColumn)
-                : Laid(Row.Name, Row.Description, FColumn);
+    Text +=
+        Laid(Row.Name,
+             Row.Option ? WithDefault(Row.Option->get_description(), Row.Option->get_default_str())
+                        : Row.Description,
+             FColumn);
   return Text + FTail;
 }

@@ -25,9 +25,10 @@ class TCommandLine {
 
   using TTake = std::function<void(const std::string& Value)>;
   // "Name VALUE"; Take gets each value given, in order. "{default}" in Description (which may
-  // run over several lines) is shown as Default.
+  // run over several lines) is shown as Default; an option without a description is not shown.
   void Value(const std::string& Name, const std::string& ValueName, const std::string& Description,
              TTake Take, const std::string& Default = "");
+  // The help shows an option by the first of its names ("--quiet,-q").
   void Flag(const std::string& Name, bool& Given, const std::string& Description);
   // The arguments that are no options, in order (the help shows them in an Entry, if at all).
   void Positionals(std::vector<std::string>& Given);
@@ -42,7 +43,8 @@ class TCommandLine {
   std::string Help() const;
 
  private:
-  // A line of the help, in the order the table was made: an option, or an entry of its own.
+  // A line of the help, in the order the table was made: an option, whose description and
+  // default CLI11 keeps, or an entry of its own.
   struct TRow {
     const CLI::Option* Option = nullptr;
     std::string Name, Description;
