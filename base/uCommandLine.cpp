@@ -91,6 +91,7 @@ void TCommandLine::Parse(const std::vector<std::string>& Arguments) {
   } catch (const CLI::ParseError& Error) {
     throw EUsageError(Error.what());
   }
+  if (FLeaveOthers) return;
   const std::vector<std::string> Extras = FApp.remaining();
   const auto Unknown = std::find_if(Extras.begin(), Extras.end(), [](const std::string& Each) {
     return Each.size() > 1 && Each.front() == '-';

@@ -37,6 +37,10 @@ class TCommandLine {
   // A line of the help that is no option of this table, laid out as one.
   void Entry(const std::string& Name, const std::string& Description);
 
+  // Leaves the arguments that are no options of the table to another reader (a toolkit's own):
+  // Parse then raises nothing for them.
+  void LeaveOthers() { FLeaveOthers = true; }
+
   // Raises EUsageError for an unknown option or a missing value, and whatever the takers raise.
   // Arguments exclude the program's name.
   void Parse(const std::vector<std::string>& Arguments);
@@ -55,4 +59,5 @@ class TCommandLine {
   size_t FColumn;
   std::vector<TRow> FRows;
   bool FPositionals = false;
+  bool FLeaveOthers = false;
 };
