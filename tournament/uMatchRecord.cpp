@@ -232,6 +232,8 @@ TMatchRecord RecordFromJson(const nlohmann::json& Json) {
   if (Record.Outcome == "forfeit" &&
       (Record.FaultTeam == 0 || Record.Winner != 3 - Record.FaultTeam))
     throw ETournamentInput("a forfeit wants the faulty side and the other side as winner");
+  if (Record.Outcome == "error" && (Record.Winner || Record.Rounds || Record.FaultTeam))
+    throw ETournamentInput("a match that could not be played has no winner, rounds or fault");
   const auto Fault = Json.find("fault");
   if (Fault != Json.end() && !Fault->is_null()) Record.Fault = JsonText(*Fault);
   Record.Replay = OptionalText(Json, "replay");

@@ -5,6 +5,8 @@
 #include <functional>
 #include <utility>
 
+#include "tournament/uResultSignature.h"
+
 namespace {
 
 constexpr const char* Schema = R"(
@@ -31,6 +33,19 @@ CREATE TABLE IF NOT EXISTS matches (
   error TEXT,
   tries INTEGER NOT NULL DEFAULT 1,
   UNIQUE (team1, team2, army1, army2, map)
+);
+CREATE TABLE IF NOT EXISTS planned (
+  team1 INTEGER NOT NULL REFERENCES players (id),
+  team2 INTEGER NOT NULL REFERENCES players (id),
+  army1 TEXT NOT NULL,
+  army2 TEXT NOT NULL,
+  map TEXT NOT NULL,
+  replay TEXT,
+  UNIQUE (team1, team2, army1, army2, map)
+);
+CREATE TABLE IF NOT EXISTS signing_key (
+  id INTEGER PRIMARY KEY CHECK (id = 1),
+  key TEXT NOT NULL
 );
 )";
 
@@ -137,8 +152,8 @@ TTournamentDb::TTournamentDb(const std::filesystem::path& File, TMode Mode) : FF
       Execute("PRAGMA journal_mode=WAL");
       Execute("PRAGMA synchronous=NORMAL");
       // Version 0, from before the version was recorded, has the same tables as version 1, and
-      // both lack the tries of a match, which count one each: creating what is missing and
-      // recording the version migrates them in place.
+      // both lack the tries of a match, which count one each; versions before 3 have planned
+      // nothing. Creating what is missing and recording the version migrates them in place.
       Execute(Schema);
       if (!HasColumn("matches", "tries"))
         Execute("ALTER TABLE matches ADD COLUMN tries INTEGER NOT NULL DEFAULT 1");
@@ -147,6 +162,7 @@ TTournamentDb::TTournamentDb(const std::filesystem::path& File, TMode Mode) : FF
       Execute("SELECT count(*) FROM players, matches LIMIT 1");
     }
     FTries = HasColumn("matches", "tries");
+    FPlans = HasTable("planned") && HasTable("signing_key");
   } catch (...) {
     sqlite3_close(FDb);
     throw;
@@ -288,4 +304,65 @@ std::vector<TStoredMatch> TTournamentDb::Matches() const {
     Matches.push_back(std::move(Match));
   }
   return Matches;
+}
+
+void TTournamentDb::RecordPlan(const std::vector<TMatchRecord>& Matches) {
+  TTransaction Transaction([this](const char* Sql) { Execute(Sql); });
+  for (const TMatchRecord& Match : Matches) {
+    const int64_t Team1 = RegisterInTransaction(Match.Team1);
+    const int64_t Team2 = RegisterInTransaction(Match.Team2);
+    TStatement Insert(FDb,
+                      "INSERT OR REPLACE INTO planned (team1, team2, army1, army2, map, replay) "
+                      "VALUES (?, ?, ?, ?, ?, ?)",
+                      FFile);
+    Insert.Bind(1, Team1).Bind(2, Team2).Bind(3, Match.Army1).Bind(4, Match.Army2);
+    Insert.Bind(5, Match.Map).EmptyAsNull().Bind(6, Match.Replay).Step();
+  }
+  Transaction.Commit();
+}
+
+std::optional<TMatchRecord> TTournamentDb::PlannedMatch(const TMatchRecord& Record) const {
+  if (!FPlans) return std::nullopt;
+  TStatement Select(FDb,
+                    "SELECT a.name, b.name, p.replay FROM planned p "
+                    "JOIN players a ON a.id = p.team1 JOIN players b ON b.id = p.team2 "
+                    "WHERE a.file = ? AND a.hash = ? AND b.file = ? AND b.hash = ? AND "
+                    "p.army1 = ? AND p.army2 = ? AND p.map = ?",
+                    FFile);
+  Select.Bind(1, Record.Team1.File).Bind(2, Record.Team1.Hash).Bind(3, Record.Team2.File);
+  Select.Bind(4, Record.Team2.Hash).Bind(5, Record.Army1).Bind(6, Record.Army2);
+  Select.Bind(7, Record.Map);
+  if (!Select.Step()) return std::nullopt;
+  TMatchRecord Planned;
+  Planned.Team1 = {Record.Team1.File, Select.Text(0), Record.Team1.Hash};
+  Planned.Team2 = {Record.Team2.File, Select.Text(1), Record.Team2.Hash};
+  Planned.Army1 = Record.Army1;
+  Planned.Army2 = Record.Army2;
+  Planned.Map = Record.Map;
+  Planned.Replay = Select.Text(2);
+  return Planned;
+}
+
+bool TTournamentDb::Knows(const TEntrant& Entrant) const {
+  TStatement Select(FDb, "SELECT count(*) FROM players WHERE file = ? AND hash = ?", FFile);
+  Select.Bind(1, Entrant.File).Bind(2, Entrant.Hash);
+  return Select.Step() && Select.Integer(0) > 0;
+}
+
+std::string TTournamentDb::SigningKey() {
+  if (const std::optional<std::string> Key = StoredSigningKey()) return *Key;
+  TTransaction Transaction([this](const char* Sql) { Execute(Sql); });
+  // Another plan on the same database may have made one meanwhile; the first one stays.
+  TStatement(FDb, "INSERT OR IGNORE INTO signing_key (id, key) VALUES (1, ?)", FFile)
+      .Bind(1, NewSigningKey())
+      .Step();
+  Transaction.Commit();
+  return StoredSigningKey().value();
+}
+
+std::optional<std::string> TTournamentDb::StoredSigningKey() const {
+  if (!FPlans) return std::nullopt;
+  TStatement Select(FDb, "SELECT key FROM signing_key WHERE id = 1", FFile);
+  if (!Select.Step()) return std::nullopt;
+  return Select.Text(0);
 }

@@ -94,12 +94,20 @@ Many machines:
   plan --out JOBS.txt writes one shell command a line for every match still missing; each
   writes its result to a file of its own in the results folder (--results DIR, default
   results). Run them anywhere, for instance with GNU parallel: parallel -j 8 < JOBS.txt
-  import DIR          stores the result files of DIR in the database; importing the same
-                      files again changes nothing
+  Each job signs its result with the key that the database keeps for its plans, which the
+  plan writes to JOBS.txt.key, readable by its owner alone; the jobs name that file, never
+  the key. A machine that runs jobs needs the key file at the same path (with GNU parallel
+  over ssh: --basefile JOBS.txt.key); keep it, and the database, from other people.
+  import DIR          stores the result files of DIR in the database: only results of
+                      matches the database planned, with the players of the plan (the same
+                      files, byte for byte), its armies, map and replay file, a sound outcome,
+                      winner and rounds, and the signature of a job of its plans. Each file
+                      refused is named with the reason; importing the same files again
+                      changes nothing
 
 Exit status:
   0  done
-  1  some matches could not be played, or some result files could not be read; everything
+  1  some matches could not be played, or some result files were refused; everything
      else was stored, and the next run tries those matches again
   2  a bad argument, player file, army file or database; nothing was changed
 )";
@@ -171,6 +179,7 @@ its replay page, written beside the replay (the same name, .html))",
              [&](const std::string& Value) { CheckArmy("--team2", Options.Army2 = Value); });
   Line.Value("--map", "", "", Into(Options.Map));
   Line.Value("--replay", "", "", Into(Options.ReplayFile));
+  Line.Value("--key-file", "", "", Into(Options.KeyFile));
   Line.Positionals(Options.Players);
 }
 

@@ -80,7 +80,7 @@ TEST(FormatVersion, ALaterDatabaseIsRefusedAndLeftAsItWas) {
 TEST(FormatVersion, ResultFilesOfEachVersion) {
   TScratchFolder Scratch;
   const auto File = Scratch / "r.json";
-  WriteResultFile(File, AResult());
+  WriteResultFile(File, AResult(), "");
   const nlohmann::json Written = nlohmann::json::parse(ReadFile(File));
   EXPECT_EQ(Written.value("format_version", -1), ResultFileVersion)
       << "a result file records its version";
@@ -104,7 +104,7 @@ TEST(FormatVersion, ResultFilesOfEachVersion) {
   for (const auto& Case : Cases) {
     WriteFile(File, WithVersion(Case.Version));
     if (Case.Read)
-      EXPECT_EQ(ReadResultFile(File), AResult()) << Case.Version;
+      EXPECT_EQ(ReadResultFile(File).Record, AResult()) << Case.Version;
     else
       EXPECT_THROW(ReadResultFile(File), ETournamentInput) << Case.Version;
   }
