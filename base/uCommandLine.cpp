@@ -64,6 +64,13 @@ void TCommandLine::Flag(const std::string& Name, bool& Given, const std::string&
   if (!Description.empty()) FRows.push_back({Option, ShownName(Name, ""), ""});
 }
 
+void TCommandLine::Flag(const std::string& Name, std::function<void()> Given,
+                        const std::string& Description) {
+  CLI::Option* Option = FApp.add_flag_callback(Name, std::move(Given), Description);
+  Option->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  if (!Description.empty()) FRows.push_back({Option, ShownName(Name, ""), ""});
+}
+
 void TCommandLine::Positionals(std::vector<std::string>& Given) {
   FApp.add_option("ARGUMENTS", Given);
   FPositionals = true;

@@ -30,6 +30,8 @@ class TCommandLine {
              TTake Take, const std::string& Default = "");
   // The help shows an option by the first of its names ("--quiet,-q").
   void Flag(const std::string& Name, bool& Given, const std::string& Description);
+  // Given is called each time the flag is given.
+  void Flag(const std::string& Name, std::function<void()> Given, const std::string& Description);
   // The arguments that are no options, in order (the help shows them in an Entry, if at all).
   void Positionals(std::vector<std::string>& Given);
   // --help and --version, last in the help as in every program's.

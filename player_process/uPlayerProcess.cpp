@@ -101,9 +101,12 @@ std::unique_ptr<TPlayerOutput> OpenPlayerOutput(const TProcessOptions& Options, 
 }
 
 void PassNotes(const TProcessOptions& Options, TPlayerOutput& Output, int32_t Team, TEntry Entry) {
-  if (!Options.Notes) return;
-  TPlayerText Text = Output.Take();
-  if (!Text.Text.empty() || Text.LostBytes > 0) Options.Notes(Team, Entry, std::move(Text));
+  if (Options.Notes) PassNotes(Options, Output.Take(), Team, Entry);
+}
+
+void PassNotes(const TProcessOptions& Options, TPlayerText Text, int32_t Team, TEntry Entry) {
+  if (Options.Notes && (!Text.Text.empty() || Text.LostBytes > 0))
+    Options.Notes(Team, Entry, std::move(Text));
 }
 
 std::filesystem::path PlayerOutputFile(const TProcessOptions& Options, int32_t Team) {

@@ -27,6 +27,18 @@ std::filesystem::path ProgramSandbox(const TProcessOptions& Options) {
   return Options.Helper.parent_path() / "arena-program";
 }
 
+// Reason with why arena-program could not start the program, when it said why: its last line.
+std::string WithStartProblem(std::string Reason, const std::string& Output) {
+  constexpr std::string_view Prefix = "arena-program: ";
+  const size_t Start = Output.rfind("\n" + std::string(Prefix));
+  const size_t Line = Start != std::string::npos   ? Start + 1
+                      : Output.starts_with(Prefix) ? 0
+                                                   : std::string::npos;
+  if (Line == std::string::npos) return Reason;
+  const size_t End = Output.find('\n', Line);
+  return Reason + ": " + Output.substr(Line + Prefix.size(), End - Line - Prefix.size());
+}
+
 std::string Where(TEntry Entry, int32_t Round) {
   return Entry == TEntry::Proceed2 ? "turn " + std::to_string(Round) : EntryName(Entry);
 }
@@ -80,15 +92,14 @@ TProtocolLaunch LaunchProtocolPlayer(const TProcessOptions& Options, const std::
   Seat->FProcess = std::get<std::unique_ptr<TLineProcess>>(std::move(Started));
 
   const auto Deadline = TLineProcess::TClock::now() + Options.SetupBudget;
-  if (TFaultReason Fault = Seat->Write(
-          Seat->FSession.Hello(Team, Manager.GetTeamUnitsList(Team), *Manager.WarField()),
-          "the hello", Deadline, Options.SetupBudget)) {
-    Launch.Fault = std::move(Fault);
-    return Launch;
-  }
+  Launch.Fault =
+      Seat->Write(Seat->FSession.Hello(Team, Manager.GetTeamUnitsList(Team), *Manager.WarField()),
+                  "the hello", Deadline, Options.SetupBudget);
   std::string Line;
-  Launch.Fault = Seat->Read(Line, 1, "the hello", Deadline, Options.SetupBudget);
-  PassNotes(Options, *Seat->FOutput, Team, TEntry::Load);
+  if (!Launch.Fault) Launch.Fault = Seat->Read(Line, 1, "the hello", Deadline, Options.SetupBudget);
+  TPlayerText Said = Seat->FOutput->Take();
+  if (Launch.Fault) *Launch.Fault = WithStartProblem(std::move(*Launch.Fault), Said.Text);
+  PassNotes(Options, std::move(Said), Team, TEntry::Load);
   if (Launch.Fault) return Launch;
   const auto Answer = Seat->FSession.TakeHello(Line);
   if (const auto* Broken = std::get_if<TProtocolBreak>(&Answer)) {

@@ -32,8 +32,9 @@ std::vector<std::string> RunnerArguments(const TMatchRecord& Record,
 TMatchRecord PlayOne(TMatchRecord Record, const TRunnerSettings& Settings);
 
 // The version of the result files written; files of a later version are refused. Version 2
-// carries the signature of the job that wrote it.
-constexpr int32_t ResultFileVersion = 2;
+// carries the signature of the job that wrote it; version 3 has the level of the players'
+// sandbox.
+constexpr int32_t ResultFileVersion = 3;
 
 // Writes the record as JSON to File through a temporary file beside it, so that a result file
 // is whole or absent, signed with Key unless it is empty. Raises ETournamentInput when it cannot

@@ -32,6 +32,7 @@ CREATE TABLE IF NOT EXISTS matches (
   replay TEXT,
   error TEXT,
   tries INTEGER NOT NULL DEFAULT 1,
+  sandbox TEXT,
   UNIQUE (team1, team2, army1, army2, map)
 );
 CREATE TABLE IF NOT EXISTS planned (
@@ -153,16 +154,19 @@ TTournamentDb::TTournamentDb(const std::filesystem::path& File, TMode Mode) : FF
       Execute("PRAGMA synchronous=NORMAL");
       // Version 0, from before the version was recorded, has the same tables as version 1, and
       // both lack the tries of a match, which count one each; versions before 3 have planned
-      // nothing. Creating what is missing and recording the version migrates them in place.
+      // nothing; versions before 4 lack the sandbox's level, unknown for the matches they hold.
+      // Creating what is missing and recording the version migrates them in place.
       Execute(Schema);
       if (!HasColumn("matches", "tries"))
         Execute("ALTER TABLE matches ADD COLUMN tries INTEGER NOT NULL DEFAULT 1");
+      if (!HasColumn("matches", "sandbox")) Execute("ALTER TABLE matches ADD COLUMN sandbox TEXT");
       Execute(("PRAGMA user_version=" + std::to_string(TournamentDbVersion)).c_str());
     } else {
       Execute("SELECT count(*) FROM players, matches LIMIT 1");
     }
     FTries = HasColumn("matches", "tries");
     FPlans = HasTable("planned") && HasTable("signing_key");
+    FSandbox = HasColumn("matches", "sandbox");
   } catch (...) {
     sqlite3_close(FDb);
     throw;
@@ -245,14 +249,14 @@ bool TTournamentDb::Store(const TMatchRecord& Record) {
   // The key's uniqueness keeps a result that is already there.
   TStatement Insert(FDb,
                     "INSERT OR IGNORE INTO matches (team1, team2, army1, army2, map, outcome, "
-                    "winner, rounds, fault_team, fault, replay, error, tries) "
-                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                    "winner, rounds, fault_team, fault, replay, error, tries, sandbox) "
+                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                     FFile);
   Insert.Bind(1, Team1).Bind(2, Team2).Bind(3, Record.Army1).Bind(4, Record.Army2);
   Insert.Bind(5, Record.Map).Bind(6, Record.Outcome).Bind(7, int64_t(Record.Winner));
   Insert.Bind(8, int64_t(Record.Rounds)).Bind(9, int64_t(Record.FaultTeam)).EmptyAsNull();
   Insert.Bind(10, Record.Fault).Bind(11, Record.Replay).Bind(12, Record.Error);
-  Insert.Bind(13, Record.Outcome == "error" ? Tries : int64_t(1)).Step();
+  Insert.Bind(13, Record.Outcome == "error" ? Tries : int64_t(1)).Bind(14, Record.Sandbox).Step();
   const bool Stored = sqlite3_changes(FDb) > 0;
   Transaction.Commit();
   return Stored;
@@ -281,7 +285,7 @@ std::vector<TStoredMatch> TTournamentDb::Matches() const {
           "SELECT m.team1, m.team2, a.file, a.name, a.hash, b.file, b.name, b.hash, "
           "m.army1, m.army2, m.map, m.outcome, m.winner, m.rounds, m.fault_team, "
           "m.fault, m.replay, m.error, ") +
-      (FTries ? "m.tries" : "1") +
+      (FTries ? "m.tries" : "1") + (FSandbox ? ", m.sandbox" : ", NULL") +
       " FROM matches m JOIN players a ON a.id = m.team1 JOIN players b ON b.id = m.team2 "
       "ORDER BY m.id";
   TStatement Select(FDb, Sql.c_str(), FFile);
@@ -301,6 +305,7 @@ std::vector<TStoredMatch> TTournamentDb::Matches() const {
     Record.Replay = Select.Text(16);
     Record.Error = Select.Text(17);
     Match.Tries = int(Select.Integer(18));
+    Record.Sandbox = Select.Text(19);
     Matches.push_back(std::move(Match));
   }
   return Matches;

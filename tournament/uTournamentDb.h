@@ -39,8 +39,9 @@ TMatchIdentity IdentityOf(const TMatchRecord& Record);
 
 // The format version of the databases written (PRAGMA user_version); later ones are refused.
 // Version 2 counts the tries of a match that could not be played; version 3 keeps the matches
-// planned for other machines and the key that signs their results.
-constexpr int64_t TournamentDbVersion = 3;
+// planned for other machines and the key that signs their results; version 4 keeps the level of
+// the players' sandbox in each match.
+constexpr int64_t TournamentDbVersion = 4;
 
 class TTournamentDb {
  public:
@@ -90,7 +91,8 @@ class TTournamentDb {
   int64_t RegisterInTransaction(const TEntrant& Entrant);
 
   sqlite3* FDb = nullptr;
-  bool FTries = false;  // the matches have their tries (version 2); older files count one each
-  bool FPlans = false;  // the file has the tables of plans (version 3); older ones planned nothing
+  bool FTries = false;    // the matches have their tries (version 2); older files count one each
+  bool FPlans = false;    // the file has the tables of plans (version 3); older ones planned nothing
+  bool FSandbox = false;  // the matches have their sandbox level (version 4); unknown in older ones
   std::string FFile;
 };

@@ -149,6 +149,11 @@ the match's key (tactician-t1_vs_rusher-t2_4-1-2_vs_4-1-2_standard_...))",
   PassOn("--turn-budget", "MS", "a player's wall time for one turn");
   PassOn("--setup-budget", "MS", "for loading, Initialize, PlaceUnits, Finalize");
   PassOn("--memory-limit", "MIB", "the address space of a player's process");
+  Line.Flag(
+      "--require-full-sandbox", [&Options] { Options.PassOn.push_back("--require-full-sandbox"); },
+      R"(handed on to arena-run: refuses to play (status 2) when a layer of the
+players' sandbox is missing on the machine; without it such matches are
+played and recorded as played in a "partial" sandbox)");
   Line.Value(
       "--match-timeout", "S",
       R"(kills a match's arena-run, and its players with it, after S seconds
