@@ -7,7 +7,7 @@ PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev libgtest-dev libgmock-
             libfreetype-dev fonts-dejavu-core xvfb xauth x11-apps libsqlite3-dev parallel \
             chromium clang-14 libclang-rt-14-dev libwebp-dev libgif-dev \
             libseccomp-dev emscripten nodejs libboost-dev libcli11-dev libpq-dev postgresql \
-            libssl-dev
+            libssl-dev valgrind
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS ?= $(shell nproc)
 SUPPRESSIONS := $(CURDIR)/tests/sanitizers
