@@ -113,6 +113,11 @@ std::filesystem::path PlayerOutputFile(const TProcessOptions& Options, int32_t T
   return Options.OutputFolder.value_or(".") / ("team-" + std::to_string(Team) + ".log");
 }
 
+void AwaitSandboxEntry(const TProcessOptions& Options, TRefusalRecord& Refusals) {
+  if (AvailableSandboxLayers(Options.Helper) & slRefusals)
+    Refusals.AwaitEntry(std::chrono::steady_clock::now() + SandboxEntryBound);
+}
+
 int64_t CpuSecondsFor(const TProcessOptions& Options) {
   return (Options.TurnBudget.count() * MostTurns + Options.SetupBudget.count() * OtherCalls) /
              1000 +
@@ -333,6 +338,7 @@ TLaunch LaunchPlayer(const TProcessOptions& Options, const std::filesystem::path
   }
   std::unique_ptr<TProcessSeat> Seat(new TProcessSeat(Options, Library.filename().string(), Team));
   if (!Seat->Start(Library, Launch.Refusal)) return Launch;
+  AwaitSandboxEntry(Options, *Seat->FRefusals);
   Launch.Fault = Seat->Await(Options.SetupBudget);
   PassNotes(Options, *Seat->FOutput, Team, TEntry::Load);
   if (Launch.Fault) return Launch;

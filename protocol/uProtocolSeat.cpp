@@ -91,6 +91,7 @@ TProtocolLaunch LaunchProtocolPlayer(const TProcessOptions& Options, const std::
   Seat->FRefusals = std::make_unique<TRefusalRecord>(Refusals[0], /*MayExec=*/true);
   Seat->FProcess = std::get<std::unique_ptr<TLineProcess>>(std::move(Started));
 
+  AwaitSandboxEntry(Options, *Seat->FRefusals);
   const auto Deadline = TLineProcess::TClock::now() + Options.SetupBudget;
   Launch.Fault =
       Seat->Write(Seat->FSession.Hello(Team, Manager.GetTeamUnitsList(Team), *Manager.WarField()),
