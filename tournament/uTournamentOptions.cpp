@@ -154,6 +154,12 @@ the match's key (tactician-t1_vs_rusher-t2_4-1-2_vs_4-1-2_standard_...))",
       R"(handed on to arena-run: refuses to play (status 2) when a layer of the
 players' sandbox is missing on the machine; without it such matches are
 played and recorded as played in a "partial" sandbox)");
+  Line.Flag(
+      "--in-process", [&Options] { Options.PassOn.push_back("--in-process"); },
+      R"(handed on to arena-run: plays the players inside each match's arena-run,
+with no process of their own and no sandbox, recorded as played in
+sandbox "none"; only for players that are trusted, as for measuring what
+the sandbox costs)");
   Line.Value(
       "--match-timeout", "S",
       R"(kills a match's arena-run, and its players with it, after S seconds
