@@ -116,7 +116,29 @@ int PlayInProcesses(const TRunOptions& Options, TUnitManager& UnitManager, TRunL
   return ExitPlayed;
 }
 
-int Run(const TRunOptions& Options, TReplacedFile* Log, std::ofstream* TraceStream) {
+// The players by their file names in team order, as the header and the report name them.
+std::vector<std::string> NamedPlayers(const TRunOptions& Options) {
+  std::vector<std::string> Names;
+  for (const std::filesystem::path& Player : Options.Players)
+    Names.push_back(IsCommandPlayer(Player.string()) ? Player.string()
+                                                     : Player.filename().string());
+  return Names;
+}
+
+std::string SandboxLevel(const TRunOptions& Options) {
+  return Options.InProcess ? "none" : SandboxLevelName(AvailableSandboxLayers(DefaultHelper()));
+}
+
+nlohmann::ordered_json MatchHeader(const TRunOptions& Options,
+                                   const std::vector<std::string>& Players, TWarField& Field) {
+  nlohmann::ordered_json Header = RunReplayHeader(Options, Players, Field);
+  Header["sandbox"] = SandboxLevel(Options);
+  return Header;
+}
+
+// Live: where the replay's lines go as the match goes, if anywhere.
+int Run(const TRunOptions& Options, TReplacedFile* Log, std::ofstream* TraceStream,
+        std::ostream* Live) {
   auto* WarField = new TWarField(8, 8);
   if (Options.Map)
     LayMap(*WarField, *Options.Map);
@@ -127,8 +149,12 @@ int Run(const TRunOptions& Options, TReplacedFile* Log, std::ofstream* TraceStre
   TMatchHooks MatchHooks;
   MatchHooks.Pause = nullptr;
   TReplayRecorder Recorder(*UnitManager);
-  MatchHooks.TurnBegins = [&Recorder](int32_t Round, int32_t Team) {
+  // Named players are the seats' names; the live header cannot wait for the end of the match.
+  const nlohmann::ordered_json LiveHeader =
+      Live ? MatchHeader(Options, NamedPlayers(Options), *WarField) : nlohmann::ordered_json();
+  MatchHooks.TurnBegins = [&Recorder, Live, &LiveHeader](int32_t Round, int32_t Team) {
     Recorder.TurnBegins(Round, Team);
+    if (Live) Recorder.WriteLive(*Live, LiveHeader);
   };
   MatchHooks.FinalizeBegins = [&Recorder] { Recorder.FinalizeBegins(); };
   TMatchResult Result;
@@ -138,20 +164,13 @@ int Run(const TRunOptions& Options, TReplacedFile* Log, std::ofstream* TraceStre
                                            Recorder, Result);
   if (Played != ExitPlayed) return Played;
   // A player that could not be seated is still the one its team had; the report names it.
-  if (Result.Players.size() < Options.Players.size()) {
-    Result.Players.clear();
-    for (const std::filesystem::path& Player : Options.Players)
-      Result.Players.push_back(IsCommandPlayer(Player.string()) ? Player.string()
-                                                                : Player.filename().string());
-  }
+  if (Result.Players.size() < Options.Players.size()) Result.Players = NamedPlayers(Options);
   nlohmann::ordered_json Summary = MatchSummary(Result);
-  const std::string Sandbox =
-      Options.InProcess ? "none" : SandboxLevelName(AvailableSandboxLayers(DefaultHelper()));
-  Summary["sandbox"] = Sandbox;
+  Summary["sandbox"] = SandboxLevel(Options);
   if (Options.Map) Summary["map"] = Options.Map->Name;
   std::cout << JsonText(Summary) << std::endl;
-  nlohmann::ordered_json Header = RunReplayHeader(Options, Result.Players, *WarField);
-  Header["sandbox"] = Sandbox;
+  const nlohmann::ordered_json Header = MatchHeader(Options, Result.Players, *WarField);
+  if (Live) Recorder.EndLive(*Live, LiveHeader, Summary);
   if (Log && !WriteReplay(*Log, Recorder, Header, Summary)) {
     std::cerr << "arena-run: the log file '" << Log->Target().string()
               << "' could not be written: " << Log->Error() << '\n';
@@ -164,6 +183,7 @@ int Run(const TRunOptions& Options, TReplacedFile* Log, std::ofstream* TraceStre
 void CheckOutputs(const TRunOptions& Options) {
   if (Options.LogFile) CheckOutputPath("log file", *Options.LogFile, Options.Players);
   if (Options.TraceFile) CheckOutputPath("trace file", *Options.TraceFile, Options.Players);
+  if (Options.LiveFile) CheckOutputPath("live file", *Options.LiveFile, Options.Players);
   if (!Options.Process.OutputFolder) return;
   const int32_t Teams = int32_t(std::max<size_t>(2, Options.Players.size()));
   for (int32_t Team = 1; Team <= Teams; ++Team) {
@@ -215,8 +235,16 @@ static int Main(int argc, char** argv) {
       return Usage("cannot write the trace file '" + Options.TraceFile->string() +
                    "': " + std::strerror(errno));
   }
-  const int Status =
-      Run(Options, Log ? &*Log : nullptr, Options.TraceFile ? &TraceStream : nullptr);
+  // A pipe that a viewer reads, written in place.
+  std::ofstream LiveStream;
+  if (Options.LiveFile) {
+    LiveStream.open(*Options.LiveFile, std::ios::out | std::ios::trunc);
+    if (!LiveStream)
+      return Usage("cannot write the live file '" + Options.LiveFile->string() +
+                   "': " + std::strerror(errno));
+  }
+  const int Status = Run(Options, Log ? &*Log : nullptr, Options.TraceFile ? &TraceStream : nullptr,
+                         Options.LiveFile ? &LiveStream : nullptr);
   if (TraceStream.is_open() && !TraceStream.flush()) {
     std::cerr << "arena-run: the trace file '" << Options.TraceFile->string()
               << "' could not be written\n";

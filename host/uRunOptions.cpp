@@ -130,6 +130,12 @@ a header line, the action log's records in log order, one a line,
 a {"type": "turn", ...} line before each turn, and the result last; the file
 is put in place only once it is whole, and never over a player file)",
              [&](const std::string& Value) { Options.LogFile = Value; });
+  Line.Value("--live", "FILE",
+             R"(writes the replay's lines to FILE as the match goes, for a viewer that shows
+it as it comes (a pipe, say): the header and each turn's lines once the next
+turn begins, and the rest with the result at the end; a note that says what
+was left out of a team's notes counts only what was left out when it came)",
+             [&](const std::string& Value) { Options.LiveFile = Value; });
   Line.Value("--trace", "FILE",
              R"(writes every call each player makes to FILE as JSON Lines, in order:
 {"round": r, "team": t, "entry": "Proceed2",

@@ -14,6 +14,7 @@
 struct TRunOptions {
   TArmies Armies = {StandardArmy, StandardArmy};
   std::optional<std::filesystem::path> LogFile;
+  std::optional<std::filesystem::path> LiveFile;   // the replay's lines as the match goes
   std::optional<std::filesystem::path> TraceFile;  // every call players make, with reasons
   bool TraceRefusedOnly = false;                   // only the refused commands in the trace
   std::optional<TMap> Map;                         // none: the standard map

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <sstream>
 
 #include "base/uExecutablePath.h"
@@ -100,8 +101,39 @@ int View(int argc, char** argv, const TReplayOptions& Options, const TReplay& Re
   return Status;
 }
 
-// --play: the match is played by arena-run beside this program and shown at once; Again plays it
-// anew, from the players' files as they are then, and Save keeps its replay file.
+// The buttons of --play: Again plays the match anew, from the players' files as they are then;
+// Save keeps its replay file. Neither while a match is played.
+void AddRunnerButtons(TReplayForm& Form, TPlayRunner& Runner) {
+  QPushButton* Again = Form.AddButton("Again", "Play the match anew");
+  QPushButton* Save = Form.AddButton("Save", "Save the replay file");
+  const auto Follow = [&Runner, Again, Save] {
+    Again->setEnabled(!Runner.Running());
+    Save->setEnabled(!Runner.Running() && Runner.Played());
+  };
+  QObject::connect(Again, &QPushButton::clicked, &Form, [&Form, &Runner, Follow] {
+    if (!Runner.Start())
+      QMessageBox::warning(&Form, "arena-replay", QString::fromStdString(Runner.Problem()));
+    Follow();
+  });
+  QObject::connect(Save, &QPushButton::clicked, &Form, [&Form, &Runner] {
+    const QString File =
+        QFileDialog::getSaveFileName(&Form, "Save the replay", "match.jsonl", "Replays (*.jsonl)");
+    if (!File.isEmpty() && !Runner.SaveAs(File.toStdString()))
+      QMessageBox::warning(&Form, "arena-replay", QString::fromStdString(Runner.Problem()));
+  });
+  Runner.Ended = [&Form, &Runner, Follow] {
+    Form.Ended();
+    Follow();
+    if (Runner.Played())
+      std::cout << Runner.Report() << std::flush;
+    else
+      QMessageBox::warning(&Form, "arena-replay", QString::fromStdString(Runner.Problem()));
+  };
+  Follow();
+}
+
+// --play: the match is played by arena-run beside this program and shown as it comes, from the
+// end of the placement on.
 int PlayAndView(int argc, char** argv, const TReplayOptions& Options) {
   if (!DisplayReachable()) {
     std::cerr << "arena-replay: the viewer needs an X display, and none can be reached; "
@@ -116,33 +148,33 @@ int PlayAndView(int argc, char** argv, const TReplayOptions& Options) {
       Options.Log ? *Options.Log
                   : std::filesystem::path(Scratch.filePath("match.jsonl").toStdString());
   TPlayRunner Runner(ExecutableFolder() / "arena-run", Options.Players, Options.RunOptions, Log);
-  if (!Runner.Play()) {
+  std::unique_ptr<TReplayForm> Form;
+  int Status = ExitDone;
+  // Until the first match is placed there is no window: a match that cannot be played ends here.
+  Runner.Ended = [&] {
     std::cerr << "arena-replay: " << Runner.Problem() << '\n';
-    return Runner.Status() == ExitUsage ? ExitUsage : ExitBadFile;
+    Status = Runner.Status() == ExitUsage ? ExitUsage : ExitBadFile;
+    Application.exit(Status);
+  };
+  Runner.Placed = [&] {
+    if (Form) {
+      Form->Show(*Runner.Replay());
+    } else {
+      Form = std::make_unique<TReplayForm>(*Runner.Replay(), "arena-replay --play");
+      AddRunnerButtons(*Form, Runner);
+      Form->Player().SetPlaying(true);
+      Form->show();
+    }
+    Form->Grew();
+  };
+  Runner.Grew = [&] { Form->Grew(); };
+  if (!Runner.Start()) {
+    std::cerr << "arena-replay: " << Runner.Problem() << '\n';
+    return ExitBadFile;
   }
-  std::cout << Runner.Report() << std::flush;
-  int Status;
-  {
-    TReplayForm Form(Runner.Replay(), "arena-replay --play");
-    Form.Player().SetPlaying(true);
-    QPushButton* Again = Form.AddButton("Again", "Play the match anew");
-    QPushButton* Save = Form.AddButton("Save", "Save the replay file");
-    QObject::connect(Again, &QPushButton::clicked, &Form, [&] {
-      if (Runner.Play()) {
-        std::cout << Runner.Report() << std::flush;
-        return Form.Show(Runner.Replay());
-      }
-      QMessageBox::warning(&Form, "arena-replay", QString::fromStdString(Runner.Problem()));
-    });
-    QObject::connect(Save, &QPushButton::clicked, &Form, [&] {
-      const QString File = QFileDialog::getSaveFileName(&Form, "Save the replay", "match.jsonl",
-                                                        "Replays (*.jsonl)");
-      if (!File.isEmpty() && !Runner.SaveAs(File.toStdString()))
-        QMessageBox::warning(&Form, "arena-replay", QString::fromStdString(Runner.Problem()));
-    });
-    Form.show();
-    Status = Application.exec();
-  }
+  const int Exited = Application.exec();
+  if (Form) Status = Exited;
+  Form.reset();
   TGameGraphics::Finalize();
   return Status;
 }

@@ -114,6 +114,24 @@ void TReplayForm::Show(const TReplay& Replay) {
   ShowState();
 }
 
+void TReplayForm::Grew() {
+  FPlayer->SetGrowing(true);
+  FPlayer->Extend();
+  {
+    const QSignalBlocker Quiet(RoundSlider);
+    RoundSlider->setRange(0, FPlayer->Rounds());
+  }
+  // The notes of the round shown may have come.
+  FNotesRound = -1;
+  ShowState();
+}
+
+void TReplayForm::Ended() {
+  Grew();
+  FPlayer->SetGrowing(false);
+  ShowState();
+}
+
 QPushButton* TReplayForm::AddButton(const QString& Caption, const QString& Tip) {
   QPushButton* Button = MakeButton(Caption, Tip);
   FControls->addWidget(Button);

@@ -40,6 +40,9 @@ class TReplayForm : public QWidget {
   // Shows Replay instead, from its start, playing; Replay must outlive the window or the next
   // Show.
   void Show(const TReplay& Replay);
+  // The replay shown grows as a match goes: Grew after lines came, Ended once the last came.
+  void Grew();
+  void Ended();
   // A button of the caller's at the end of the controls; the keys stay the window's.
   QPushButton* AddButton(const QString& Caption, const QString& Tip);
 

@@ -201,29 +201,44 @@ int32_t TReplay::EndOfRound(int32_t Round) const {
   return int32_t(Records.size());
 }
 
-TReplay ReadReplay(std::istream& Stream, const std::string& Source) {
-  TReplay Replay;
-  std::string Line;
-  if (!std::getline(Stream, Line)) throw EReplayError(Source + ": empty file, no replay");
-  CheckFormat(Line, Source);
-  try {
-    ReadHeader(ParseLine(Line), Replay);
-  } catch (const TBadLine& Bad) {
-    throw EReplayError(Source + ":1: not an arena replay file: " + Bad.Reason);
-  }
-  for (int64_t Number = 2; std::getline(Stream, Line); ++Number) {
+TReplayReader::TReplayReader(std::string Source) : FSource(std::move(Source)) {}
+
+void TReplayReader::Add(const std::string& Line) {
+  ++FNumber;
+  if (FNumber == 1) {
+    CheckFormat(Line, FSource);
     try {
-      ReadBody(ParseLine(Line), Replay);
+      ReadHeader(ParseLine(Line), FReplay);
     } catch (const TBadLine& Bad) {
-      Replay.Warnings.push_back(Source + ":" + std::to_string(Number) + ": damaged line (" +
-                                Bad.Reason + "); the replay ends at line " +
-                                std::to_string(Number - 1));
-      return Replay;
+      throw EReplayError(FSource + ":1: not an arena replay file: " + Bad.Reason);
     }
+    return;
   }
-  if (!Replay.Result)
-    Replay.Warnings.push_back(Source + ": no result line; the match was cut short");
-  return Replay;
+  if (FDamaged) return;
+  FBytes += Line.size() + 1;
+  try {
+    if (FBytes > MostReplayBytes) throw TBadLine{"the replay is larger than any match makes"};
+    ReadBody(ParseLine(Line), FReplay);
+  } catch (const TBadLine& Bad) {
+    FReplay.Warnings.push_back(FSource + ":" + std::to_string(FNumber) + ": damaged line (" +
+                               Bad.Reason + "); the replay ends at line " +
+                               std::to_string(FNumber - 1));
+    FDamaged = true;
+  }
+}
+
+void TReplayReader::End() {
+  if (FNumber == 0) throw EReplayError(FSource + ": empty file, no replay");
+  if (!FReplay.Result && !FDamaged)
+    FReplay.Warnings.push_back(FSource + ": no result line; the match was cut short");
+}
+
+TReplay ReadReplay(std::istream& Stream, const std::string& Source) {
+  TReplayReader Reader(Source);
+  for (std::string Line; std::getline(Stream, Line);)
+    Reader.Add(Line);
+  Reader.End();
+  return std::move(Reader.Replay());
 }
 
 TReplay ReadReplayFile(const std::filesystem::path& Path) {

@@ -75,6 +75,28 @@ struct TReplay {
   int32_t EndOfRound(int32_t Round) const;
 };
 
+// Reads a replay a line at a time, as a viewer that shows a match as it comes is given it.
+class TReplayReader {
+ public:
+  // Source names the file in messages.
+  explicit TReplayReader(std::string Source);
+  // The next line, without its line feed. Raises EReplayError when the first is no header of a
+  // replay this program reads. After a damaged line the rest is passed over, with a warning.
+  void Add(const std::string& Line);
+  // No more lines come. Raises EReplayError when none came at all.
+  void End();
+  // Grows with every line; it stays where it is, so a viewer may keep showing it.
+  TReplay& Replay() { return FReplay; }
+  bool HasHeader() const { return FNumber > 0; }
+
+ private:
+  std::string FSource;
+  TReplay FReplay;
+  int64_t FNumber = 0;  // of the lines read
+  size_t FBytes = 0;
+  bool FDamaged = false;
+};
+
 // Raises EReplayError; Source names the file in messages.
 TReplay ReadReplay(std::istream& Stream, const std::string& Source);
 TReplay ReadReplayFile(const std::filesystem::path& Path);

@@ -38,9 +38,15 @@ std::vector<TRef<IInternalWarUnit>> StandIns(const TReplay& Replay) {
 
 }  // namespace
 
-TReplayLog::TReplayLog(const TReplay& Replay) : FWarField(LayField(Replay)) {
-  const std::vector<TRef<IInternalWarUnit>> Units = StandIns(Replay);
-  for (const TReplayRecord& Record : Replay.Records)
+TReplayLog::TReplayLog(const TReplay& Replay)
+    : FWarField(LayField(Replay)), FUnits(StandIns(Replay)) {
+  Extend(Replay);
+}
+
+void TReplayLog::Extend(const TReplay& Replay) {
+  for (size_t I = size_t(FActionsList.Count()); I < Replay.Records.size(); ++I) {
+    const TReplayRecord& Record = Replay.Records[I];
     FActionsList.Add(
-        TAction{Record.Type, Record.Begin, Record.End, Units[size_t(Record.Unit)], Record.Health});
+        TAction{Record.Type, Record.Begin, Record.End, FUnits[size_t(Record.Unit)], Record.Health});
+  }
 }

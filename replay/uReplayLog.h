@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "model/uActionLog.h"
 #include "model/uWarField.h"
@@ -16,10 +17,14 @@ class TReplayLog {
   TReplayLog& operator=(const TReplayLog&) = delete;
 
   const TActionList& ActionsList() const { return FActionsList; }
+  // Takes the records that Replay gained since, when it grows as a match goes: the stand-ins
+  // stay those of the placement, which is over before any turn.
+  void Extend(const TReplay& Replay);
   TWarField* WarField() const { return FWarField; }
 
  private:
   // The field and the stand-ins pin themselves, as the rules' own do; a viewer makes them once.
   TWarField* FWarField;
+  std::vector<TRef<IInternalWarUnit>> FUnits;
   TActionList FActionsList;
 };

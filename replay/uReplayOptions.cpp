@@ -60,9 +60,9 @@ const char* const Head =
 
 Shows a replay file written by arena-run --log (docs/replay-format.md) in the arena's battle view,
 or renders it without any display into an animation or a picture. With --play it plays a match
-between the players first, with arena-run beside this program and as arena-run plays it, and
-shows it at once; Again plays it anew (after the players were rebuilt, say), Save keeps its
-replay file.
+between the players, with arena-run beside this program and as arena-run plays it, and shows it
+as it comes; Again plays it anew (after the players were rebuilt, say), Save keeps its replay
+file.
 
 The window: Space plays and pauses; Right plays one record, Shift+Right one turn; Shift+Left goes
 back one turn; Home and End go to the start and the end; + and - double and halve the speed
@@ -116,7 +116,7 @@ placement))",
              });
   Line.Flag("--play", Options.Play,
             R"(plays a match between the PLAYERs (libraries, or "cmd:PROGRAM ARGS"), the
-first commanding team 1, and shows it; --team1, --team2, --map and
+first commanding team 1, and shows it as it comes; --team1, --team2, --map and
 --in-process are arena-run's (see arena-run --help))");
   const auto PassOn = [&](const char* Name, const char* ValueName, const char* Description) {
     Line.Value(Name, ValueName, Description, [&Options, Name](const std::string& Value) {

@@ -23,14 +23,17 @@ void TReplayPlayer::Frame(double dt) {
       if (FStopTurn) FTurn = *FStopTurn;
       SetPlaying(false);
     }
-    if (AtEnd()) FPlaying = false;
+    if (AtEnd()) {
+      FPlaying = FPlaying && FGrowing;
+      break;
+    }
   }
   FReplayer->DrawScene();
   DrawMarks(Notes(), int32_t(FReplay.Rows.front().size()), int32_t(FReplay.Rows.size()));
 }
 
 void TReplayPlayer::SetPlaying(bool Playing) {
-  FPlaying = Playing && !AtEnd();
+  FPlaying = Playing && (!AtEnd() || FGrowing);
   FStopAt.reset();
   FStopTurn.reset();
 }
@@ -121,7 +124,8 @@ std::string TReplayPlayer::StatusLine() const {
   const auto Side = [&](int32_t Team) {
     return PlayerName(FReplay, Team) + " (team " + std::to_string(Team) + ")";
   };
-  const std::string Of = std::to_string(Round()) + " of " + std::to_string(Rounds());
+  const std::string Of =
+      std::to_string(Round()) + " of " + std::to_string(Rounds()) + (FGrowing ? " so far" : "");
   std::string Line = ShowsAfterRound()
                          ? (Round() == 0 ? "After the placement" : "After round " + Of)
                      : Round() == 0 ? std::string("Placement")
@@ -129,7 +133,9 @@ std::string TReplayPlayer::StatusLine() const {
   Line += "; " + Side(1) + " against " + Side(2);
   if (AtEnd()) {
     const std::string Result = ResultText(FReplay);
-    Line += Result.empty() ? "; the file ends here" : "; " + Result;
+    Line += !Result.empty() ? "; " + Result
+            : FGrowing      ? std::string("; the match goes on")
+                            : std::string("; the file ends here");
   }
   return Line;
 }

@@ -26,6 +26,12 @@ class TReplayPlayer {
   // times the speed unless paused, then the board is drawn.
   void Frame(double dt);
 
+  // The replay grows as a match goes (Growing) or is whole. Growing, play that reaches the last
+  // record waits there for the next; Extend takes the records that came.
+  void SetGrowing(bool Growing) { FGrowing = Growing; }
+  bool Growing() const { return FGrowing; }
+  void Extend() { FLog.Extend(FReplay); }
+
   bool Playing() const { return FPlaying; }
   void SetPlaying(bool Playing);
   double Speed() const { return FSpeed; }
@@ -77,6 +83,7 @@ class TReplayPlayer {
   TReplayLog FLog;
   std::unique_ptr<TGraphicManager> FReplayer;
   bool FPlaying = false;
+  bool FGrowing = false;
   double FSpeed = 1;
   std::optional<int32_t> FStopAt;
   // The turn shown, by its index in the file's turns (-1: the placement). Turns in which nothing

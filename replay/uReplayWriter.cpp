@@ -106,27 +106,60 @@ void TReplayRecorder::FinalizeBegins() {
   FLines.push_back({FUnitManager.ActionsList().Count(), TLineMark::Finalize, TNote{}});
 }
 
-void TReplayRecorder::Write(std::ostream& Stream, const nlohmann::ordered_json& Header,
-                            const nlohmann::ordered_json& Result) const {
-  std::unordered_map<const IInternalWarUnit*, int32_t> RosterPlace;
+TReplayRecorder::TRosterPlaces TReplayRecorder::RosterPlaces() const {
+  TRosterPlaces Places;
   for (const auto& Unit : FUnitManager.GetUnitsList())
-    RosterPlace.emplace(Unit.Get(), int32_t(RosterPlace.size()));
-  Stream << JsonText(Header) << '\n';
+    Places.emplace(Unit.Get(), int32_t(Places.size()));
+  return Places;
+}
+
+void TReplayRecorder::WriteLines(std::ostream& Stream, const TRosterPlaces& RosterPlace,
+                                 TWritten& Written, size_t Marks, int32_t Records) const {
   const TActionList& Log = FUnitManager.ActionsList();
-  int32_t Written = 0;
   const auto RecordsUpTo = [&](int32_t End) {
-    for (; Written < End; ++Written) {
-      const TAction Action = Log.Item(Written);
+    for (; Written.Records < End; ++Written.Records) {
+      const TAction Action = Log.Item(Written.Records);
       Stream << JsonText(RecordLine(Action, RosterPlace.at(Action.FUnit.Get()))) << '\n';
     }
   };
-  for (const TLineMark& Mark : FLines) {
-    RecordsUpTo(Mark.Record);
-    Stream << JsonText(Line(Mark)) << '\n';
+  for (; Written.Marks < Marks; ++Written.Marks) {
+    RecordsUpTo(FLines[Written.Marks].Record);
+    Stream << JsonText(Line(FLines[Written.Marks])) << '\n';
   }
-  RecordsUpTo(Log.Count());
+  RecordsUpTo(Records);
+}
+
+void TReplayRecorder::WriteResult(std::ostream& Stream, const nlohmann::ordered_json& Result) {
   nlohmann::ordered_json Last = {{"type", "result"}};
   for (const auto& [Key, Value] : Result.items())
     Last[Key] = Value;
   Stream << JsonText(Last) << '\n';
+}
+
+void TReplayRecorder::Write(std::ostream& Stream, const nlohmann::ordered_json& Header,
+                            const nlohmann::ordered_json& Result) const {
+  Stream << JsonText(Header) << '\n';
+  TWritten Written;
+  WriteLines(Stream, RosterPlaces(), Written, FLines.size(), FUnitManager.ActionsList().Count());
+  WriteResult(Stream, Result);
+}
+
+void TReplayRecorder::WriteLive(std::ostream& Stream, const nlohmann::ordered_json& Header) {
+  if (!FLive) {
+    // The roster is whole once the armies are made, before any turn.
+    FLiveRosterPlace = RosterPlaces();
+    Stream << JsonText(Header) << '\n';
+    FLive.emplace();
+  }
+  const int32_t Records = FLines.empty() ? FLive->Records : FLines.back().Record;
+  WriteLines(Stream, FLiveRosterPlace, *FLive, FLines.size(), Records);
+  Stream.flush();
+}
+
+void TReplayRecorder::EndLive(std::ostream& Stream, const nlohmann::ordered_json& Header,
+                              const nlohmann::ordered_json& Result) {
+  WriteLive(Stream, Header);
+  WriteLines(Stream, FLiveRosterPlace, *FLive, FLines.size(), FUnitManager.ActionsList().Count());
+  WriteResult(Stream, Result);
+  Stream.flush();
 }

@@ -7,9 +7,11 @@
 #include <array>
 #include <cstdint>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "model/uArmy.h"
@@ -62,6 +64,15 @@ class TReplayRecorder {
   void Write(std::ostream& Stream, const nlohmann::ordered_json& Header,
              const nlohmann::ordered_json& Result) const;
 
+  // The same lines as the match goes, for a viewer that shows it as it comes: Header on the first
+  // call, then what was recorded since the call before up to the latest turn line, whose records
+  // are still to come; flushed. A note that says what was left out of a team's notes counts what
+  // was left out so far.
+  void WriteLive(std::ostream& Stream, const nlohmann::ordered_json& Header);
+  // The rest of the lines and Result, after the match (Header first if no turn began).
+  void EndLive(std::ostream& Stream, const nlohmann::ordered_json& Header,
+               const nlohmann::ordered_json& Result);
+
  private:
   // A line that comes after the records before Record in the log: a turn line (Note holds its
   // round and team), a note, where a team's notes began to be left out (Note holds the team, the
@@ -76,8 +87,23 @@ class TReplayRecorder {
 
   nlohmann::ordered_json Line(const TLineMark& Mark) const;
 
+  // Where a writing of the lines stands: the next line mark and the next record.
+  struct TWritten {
+    size_t Marks = 0;
+    int32_t Records = 0;
+  };
+  using TRosterPlaces = std::unordered_map<const IInternalWarUnit*, int32_t>;
+  TRosterPlaces RosterPlaces() const;
+  // Writes the lines from Written on: the marks before Marks and the records before Records, in
+  // the file's order.
+  void WriteLines(std::ostream& Stream, const TRosterPlaces& RosterPlace, TWritten& Written,
+                  size_t Marks, int32_t Records) const;
+  static void WriteResult(std::ostream& Stream, const nlohmann::ordered_json& Result);
+
   const TUnitManager& FUnitManager;
   std::vector<TLineMark> FLines;
   TNoteBook FNoteBook;
   int32_t FRound = 0;  // the round of the latest turn
+  TRosterPlaces FLiveRosterPlace;
+  std::optional<TWritten> FLive;  // once live writing began
 };

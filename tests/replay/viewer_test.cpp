@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -214,47 +215,92 @@ TEST_F(ViewerTest, TheStatusLineShowsTheWholeResult) {
   EXPECT_LE(Needed.width(), Form->StatusLabel->width());
 }
 
+std::string Contents(const std::filesystem::path& File) {
+  std::ifstream Stream(File, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(Stream), {});
+}
+
+// What arena-run writes as the match goes, for the runner, is the replay file it puts in place
+// at the end, line for line.
+TEST(ArenaRunLive, TheLinesAsTheyComeAreTheReplayFile) {
+  const auto Folder =
+      std::filesystem::temp_directory_path() / ("arena-live-" + std::to_string(getpid()));
+  std::filesystem::create_directories(Folder);
+  const TProgramRun Run =
+      RunProgram({ARENA_RUN, "--live", (Folder / "live.jsonl").string(), "--log",
+                  (Folder / "log.jsonl").string(), "--map", "fords",
+                  ARENA_PLAYERS_DIR "/tactician.dll", ARENA_PLAYERS_DIR "/rusher.dll"});
+  ASSERT_EQ(Run.Status, 0) << Run.Err;
+  const std::string Live = Contents(Folder / "live.jsonl");
+  EXPECT_GT(std::count(Live.begin(), Live.end(), '\n'), 100);
+  EXPECT_EQ(Live, Contents(Folder / "log.jsonl"));
+  std::filesystem::remove_all(Folder);
+}
+
 // arena-replay --play's runner: two libraries on a bundled map named by its name, played by the
-// real arena-run, shown at once with the players' names, then the round and the result; played
-// again from the start, and its replay file saved.
-TEST_F(ViewerTest, TheRunnerPlaysTwoLibrariesOnANamedMapAndShowsTheMatch) {
+// real arena-run with --in-process, shown as the match comes: the match waits at the gated
+// player's first turn until the test opens the gate, and the window shows the players' names,
+// the round and that the match goes on meanwhile, then the result; played again from the start,
+// and its replay file saved.
+TEST_F(ViewerTest, TheRunnerShowsTheMatchAsItComesAndPlaysItAgain) {
   const auto Folder =
       std::filesystem::temp_directory_path() / ("arena-runner-" + std::to_string(getpid()));
   std::filesystem::create_directories(Folder);
-  TPlayRunner Runner(
-      ARENA_RUN, {ARENA_PLAYERS_DIR "/tactician.dll", ARENA_PLAYERS_DIR "/rusher.dll"},
-      {"--map", "fords", "--team1", "3,1,1", "--team2", "3,1,1"}, Folder / "match.jsonl");
-  ASSERT_TRUE(Runner.Play()) << Runner.Problem();
-  const nlohmann::json Report = nlohmann::json::parse(Runner.Report());
-  EXPECT_EQ(Report.at("map"), "fords");
-  EXPECT_EQ(Runner.Replay().Header.at("map"), "fords");
+  const std::filesystem::path Gate = Folder / "gate";
+  setenv("ARENA_GATE", Gate.c_str(), 1);
   Form.reset();
   TGameGraphics::Finalize();
-  Form = std::make_unique<TReplayForm>(Runner.Replay(), "runner");
-  Form->show();
+  TPlayRunner Runner(ARENA_RUN, {ARENA_GATED_PLAYER, ARENA_PLAYERS_DIR "/rusher.dll"},
+                     {"--map", "fords", "--team1", "3,1,1", "--team2", "3,1,1", "--in-process"},
+                     Folder / "match.jsonl");
+  int32_t Ends = 0;
+  Runner.Placed = [&] {
+    if (Form) {
+      Form->Show(*Runner.Replay());
+    } else {
+      Form = std::make_unique<TReplayForm>(*Runner.Replay(), "runner");
+      Form->show();
+      Form->Player().SetPlaying(true);
+    }
+    Form->SpeedBox->setValue(16);
+    Form->Grew();
+  };
+  Runner.Grew = [&] { Form->Grew(); };
+  Runner.Ended = [&] {
+    if (Form) Form->Ended();
+    ++Ends;
+  };
+  ASSERT_TRUE(Runner.Start()) << Runner.Problem();
+  const auto Status = [&] { return Form ? Form->StatusLabel->text().toStdString() : ""; };
+  ASSERT_TRUE(Until([&] { return Status().ends_with("; the match goes on"); }, 60)) << Status();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
-  Form->Player().SetPlaying(true);
-  Form->SpeedBox->setValue(16);
-  ASSERT_TRUE(Until([&] { return Player().Round() >= 1; }));
-  const std::string Playing = Form->StatusLabel->text().toStdString();
-  EXPECT_NE(Playing.find("tactician (team 1) against rusher (team 2)"), std::string::npos)
-      << Playing;
-  EXPECT_NE(Playing.find("Round "), std::string::npos) << Playing;
-  ASSERT_TRUE(Until([&] { return Player().AtEnd(); }));
-  QTest::qWait(50);
-  const std::string Result = Form->StatusLabel->text().toStdString();
-  EXPECT_NE(Result.find("wins after " + std::to_string(int(Report.at("rounds"))) + " rounds"),
+  EXPECT_TRUE(Runner.Running()) << "shown while the match waits at the gate";
+  EXPECT_NE(Status().find("Round 1 of 1 so far, gated (team 1) to move; gated (team 1) against "
+                          "rusher (team 2)"),
             std::string::npos)
-      << Result;
+      << Status();
+  EXPECT_EQ(Runner.Replay()->Header.at("map"), "fords");
+
+  std::ofstream{Gate}.put('\n');
+  ASSERT_TRUE(Until([&] { return Ends == 1; }, 120)) << Status();
+  ASSERT_TRUE(Runner.Played()) << Runner.Problem();
+  const nlohmann::json Report = nlohmann::json::parse(Runner.Report());
+  EXPECT_EQ(Report.at("map"), "fords");
+  Key(Qt::Key_End);
+  EXPECT_TRUE(Status().ends_with("; " + ResultText(*Runner.Replay()))) << Status();
+  EXPECT_NE(Status().find(" after " + std::to_string(int(Report.at("rounds"))) + " rounds"),
+            std::string::npos)
+      << Status();
 
   const std::string First = Runner.Report();
-  ASSERT_TRUE(Runner.Play()) << Runner.Problem();
-  Form->Show(Runner.Replay());
-  EXPECT_TRUE(Player().Playing()) << "played again from the start";
-  EXPECT_LT(Player().Position(), 20);
+  const size_t Records = Runner.Replay()->Records.size();
+  ASSERT_TRUE(Runner.Start()) << Runner.Problem();
+  ASSERT_TRUE(Until([&] { return Ends == 2; }, 120)) << Status();
   EXPECT_EQ(Runner.Report(), First) << "the rules have no chance in them";
+  EXPECT_EQ(Runner.Replay()->Records.size(), Records);
   ASSERT_TRUE(Runner.SaveAs(Folder / "kept.jsonl")) << Runner.Problem();
-  EXPECT_EQ(ReadReplayFile(Folder / "kept.jsonl").Records.size(), Runner.Replay().Records.size());
+  EXPECT_EQ(ReadReplayFile(Folder / "kept.jsonl").Records.size(), Records);
+  unsetenv("ARENA_GATE");
   std::filesystem::remove_all(Folder);
 }
 
