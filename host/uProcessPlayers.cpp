@@ -2,6 +2,9 @@
 
 #include "protocol/uProtocolSeat.h"
 
+#include <functional>
+#include <memory>
+
 namespace {
 
 // Seats what launching the next team's player found; answers false when the loading must stop.
@@ -25,15 +28,25 @@ bool Seat(TSeating& Seating, TAnyLaunch Launch, const std::filesystem::path& Lib
   return true;
 }
 
-// Launches a library, or a protocol player named "cmd:PROGRAM ARGS...", as the next team.
-bool Seat(TSeating& Seating, const TProcessOptions& Options, const std::filesystem::path& Player,
-          bool Named, const TLoaderHooks& Hooks) {
-  const int32_t Team = int32_t(Seating.Seats.size()) + 1;
-  if (IsCommandPlayer(Player.string()))
-    return Seat(Seating, LaunchProtocolPlayer(Options, Player.string(), Team), Player,
-                Player.string(), Named, Hooks);
-  return Seat(Seating, LaunchPlayer(Options, Player, Team), Player, Player.filename().string(),
-              Named, Hooks);
+// A player started as the next team, to be seated once its library or program has loaded.
+using TPendingSeat = std::function<bool(TSeating&)>;
+
+// Starts a library, or a protocol player named "cmd:PROGRAM ARGS...", as team Team.
+TPendingSeat Start(const TProcessOptions& Options, const std::filesystem::path& Player,
+                   int32_t Team, bool Named, const TLoaderHooks& Hooks) {
+  if (IsCommandPlayer(Player.string())) {
+    auto Started = std::make_shared<TStartedProtocolPlayer>(
+        StartProtocolPlayer(Options, Player.string(), Team));
+    return [=, &Hooks](TSeating& Seating) {
+      return Seat(Seating, FinishProtocolLaunch(std::move(*Started)), Player, Player.string(),
+                  Named, Hooks);
+    };
+  }
+  auto Started = std::make_shared<TStartedPlayer>(StartPlayer(Options, Player, Team));
+  return [=, &Hooks](TSeating& Seating) {
+    return Seat(Seating, FinishLaunch(std::move(*Started)), Player, Player.filename().string(),
+                Named, Hooks);
+  };
 }
 
 }  // namespace
@@ -43,14 +56,20 @@ TSeating LoadProcessSeats(const TProcessOptions& Options, const std::filesystem:
                           const TLoaderHooks& Hooks) {
   TSeating Seating;
   if (Files.empty()) {
+    // A library of the folder that cannot serve is passed over, so the next one's team is known
+    // only once this one has loaded.
     for (const std::string& Name : LibraryNames(Folder))
-      if (!Seat(Seating, Options, Folder / Name, false, Hooks)) break;
-  } else {
-    for (const std::filesystem::path& File : Files)
-      if (!Seat(Seating, Options,
-                IsCommandPlayer(File.string()) ? File : std::filesystem::absolute(File), true,
-                Hooks))
+      if (!Start(Options, Folder / Name, int32_t(Seating.Seats.size()) + 1, false, Hooks)(Seating))
         break;
+    return Seating;
   }
+  // Named players all serve or are refused: each one's team is known, so they all start at once.
+  std::vector<TPendingSeat> Pending;
+  for (const std::filesystem::path& File : Files)
+    Pending.push_back(Start(Options,
+                            IsCommandPlayer(File.string()) ? File : std::filesystem::absolute(File),
+                            int32_t(Pending.size()) + 1, true, Hooks));
+  for (const TPendingSeat& Each : Pending)
+    if (!Each(Seating)) break;
   return Seating;
 }

@@ -144,8 +144,14 @@ limit, the match ends at once: its team forfeits ("outcome": "forfeit", rounds b
 rounds started) and the other team wins. "fault" tells what happened: the team, the library's
 file name, the entry point ("load", "Initialize", "PlaceUnits", "Proceed2" or "Finalize"), the
 round (0 before the first) and the reason in words, e.g. "killed by signal SIGSEGV", "exited
-with status 7", "threw std::runtime_error: ...", "took longer than 1000 ms", "used more than
-1024 MiB". A fault in "Finalize" leaves the result as it was and is reported beside it.
+with status 7", "threw std::runtime_error: ...", "used more than 1000 ms of processor time in
+Proceed2", "did not answer for 10000 ms", "used more than 1024 MiB". A fault in "Finalize"
+leaves the result as it was and is reported beside it.
+
+The budgets count the processor time of the player's own process (all its threads): not the
+arena's time answering its calls, not time spent waiting for a processor, so a busy machine
+does not change a verdict. A player that sleeps or blocks is stopped by a wall-clock ceiling of
+ten times the budget, at least 10 s ("did not answer for 10000 ms").
 
   --team1 S,T,A  team 1's soldiers, tanks and artillery (default 4,1,2); each count is an
                  integer with an optional sign and surrounding blanks, as in the settings window,
@@ -166,9 +172,9 @@ with status 7", "threw std::runtime_error: ...", "took longer than 1000 ms", "us
   --map FILE     plays on the map of FILE instead of the standard map: eight lines of eight
                  cells, '.' field, 'F' forest, 'L' lake, '#' comment lines; the bundled maps
                  are in the folder maps beside this program
-  --turn-budget MS     wall time for one "Proceed2" (default 1000)
-  --setup-budget MS    wall time for loading, "Initialize", "PlaceUnits" and "Finalize"
-                       each (default 5000)
+  --turn-budget MS     processor time for one "Proceed2" (default 1000)
+  --setup-budget MS    processor time for loading, "Initialize", "PlaceUnits" and
+                       "Finalize" each (default 5000)
   --memory-limit MIB   address space of a player's process (default 1024)
   --player-output DIR  writes each player's output to DIR/team-N.log instead
   --in-process   loads the libraries into arena-run itself, as for debugging a player under

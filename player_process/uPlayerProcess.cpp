@@ -19,6 +19,8 @@ namespace {
 // The most calls a match makes of one player: the rounds, and the four other entries.
 constexpr int64_t MostTurns = 1000;
 constexpr int64_t OtherCalls = 4;
+// How many requests a call may make between two looks at its processor time.
+constexpr uint32_t RequestsBetweenChecks = 256;
 // Descriptors below this are the child's standard streams and its channel.
 constexpr int FirstFreeDescriptor = 10;
 
@@ -117,6 +119,12 @@ TPlayerOutput OpenPlayerOutput(const TProcessOptions& Options, int32_t Team) {
   Output.Descriptor = Raised(Pipe[1]);
   Output.Reader = std::thread(PrefixLines, Pipe[0], Team);
   return Output;
+}
+
+TCallBudget BudgetFor(const TProcessOptions& Options, TEntry Entry) {
+  const std::chrono::milliseconds Budget =
+      Entry == TEntry::Proceed2 ? Options.TurnBudget : Options.SetupBudget;
+  return {Budget, Options.WallCeiling.value_or(DefaultCeiling(Budget))};
 }
 
 int64_t CpuSecondsFor(const TProcessOptions& Options) {
@@ -222,18 +230,26 @@ void TProcessSeat::Stop() {
   FWaitStatus = Status;
 }
 
-TFaultReason TProcessSeat::Await(std::chrono::milliseconds Budget) {
-  const auto Deadline = std::chrono::steady_clock::now() + Budget;
-  switch (FChannel->Wait(Deadline, [this] { return StillRunning(); })) {
+bool TProcessSeat::Watch(const TCallMeter& Meter) {
+  if (!StillRunning())
+    FStopped = EndedReason(*FWaitStatus);
+  else
+    FStopped = Meter.OverBudget();
+  return !FStopped;
+}
+
+TFaultReason TProcessSeat::Await(const TCallMeter& Meter) {
+  switch (FChannel->Wait(Meter.Deadline(), [&] { return Watch(Meter); })) {
     case TWaitResult::Ours:
       return std::nullopt;
     case TWaitResult::Late:
       Stop();
-      return OverTimeReason(Budget.count());
+      return Meter.Silent();
     case TWaitResult::Stopped:
       break;
   }
-  return EndedReason(*FWaitStatus);
+  Stop();
+  return FStopped;
 }
 
 TFaultReason TProcessSeat::Call(TEntry Entry, std::array<THandle, 3> Arguments) {
@@ -243,44 +259,37 @@ TFaultReason TProcessSeat::Call(TEntry Entry, std::array<THandle, 3> Arguments) 
   Message.Entry = Entry;
   Message.Team = FTeam;
   Message.Arguments = Arguments;
+  const TCallMeter Meter(FPid, Entry, BudgetFor(FOptions, Entry));
   FChannel->Pass();
-  const std::chrono::milliseconds Budget =
-      Entry == TEntry::Proceed2 ? FOptions.TurnBudget : FOptions.SetupBudget;
-  const auto Deadline = std::chrono::steady_clock::now() + Budget;
-  for (;;) {
-    switch (FChannel->Wait(Deadline, [this] { return StillRunning(); })) {
-      case TWaitResult::Ours:
-        break;
-      case TWaitResult::Late:
-        Stop();
-        return FFault = OverTimeReason(Budget.count());
-      case TWaitResult::Stopped:
-        return FFault = EndedReason(*FWaitStatus);
-    }
+  for (uint32_t Requests = 1;; ++Requests) {
+    if ((FFault = Await(Meter))) break;
     const TMessage Received = FChannel->Received();
-    switch (Received.Kind) {
-      case TMessageKind::Request:
-        Message.Answer = FHost.Answer(Received.Request);
-        Message.Kind = TMessageKind::Answer;
-        FChannel->Pass();
-        continue;
-      case TMessageKind::Returned:
-        FHost.EndCall();
-        return std::nullopt;
-      case TMessageKind::Threw:
-        FFault = TextOf(Received);
-        break;
-      case TMessageKind::OutOfMemory:
-        FFault = OverMemoryReason(FOptions.MemoryLimitMiB);
-        break;
-      default:
-        FFault = "broke the player protocol";
-        break;
+    if (Received.Kind == TMessageKind::Request) {
+      Message.Answer = FHost.Answer(Received.Request);
+      Message.Kind = TMessageKind::Answer;
+      // A player that keeps calling never lets the wait sleep, where the budget is looked at.
+      if (Requests % RequestsBetweenChecks == 0 && (FFault = Meter.OverBudget())) break;
+      FChannel->Pass();
+      continue;
     }
-    Stop();
-    FHost.EndCall();
-    return FFault;
+    if (Received.Kind == TMessageKind::Returned) {
+      // Looked at once more, so that whether a call is over its budget does not depend on
+      // when it was last looked at.
+      if ((FFault = Meter.OverBudget())) break;
+      FHost.EndCall();
+      return std::nullopt;
+    }
+    if (Received.Kind == TMessageKind::Threw)
+      FFault = TextOf(Received);
+    else if (Received.Kind == TMessageKind::OutOfMemory)
+      FFault = OverMemoryReason(FOptions.MemoryLimitMiB);
+    else
+      FFault = "broke the player protocol";
+    break;
   }
+  Stop();
+  FHost.EndCall();
+  return FFault;
 }
 
 TFaultReason TProcessSeat::Initialize() {
@@ -301,16 +310,27 @@ TFaultReason TProcessSeat::Finalize() {
   return Call(TEntry::Finalize, {});
 }
 
-TLaunch LaunchPlayer(const TProcessOptions& Options, const std::filesystem::path& Library,
-                     int32_t Team) {
-  TLaunch Launch;
+TStartedPlayer StartPlayer(const TProcessOptions& Options, const std::filesystem::path& Library,
+                           int32_t Team) {
+  TStartedPlayer Started;
   if (access(Options.Helper.c_str(), X_OK) != 0) {
-    Launch.Refusal = "the player program '" + Options.Helper.string() + "' cannot be run";
-    return Launch;
+    Started.Refusal = "the player program '" + Options.Helper.string() + "' cannot be run";
+    return Started;
   }
   std::unique_ptr<TProcessSeat> Seat(new TProcessSeat(Options, Library.filename().string(), Team));
-  if (!Seat->Start(Library, Launch.Refusal)) return Launch;
-  if ((Launch.Fault = Seat->Await(Options.SetupBudget))) return Launch;
+  if (!Seat->Start(Library, Started.Refusal)) return Started;
+  Seat->FLoading.emplace(Seat->FPid, TEntry::Load, BudgetFor(Options, TEntry::Load));
+  Started.Seat = std::move(Seat);
+  return Started;
+}
+
+TLaunch FinishLaunch(TStartedPlayer Started) {
+  TLaunch Launch;
+  Launch.Refusal = std::move(Started.Refusal);
+  std::unique_ptr<TProcessSeat> Seat = std::move(Started.Seat);
+  if (!Seat) return Launch;
+  const TCallMeter& Meter = *Seat->FLoading;
+  if ((Launch.Fault = Seat->Await(Meter)) || (Launch.Fault = Meter.OverBudget())) return Launch;
   const TMessage Loaded = Seat->FChannel->Received();
   if (Loaded.Kind == TMessageKind::Threw) {
     Launch.Fault = TextOf(Loaded);
@@ -332,4 +352,9 @@ TLaunch LaunchPlayer(const TProcessOptions& Options, const std::filesystem::path
   Seat->FExports = Loaded.Exports;
   Launch.Seat = std::move(Seat);
   return Launch;
+}
+
+TLaunch LaunchPlayer(const TProcessOptions& Options, const std::filesystem::path& Library,
+                     int32_t Team) {
+  return FinishLaunch(StartPlayer(Options, Library, Team));
 }

@@ -13,14 +13,19 @@
 #include <string>
 #include <thread>
 
+#include "player_process/uCallMeter.h"
 #include "player_process/uChannel.h"
 #include "player_process/uPlayerHost.h"
 #include "player_process/uPlayerSeat.h"
 
 struct TProcessOptions {
-  std::filesystem::path Helper;                 // the arena-player program
-  std::chrono::milliseconds TurnBudget{1000};   // wall time for one "Proceed2"
-  std::chrono::milliseconds SetupBudget{5000};  // loading, "Initialize", "PlaceUnits", "Finalize"
+  std::filesystem::path Helper;  // the arena-player program
+  // Processor time of the player's process for one "Proceed2", and for each of loading,
+  // "Initialize", "PlaceUnits" and "Finalize".
+  std::chrono::milliseconds TurnBudget{1000};
+  std::chrono::milliseconds SetupBudget{5000};
+  // The wall-clock ceiling of every call; none: ten times its budget, at least 10 s.
+  std::optional<std::chrono::milliseconds> WallCeiling;
   int64_t MemoryLimitMiB = 1024;
   // A file per team there (team-1.log, ...); none: lines on standard error, prefixed by team.
   std::optional<std::filesystem::path> OutputFolder;
@@ -39,6 +44,9 @@ struct TPlayerOutput {
 };
 TPlayerOutput OpenPlayerOutput(const TProcessOptions& Options, int32_t Team);
 
+// What one call of Entry may use.
+TCallBudget BudgetFor(const TProcessOptions& Options, TEntry Entry);
+
 // The CPU time a player's process may use in a whole match: every budget, spent to the end.
 int64_t CpuSecondsFor(const TProcessOptions& Options);
 
@@ -55,6 +63,19 @@ struct TLaunch {
   bool Outdated = false;               // its "GetReleaseVersion" is missing or not ours
 };
 
+// A player's process started, its library loading while the host goes on.
+struct TStartedPlayer {
+  std::unique_ptr<TProcessSeat> Seat;  // null when the process could not be started
+  std::string Refusal;                 // then why, when it could say
+};
+
+// Starting and loading are apart, so that both players of a match load at once.
+TStartedPlayer StartPlayer(const TProcessOptions& Options, const std::filesystem::path& Library,
+                           int32_t Team);
+// Waits until the started player's library has loaded, within the setup budget counted from the
+// start of its process.
+TLaunch FinishLaunch(TStartedPlayer Started);
+// Both in one.
 TLaunch LaunchPlayer(const TProcessOptions& Options, const std::filesystem::path& Library,
                      int32_t Team);
 
@@ -78,14 +99,18 @@ class TProcessSeat final : public TPlayerSeat {
   TPlayerHost& Host() { return FHost; }
 
  private:
-  friend TLaunch LaunchPlayer(const TProcessOptions&, const std::filesystem::path&, int32_t);
+  friend TStartedPlayer StartPlayer(const TProcessOptions&, const std::filesystem::path&, int32_t);
+  friend TLaunch FinishLaunch(TStartedPlayer);
   TProcessSeat(const TProcessOptions& Options, std::string FileName, int32_t Team);
 
   bool Start(const std::filesystem::path& Library, std::string& Problem);
-  // Waits for the next message within Budget; a fault reason when none came.
-  TFaultReason Await(std::chrono::milliseconds Budget);
+  // Waits for the next message within the call's budget; a fault reason when none came.
+  TFaultReason Await(const TCallMeter& Meter);
   TFaultReason Call(TEntry Entry, std::array<THandle, 3> Arguments);
   bool StillRunning();
+  // While asleep in a wait: false, with the reason in FStopped, once the process has ended or
+  // the call has used more than its budget.
+  bool Watch(const TCallMeter& Meter);
   void Stop();
 
   TProcessOptions FOptions;
@@ -96,7 +121,9 @@ class TProcessSeat final : public TPlayerSeat {
   TChannelBlock* FBlock = nullptr;
   std::optional<TChannel> FChannel;
   pid_t FPid = -1;
-  std::optional<int> FWaitStatus;  // once the process has been reaped
-  TFaultReason FFault;             // once it has faulted, every later call answers the same
+  std::optional<int> FWaitStatus;      // once the process has been reaped
+  TFaultReason FFault;                 // once it has faulted, every later call answers the same
+  TFaultReason FStopped;               // why the last wait was stopped
+  std::optional<TCallMeter> FLoading;  // loading's budget, from the start of the process
   std::thread FOutputReader;
 };

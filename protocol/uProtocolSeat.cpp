@@ -17,6 +17,9 @@ constexpr auto EndGrace = 500ms;
 // How long a program whose output closed may take to end, so that its status can be reported.
 constexpr auto ExitGrace = 1000ms;
 
+// How often a call that waits for a line looks at the player's processor time.
+constexpr auto LookEvery = 2ms;
+
 // The program that starts a protocol player's program in the sandbox, beside arena-player.
 std::filesystem::path ProgramSandbox(const TProcessOptions& Options) {
   return Options.Helper.parent_path() / "arena-program";
@@ -28,23 +31,23 @@ std::string Where(TEntry Entry, int32_t Round) {
 
 }  // namespace
 
-TProtocolLaunch LaunchProtocolPlayer(const TProcessOptions& Options, const std::string& Text,
-                                     int32_t Team) {
-  TProtocolLaunch Launch;
+TStartedProtocolPlayer StartProtocolPlayer(const TProcessOptions& Options, const std::string& Text,
+                                           int32_t Team) {
+  TStartedProtocolPlayer Started;
   const std::optional<std::vector<std::string>> Command = CommandPlayer(Text);
   if (!Command) {
-    Launch.Refusal = "no program named after \"cmd:\"";
-    return Launch;
+    Started.Refusal = "no program named after \"cmd:\"";
+    return Started;
   }
   if (!FindProgram(Command->front())) {
-    Launch.Refusal = "no such program: '" + Command->front() + "'";
-    return Launch;
+    Started.Refusal = "no such program: '" + Command->front() + "'";
+    return Started;
   }
   std::unique_ptr<TProtocolSeat> Seat(new TProtocolSeat(Options, Text, Team));
   TPlayerOutput Output = OpenPlayerOutput(Options, Team);
   if (!Output.Problem.empty()) {
-    Launch.Refusal = Output.Problem;
-    return Launch;
+    Started.Refusal = Output.Problem;
+    return Started;
   }
   TLineProcess::TOptions Process;
   Process.Arguments = {ProgramSandbox(Options).string(),       "--memory-limit",
@@ -52,24 +55,30 @@ TProtocolLaunch LaunchProtocolPlayer(const TProcessOptions& Options, const std::
                        std::to_string(CpuSecondsFor(Options)), "--"};
   Process.Arguments.insert(Process.Arguments.end(), Command->begin(), Command->end());
   Process.ErrorOutput = Output.Descriptor;
-  auto Started = TLineProcess::Start(Process);
+  auto Running = TLineProcess::Start(Process);
   close(Output.Descriptor);
   Seat->FOutputReader = std::move(Output.Reader);
-  if (auto* Failure = std::get_if<std::string>(&Started)) {
-    Launch.Refusal = *Failure;
-    return Launch;
+  if (auto* Failure = std::get_if<std::string>(&Running)) {
+    Started.Refusal = *Failure;
+    return Started;
   }
-  Seat->FProcess = std::get<std::unique_ptr<TLineProcess>>(std::move(Started));
-
+  Seat->FProcess = std::get<std::unique_ptr<TLineProcess>>(std::move(Running));
+  Seat->FLoading.emplace(Seat->FProcess->Pid(), TEntry::Load, BudgetFor(Options, TEntry::Load));
   TUnitManager& Manager = *MatchUnitManager();
   if (!Seat->FProcess->WriteLine(
-          Seat->FSession.Hello(Team, Manager.GetTeamUnitsList(Team), *Manager.WarField()))) {
-    Launch.Fault = Seat->Ended("the hello");
-    return Launch;
-  }
+          Seat->FSession.Hello(Team, Manager.GetTeamUnitsList(Team), *Manager.WarField())))
+    Started.Fault = Seat->Ended("the hello");
+  Started.Seat = std::move(Seat);
+  return Started;
+}
+
+TProtocolLaunch FinishProtocolLaunch(TStartedProtocolPlayer Started) {
+  TProtocolLaunch Launch;
+  Launch.Refusal = std::move(Started.Refusal);
+  if ((Launch.Fault = std::move(Started.Fault)) || !Started.Seat) return Launch;
+  std::unique_ptr<TProtocolSeat> Seat = std::move(Started.Seat);
   std::string Line;
-  const auto Deadline = TLineProcess::TClock::now() + Options.SetupBudget;
-  if (TFaultReason Fault = Seat->Read(Line, 1, "the hello", Deadline, Options.SetupBudget)) {
+  if (TFaultReason Fault = Seat->Read(Line, 1, "the hello", *Seat->FLoading)) {
     Launch.Fault = std::move(Fault);
     return Launch;
   }
@@ -78,10 +87,19 @@ TProtocolLaunch LaunchProtocolPlayer(const TProcessOptions& Options, const std::
     Launch.Fault = Seat->Fail("line 1 of the hello " + Broken->Problem);
     return Launch;
   }
+  if ((Launch.Fault = Seat->FLoading->OverBudget())) {
+    Seat->Fail(*Launch.Fault);
+    return Launch;
+  }
   Launch.Outdated = std::get<int32_t>(Answer) != ReleaseVersion;
   Seat->FLastDone = "the hello";
   Launch.Seat = std::move(Seat);
   return Launch;
+}
+
+TProtocolLaunch LaunchProtocolPlayer(const TProcessOptions& Options, const std::string& Text,
+                                     int32_t Team) {
+  return FinishProtocolLaunch(StartProtocolPlayer(Options, Text, Team));
 }
 
 TProtocolSeat::TProtocolSeat(const TProcessOptions& Options, std::string Name, int32_t Team)
@@ -95,24 +113,23 @@ TProtocolSeat::~TProtocolSeat() {
 }
 
 TFaultReason TProtocolSeat::Initialize() {
-  return Serve(FSession.Initialize(), "Initialize", FOptions.SetupBudget);
+  return Serve(FSession.Initialize(), TEntry::Initialize, "Initialize");
 }
 
 TFaultReason TProtocolSeat::Place(int32_t Team, const IWarUnitList* YourUnits,
                                   IWarField* WarField) {
-  return Serve(FSession.PlaceUnits(Team, *YourUnits, *WarField), "PlaceUnits",
-               FOptions.SetupBudget);
+  return Serve(FSession.PlaceUnits(Team, *YourUnits, *WarField), TEntry::PlaceUnits, "PlaceUnits");
 }
 
 TFaultReason TProtocolSeat::Proceed(const IWarUnitList* YourUnits, const IEnemyUnitList* EnemyUnits,
                                     IWarField* WarField) {
   ++FRound;
-  return Serve(FSession.Proceed(FRound, *YourUnits, *EnemyUnits, *WarField),
-               Where(TEntry::Proceed2, FRound), FOptions.TurnBudget);
+  return Serve(FSession.Proceed(FRound, *YourUnits, *EnemyUnits, *WarField), TEntry::Proceed2,
+               Where(TEntry::Proceed2, FRound));
 }
 
 TFaultReason TProtocolSeat::Finalize() {
-  TFaultReason Fault = Serve(FSession.Finalize(), "Finalize", FOptions.SetupBudget);
+  TFaultReason Fault = Serve(FSession.Finalize(), TEntry::Finalize, "Finalize");
   if (!Fault) {
     FProcess->CloseInput();
     if (!FProcess->Ended(EndGrace)) FProcess->Kill();
@@ -120,18 +137,22 @@ TFaultReason TProtocolSeat::Finalize() {
   return Fault;
 }
 
-TFaultReason TProtocolSeat::Serve(const std::string& Line, const std::string& Where,
-                                  std::chrono::milliseconds Budget) {
+TFaultReason TProtocolSeat::Serve(const std::string& Line, TEntry Entry, const std::string& Where) {
   if (FFault) return FFault;
-  const auto Deadline = TLineProcess::TClock::now() + Budget;
+  const TCallMeter Meter(FProcess->Pid(), Entry, BudgetFor(FOptions, Entry));
   std::string Text;
   if (FProcess->HasOutput())
     return Fail("wrote a line after " + FLastDone + " was done: " + FProcess->Unread());
   TFaultReason Fault = FProcess->WriteLine(Line) ? TFaultReason() : Ended(Where);
   for (int32_t Number = 1; !Fault; ++Number) {
-    if ((Fault = Read(Text, Number, Where, Deadline, Budget))) break;
+    if ((Fault = Read(Text, Number, Where, Meter))) break;
     const TProtocolReply Reply = FSession.Take(Text);
-    if (std::holds_alternative<TProtocolDone>(Reply)) break;
+    // Looked at once more at the end, so that whether a call is over its budget does not depend
+    // on when it was last looked at.
+    if (std::holds_alternative<TProtocolDone>(Reply)) {
+      if (TFaultReason Over = Meter.OverBudget()) Fault = Fail(std::move(*Over));
+      break;
+    }
     if (const auto* Broken = std::get_if<TProtocolBreak>(&Reply))
       Fault = Fail("line " + std::to_string(Number) + " of " + Where + " " + Broken->Problem);
     else if (!FProcess->WriteLine(std::get<TProtocolAnswer>(Reply).Line))
@@ -143,20 +164,23 @@ TFaultReason TProtocolSeat::Serve(const std::string& Line, const std::string& Wh
 }
 
 TFaultReason TProtocolSeat::Read(std::string& Line, int32_t Number, const std::string& Where,
-                                 TLineProcess::TClock::time_point Deadline,
-                                 std::chrono::milliseconds Budget) {
-  switch (FProcess->ReadLine(Line, Deadline)) {
-    case TLineProcess::TRead::Line:
-      return {};
-    case TLineProcess::TRead::Late:
-      return Fail(OverTimeReason(Budget.count()));
-    case TLineProcess::TRead::TooLong:
-      return Fail("line " + std::to_string(Number) + " of " + Where + " is longer than " +
-                  std::to_string(TLineProcess::MaxLine >> 20) + " MiB");
-    case TLineProcess::TRead::Closed:
-      break;
+                                 const TCallMeter& Meter) {
+  for (;;) {
+    const auto Now = TLineProcess::TClock::now();
+    if (Now >= Meter.Deadline()) return Fail(Meter.Silent());
+    if (TFaultReason Over = Meter.OverBudget()) return Fail(std::move(*Over));
+    switch (FProcess->ReadLine(Line, std::min(Meter.Deadline(), Now + LookEvery))) {
+      case TLineProcess::TRead::Line:
+        return {};
+      case TLineProcess::TRead::Late:
+        continue;
+      case TLineProcess::TRead::TooLong:
+        return Fail("line " + std::to_string(Number) + " of " + Where + " is longer than " +
+                    std::to_string(TLineProcess::MaxLine >> 20) + " MiB");
+      case TLineProcess::TRead::Closed:
+        return Ended(Where);
+    }
   }
-  return Ended(Where);
 }
 
 // The program no longer reads or writes: its exit is the reason when it has ended.

@@ -25,8 +25,21 @@ struct TProtocolLaunch {
   bool Outdated = false;
 };
 
+// A protocol player started and greeted, its answer to the hello not read yet.
+struct TStartedProtocolPlayer {
+  std::unique_ptr<TProtocolSeat> Seat;
+  std::string Refusal;
+  TFaultReason Fault;
+};
+
 // Starts the player named Text ("cmd:PROGRAM ARGS...") for Team and says hello with Team's army
-// and the field, as the match's unit manager holds them.
+// and the field, as the match's unit manager holds them; the program starts up while the host
+// goes on, so that both players of a match start at once.
+TStartedProtocolPlayer StartProtocolPlayer(const TProcessOptions& Options, const std::string& Text,
+                                           int32_t Team);
+// Reads the started player's answer to the hello, within the setup budget counted from its start.
+TProtocolLaunch FinishProtocolLaunch(TStartedProtocolPlayer Started);
+// Both in one.
 TProtocolLaunch LaunchProtocolPlayer(const TProcessOptions& Options, const std::string& Text,
                                      int32_t Team);
 
@@ -51,16 +64,17 @@ class TProtocolSeat final : public TPlayerSeat {
   TPlayerHost& Host() { return FHost; }
 
  private:
-  friend TProtocolLaunch LaunchProtocolPlayer(const TProcessOptions&, const std::string&, int32_t);
+  friend TStartedProtocolPlayer StartProtocolPlayer(const TProcessOptions&, const std::string&,
+                                                    int32_t);
+  friend TProtocolLaunch FinishProtocolLaunch(TStartedProtocolPlayer);
   TProtocolSeat(const TProcessOptions& Options, std::string Name, int32_t Team);
 
   // Sends Line, then answers the player's requests until it says "done"; Where names the entry
   // in reasons ("turn 12", "PlaceUnits").
-  TFaultReason Serve(const std::string& Line, const std::string& Where,
-                     std::chrono::milliseconds Budget);
-  // Reads one line within the deadline; a fault reason when none came.
+  TFaultReason Serve(const std::string& Line, TEntry Entry, const std::string& Where);
+  // Reads one line within the call's budget; a fault reason when none came.
   TFaultReason Read(std::string& Line, int32_t Number, const std::string& Where,
-                    TLineProcess::TClock::time_point Deadline, std::chrono::milliseconds Budget);
+                    const TCallMeter& Meter);
   TFaultReason Fail(std::string Reason);
   TFaultReason Ended(const std::string& Where);
 
@@ -73,5 +87,6 @@ class TProtocolSeat final : public TPlayerSeat {
   int32_t FRound = 0;
   std::string FLastDone;  // the entry whose "done" came last, for a line written after it
   TFaultReason FFault;    // once it has faulted, every later call answers the same
+  std::optional<TCallMeter> FLoading;  // the hello's budget, from the start of the process
   std::thread FOutputReader;
 };

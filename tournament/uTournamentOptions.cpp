@@ -155,7 +155,8 @@ in one argument; such a player is known by its command and the bytes of the file
                       the default
   -j N                matches at once (default: one a core)
   --replays DIR       keeps the replay of every match in DIR, its path in the database
-  --turn-budget MS    handed on to arena-run: a player's wall time for one turn
+  --turn-budget MS    handed on to arena-run: a player's processor time for one turn (a
+                      wall ceiling of ten times that, at least 10 s, stops one that sleeps)
   --setup-budget MS   handed on to arena-run: for loading, Initialize, PlaceUnits, Finalize
   --memory-limit MIB  handed on to arena-run: the address space of a player's process
   --quiet             no progress; without it standard error shows one live line on a

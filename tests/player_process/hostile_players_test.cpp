@@ -40,8 +40,9 @@ const THostileCase HostileCases[] = {
     {"hp_throw", 2, "Proceed2", 1, "threw std::runtime_error: hostile"},
     {"hp_throw_finalize", 1, "Finalize", 1, "threw std::runtime_error: hostile", false},
     {"hp_stack", 1, "Proceed2", 1, "killed by signal SIGSEGV"},
-    {"hp_loop", 2, "Proceed2", 1, "took longer than 300 ms"},
-    {"hp_sleep", 1, "PlaceUnits", 0, "took longer than 500 ms"},
+    {"hp_loop", 2, "Proceed2", 1, "used more than 300 ms of processor time in Proceed2"},
+    // It sleeps for ever: no processor time, stopped by the wall ceiling of at least 10 s.
+    {"hp_sleep", 1, "PlaceUnits", 0, "did not answer for 10000 ms"},
     {"hp_alloc", 2, "Proceed2", 1, "used more than 1024 MiB", true, false},
     {"hp_forge", 1, "Proceed2", 1, "exited with status 0"},
     {"hp_socket", 2, "Initialize", 0, "threw std::runtime_error: socket: Operation not permitted"},
@@ -113,6 +114,31 @@ TEST(HostilePlayers, TheHostSurvivesAndTheFaultyTeamForfeits) {
       EXPECT_EQ(Report["winner"], 1);
       EXPECT_EQ(Report["caption"], "1 ходов");
     }
+  }
+}
+
+// Under the default budgets: the turn budget counts processor time, so burning more of it than
+// the budget forfeits, while sleeping longer than the budget once, using none, does not.
+TEST(HostilePlayers, TheTurnBudgetCountsProcessorTimeNotSleep) {
+  struct TBudgetCase {
+    const char* Player;
+    const char* Outcome;
+    const char* Reason;  // null: no fault
+  };
+  const TBudgetCase Cases[] = {
+      {"hp_burn", "forfeit", "used more than 1000 ms of processor time in Proceed2"},
+      {"hp_nap", "round_limit", nullptr},
+  };
+  for (const TBudgetCase& Case : Cases) {
+    SCOPED_TRACE(Case.Player);
+    const TArenaRun Run = RunArena({HostilePlayer(Case.Player), SamplePlayer("idle")});
+    ASSERT_EQ(Run.Status, 0) << Run.Err;
+    const auto Report = nlohmann::json::parse(Run.Out);
+    EXPECT_EQ(Report["outcome"], Case.Outcome) << Run.Out;
+    if (Case.Reason)
+      EXPECT_EQ(Report["fault"]["reason"], Case.Reason) << Run.Out;
+    else
+      EXPECT_FALSE(Report.contains("fault")) << Run.Out;
   }
 }
 

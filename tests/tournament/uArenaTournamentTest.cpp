@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <map>
 #include <random>
@@ -95,6 +96,53 @@ TEST(ArenaTournament, SamplesAndAFaultyPlayerEndAsTheyMust) {
   EXPECT_EQ(StoredMatches(Db), Before) << "nothing stored twice";
 }
 
+// Keeps every core of the machine busy for as long as it lives.
+class THog {
+ public:
+  THog() {
+    for (unsigned I = 0; I < std::max(1u, std::thread::hardware_concurrency()); ++I)
+      FThreads.emplace_back([this] {
+        for (uint64_t Spin = 0; !FStop.load(std::memory_order_relaxed); ++Spin)
+          FSink.store(Spin, std::memory_order_relaxed);
+      });
+  }
+  ~THog() {
+    FStop = true;
+    for (std::thread& Thread : FThreads)
+      Thread.join();
+  }
+
+ private:
+  std::atomic<bool> FStop = false;
+  std::atomic<uint64_t> FSink = 0;
+  std::vector<std::thread> FThreads;
+};
+
+// The budgets count the players' own processor time, so a machine whose every core is busy with
+// other work gives the verdicts of a quiet one, even with a budget as small as 20 ms.
+TEST(ArenaTournament, ABusyMachineGivesTheStandingsOfAQuietOne) {
+  TScratch Scratch;
+  WriteSmallArmies(Scratch / "armies.txt");
+  const auto Play = [&](const std::string& Db) {
+    const TChildResult Run =
+        Tournament(With({"--db", Scratch / Db, "--armies", Scratch / "armies.txt", "--quiet",
+                         "--json", "-j", "4", "--turn-budget", "20"},
+                        Samples()));
+    EXPECT_EQ(Run.ExitStatus, 0) << Run.Err;
+    return StandingsText(Scratch / Db);
+  };
+  const std::string Quiet = Play("quiet.sqlite");
+  std::string Busy;
+  {
+    const THog Hog;
+    Busy = Play("busy.sqlite");
+  }
+  EXPECT_EQ(Busy, Quiet);
+  for (const TStoredMatch& Match :
+       TTournamentDb(Scratch / "busy.sqlite", TTournamentDb::TMode::Read).Matches())
+    EXPECT_EQ(Match.Record.Fault, "") << MatchKey(Match.Record);
+}
+
 // A player that never ends its turn forfeits within the turn budget the tournament hands on.
 TEST(ArenaTournament, HandsItsLimitsOnToEveryMatch) {
   TScratch Scratch;
@@ -105,7 +153,8 @@ TEST(ArenaTournament, HandsItsLimitsOnToEveryMatch) {
   EXPECT_EQ(PlayerNamed(json::parse(Run.Out), "hp_loop").at("faults"), 2);
   for (const TStoredMatch& Match :
        TTournamentDb(Scratch / "t.sqlite", TTournamentDb::TMode::Read).Matches())
-    EXPECT_NE(Match.Record.Fault.find("300 ms"), std::string::npos) << Match.Record.Fault;
+    EXPECT_NE(Match.Record.Fault.find("used more than 300 ms of processor time"), std::string::npos)
+        << Match.Record.Fault;
 }
 
 TEST(ArenaTournament, TheTableShowsStandingsAndTheScoreMatrix) {
