@@ -6,10 +6,10 @@
 #include <chrono>
 #include <thread>
 
+#include "base/uExecutablePath.h"
 #include "display/uGraphicManager.h"
 #include "display/uResources.h"
 #include "display/uViewRest.h"
-#include "platform/uExecutablePath.h"
 
 TRef<IQuadDevice> EngineDevice;
 TRef<IQuadRender> EngineRenderer;

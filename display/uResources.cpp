@@ -4,8 +4,8 @@
 #include <iostream>
 #include <string>
 
+#include "base/uExecutablePath.h"
 #include "display/uGraphics.h"
-#include "platform/uExecutablePath.h"
 
 TRef<IQuadTexture> FieldTexture;
 TRef<IQuadTexture> ForestTexture;

@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "host/uCallTrace.h"
-#include "host/uLoader.h"
-#include "host/uMatchDriver.h"
-#include "host/uProcessPlayers.h"
+#include "base/uVersion.h"
 #include "host/uRunOptions.h"
 #include "host/uRunReplay.h"
 #include "host/uRunReport.h"
-#include "host/uVersion.h"
 #include "maps/uMapFile.h"
+#include "match/uCallTrace.h"
+#include "match/uLoader.h"
+#include "match/uMatchDriver.h"
+#include "match/uProcessPlayers.h"
 #include "model/uWarField.h"
 #include "rules/uUnitManager.h"
 

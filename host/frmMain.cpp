@@ -11,11 +11,11 @@
 
 #include "display/uGraphicManager.h"
 #include "display/uGraphics.h"
+#include "display/uRenderPanel.h"
 #include "host/frmSettings.h"
 #include "host/uErrorBox.h"
-#include "host/uMatchDriver.h"
-#include "host/uProcessPlayers.h"
-#include "host/uRenderPanel.h"
+#include "match/uMatchDriver.h"
+#include "match/uProcessPlayers.h"
 #include "rules/uUnitManager.h"
 
 TForm1* Form1 = nullptr;

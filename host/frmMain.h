@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QWidget>
 
-#include "host/uLoader.h"
+#include "match/uLoader.h"
 
 class TGraphicManager;
 class TWarField;

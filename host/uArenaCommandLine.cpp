@@ -6,7 +6,7 @@
 #include <iostream>
 #include <string>
 
-#include "host/uVersion.h"
+#include "base/uVersion.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "protocol/uLineProcess.h"
 
-#include "host/uArmyCount.h"
+#include "match/uArmyCount.h"
 
 #include <charconv>
 

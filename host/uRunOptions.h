@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "host/uMatchDriver.h"
 #include "maps/uMapFile.h"
+#include "match/uMatchDriver.h"
 #include "player_process/uPlayerProcess.h"
 
 // A command line that cannot be run; the message says what is wrong.

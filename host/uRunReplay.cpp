@@ -3,7 +3,7 @@
 #include <sstream>
 #include <system_error>
 
-#include "host/uStrToInt.h"
+#include "base/uStrToInt.h"
 
 void CheckLogPath(const std::filesystem::path& LogFile,
                   const std::vector<std::filesystem::path>& Players) {

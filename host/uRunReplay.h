@@ -6,9 +6,9 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
-#include "host/uLoader.h"
+#include "base/uReplacedFile.h"
 #include "host/uRunOptions.h"
-#include "platform/uReplacedFile.h"
+#include "match/uLoader.h"
 #include "replay/uReplayWriter.h"
 
 class TWarField;

@@ -3,7 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "host/uMatchDriver.h"
+#include "match/uMatchDriver.h"
 
 class TUnitManager;
 

@@ -9,9 +9,9 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
 
+#include "base/uVersion.h"
 #include "display/uGraphics.h"
 #include "display/uResources.h"
-#include "host/uVersion.h"
 #include "maps/uMapFile.h"
 #include "model/uWarField.h"
 

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "host/uHostExports.h"
+#include "match/uHostExports.h"
 #include "player_process/uFaultReasons.h"
 #include "rules/uUnitManager.h"
 

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "base/uVersion.h"
 #include "display/uGraphics.h"
-#include "host/uVersion.h"
 #include "replay/frmReplay.h"
 #include "replay/uProgressBar.h"
 #include "replay/uReplayExport.h"

@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 
 #include "display/uGraphics.h"
-#include "host/uRenderPanel.h"
+#include "display/uRenderPanel.h"
 
 namespace {
 

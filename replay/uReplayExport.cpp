@@ -4,8 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include "base/uReplacedFile.h"
 #include "display/uGraphics.h"
-#include "platform/uReplacedFile.h"
 #include "replay/uReplayPlayer.h"
 
 #define STB_IMAGE_WRITE_STATIC

@@ -6,9 +6,9 @@
 #include <map>
 #include <sstream>
 
-#include "host/uCallTrace.h"
-#include "host/uHostExports.h"
-#include "host/uLoader.h"
+#include "match/uCallTrace.h"
+#include "match/uHostExports.h"
+#include "match/uLoader.h"
 #include "model/uKindHealth.h"
 #include "model/uWarField.h"
 #include "player_process/uPlayerProcess.h"

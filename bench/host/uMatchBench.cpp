@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "host/uLoader.h"
-#include "host/uMatchDriver.h"
+#include "match/uLoader.h"
+#include "match/uMatchDriver.h"
 #include "model/uWarField.h"
 #include "rules/uUnitManager.h"
 

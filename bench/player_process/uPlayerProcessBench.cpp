@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "host/uHostExports.h"
-#include "host/uLoader.h"
-#include "host/uMatchDriver.h"
-#include "host/uProcessPlayers.h"
+#include "match/uHostExports.h"
+#include "match/uLoader.h"
+#include "match/uMatchDriver.h"
+#include "match/uProcessPlayers.h"
 #include "model/uWarField.h"
 #include "rules/uUnitManager.h"
 

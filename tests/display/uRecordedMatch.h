@@ -2,7 +2,7 @@
 // driver and loader, with no pause after placement.
 #pragma once
 
-#include "host/uMatchDriver.h"
+#include "match/uMatchDriver.h"
 #include "rules/uUnitManager.h"
 
 TMatchResult PlayRecordedMatch(TUnitManager& Manager);

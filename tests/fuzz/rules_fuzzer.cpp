@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <map>
 
-#include "host/uHostExports.h"
+#include "match/uHostExports.h"
 #include "tests/fuzz/uFuzzInput.h"
 #include "tests/model/model_test_support.h"
 #include "tests/rules/match_checker.h"

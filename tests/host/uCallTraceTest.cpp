@@ -6,7 +6,7 @@
 #include <sstream>
 #include <vector>
 
-#include "host/uCallTrace.h"
+#include "match/uCallTrace.h"
 #include "rules/uUnitManager.h"
 #include "tests/host/uTestArena.h"
 

@@ -5,7 +5,7 @@
 
 #include <fstream>
 
-#include "host/uLoader.h"
+#include "match/uLoader.h"
 #include "tests/host/uTestArena.h"
 
 namespace {

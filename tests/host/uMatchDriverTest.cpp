@@ -2,7 +2,7 @@
 // placement that fails, rows beyond the second and missing ones, and the count texts.
 #include <gtest/gtest.h>
 
-#include "host/uArmyCount.h"
+#include "match/uArmyCount.h"
 #include "rules/uUnitManager.h"
 #include "tests/host/uTestArena.h"
 

@@ -1,5 +1,5 @@
 // The conversion of the count boxes' texts.
-#include "host/uStrToInt.h"
+#include "base/uStrToInt.h"
 
 #include <gtest/gtest.h>
 

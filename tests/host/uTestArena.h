@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "host/uLoader.h"
-#include "host/uMatchDriver.h"
+#include "match/uLoader.h"
+#include "match/uMatchDriver.h"
 
 class TWarField;
 class TUnitManager;

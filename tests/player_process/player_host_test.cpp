@@ -4,7 +4,7 @@
 // Release calls) does more than a refused command or a missing item.
 #include <gtest/gtest.h>
 
-#include "host/uHostExports.h"
+#include "match/uHostExports.h"
 #include "model/uWarField.h"
 #include "player_process/uPlayerHost.h"
 #include "rules/uUnitManager.h"

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "host/uLoader.h"
-#include "host/uMatchDriver.h"
 #include "maps/uMapFile.h"
+#include "match/uLoader.h"
+#include "match/uMatchDriver.h"
 #include "model/uWarField.h"
 #include "rules/uUnitManager.h"
 

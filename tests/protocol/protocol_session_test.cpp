@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "host/uHostExports.h"
+#include "match/uHostExports.h"
 #include "model/uWarField.h"
 #include "protocol/uProtocolSession.h"
 #include "rules/uUnitManager.h"

@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "host/uStrToInt.h"
+#include "base/uStrToInt.h"
 #include "model/uWarField.h"
 #include "replay/uReplayWriter.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/uMatchDriver.h"
+#include "match/uMatchDriver.h"
 #include "rules/uUnitManager.h"
 
 struct TRecordedReplay {

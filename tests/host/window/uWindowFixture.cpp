@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/uExecutablePath.h"
+#include "base/uExecutablePath.h"
 
 void TWindowTest::SetUp() {
   Form1 = new TForm1;

@@ -9,7 +9,7 @@
 #include <iterator>
 #include <thread>
 
-#include "platform/uExecutablePath.h"
+#include "base/uExecutablePath.h"
 #include "rules/uUnitManager.h"
 #include "tests/host/window/uWindowFixture.h"
 

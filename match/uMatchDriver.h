@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/uLoader.h"
+#include "match/uLoader.h"
 #include "player_process/uPlayerSeat.h"
 
 class TUnitManager;

@@ -1,4 +1,4 @@
-#include "platform/uReplacedFile.h"
+#include "base/uReplacedFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,10 +1,10 @@
-#include "host/uMatchDriver.h"
+#include "match/uMatchDriver.h"
 
 #include <algorithm>
 
-#include "host/uArmyCount.h"
-#include "host/uHostExports.h"
-#include "host/uLibrarySeat.h"
+#include "match/uArmyCount.h"
+#include "match/uHostExports.h"
+#include "match/uLibrarySeat.h"
 #include "rules/uUnitManager.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "host/uStrToInt.h"
+#include "base/uStrToInt.h"
 
 // The field's 8 by 8 cells.
 constexpr int32_t MaxArmyCount = 64;

@@ -1,4 +1,4 @@
-#include "host/uRenderPanel.h"
+#include "display/uRenderPanel.h"
 
 // The attributes are set before the panel's native window exists: changing them later leaves the
 // window id that the engine holds dead. Without WA_PaintOnScreen Qt paints black over the frames.

@@ -1,4 +1,4 @@
-#include "host/uStrToInt.h"
+#include "base/uStrToInt.h"
 
 #include <limits>
 

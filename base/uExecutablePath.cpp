@@ -1,4 +1,4 @@
-#include "platform/uExecutablePath.h"
+#include "base/uExecutablePath.h"
 
 #include <system_error>
 

@@ -3,8 +3,8 @@
 // become the fault beside a result that stands.
 #pragma once
 
-#include "host/uLoader.h"
-#include "host/uMatchDriver.h"
+#include "match/uLoader.h"
+#include "match/uMatchDriver.h"
 
 class TLibrarySeat final : public TPlayerSeat {
  public:

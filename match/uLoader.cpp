@@ -1,6 +1,6 @@
-#include "host/uLoader.h"
+#include "match/uLoader.h"
 
-#include "platform/uExecutablePath.h"
+#include "base/uExecutablePath.h"
 
 #include <dlfcn.h>
 

@@ -8,8 +8,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "host/uLoader.h"
-#include "host/uMatchDriver.h"
+#include "match/uLoader.h"
+#include "match/uMatchDriver.h"
 #include "player_process/uPlayerProcess.h"
 
 // A player file named by the user that cannot serve; the message names the file and the reason.

@@ -1,4 +1,4 @@
-#include "host/uHostExports.h"
+#include "match/uHostExports.h"
 
 #include "plugin_api/uInterface.h"
 #include "rules/uUnitManager.h"

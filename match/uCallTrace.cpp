@@ -1,4 +1,4 @@
-#include "host/uCallTrace.h"
+#include "match/uCallTrace.h"
 
 #include <string>
 

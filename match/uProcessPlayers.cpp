@@ -1,4 +1,4 @@
-#include "host/uProcessPlayers.h"
+#include "match/uProcessPlayers.h"
 
 #include "protocol/uProtocolSeat.h"
 

@@ -1,4 +1,4 @@
-#include "host/uArmyCount.h"
+#include "match/uArmyCount.h"
 
 int32_t ArmyCount(const std::string& Text) {
   const int32_t Count = StrToInt(Text);

@@ -1,4 +1,4 @@
-#include "host/uLibrarySeat.h"
+#include "match/uLibrarySeat.h"
 
 #include "player_process/uFaultReasons.h"
 
