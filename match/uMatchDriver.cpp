@@ -78,6 +78,7 @@ bool TMatch::PlayTurn(size_t Seat, bool& GameOver) {
   FUnitManager.SetTeamTurn(Team);
   const TEnemyUnitList& EnemyUnits = FUnitManager.GetVisibleUnitsList(Team);
   const TWarUnitList& YourUnits = FUnitManager.GetTeamUnitsList(Team);
+  FSeats[(Seat + 1) % FSeats.size()]->Anticipate();
   const TFaultReason Reason =
       FSeats[Seat]->Proceed(&YourUnits, &EnemyUnits, FUnitManager.WarField());
   if (!Check(Seat, TEntry::Proceed2, Reason)) return false;
@@ -121,8 +122,11 @@ TMatchResult Played(TUnitManager& UnitManager, TSeating& Seating, const TMatchHo
   const int32_t Rounds = Match.PlayRounds(GameOver);
   if (Match.Fault) return Forfeited(Rounds, std::move(Match.Fault));
   Match.Finalize();
-  return {GameOver ? TMatchOutcome::Finished : TMatchOutcome::RoundLimit, Rounds,
-          std::to_string(Rounds) + " ходов", std::move(Match.Fault), {}};
+  return {GameOver ? TMatchOutcome::Finished : TMatchOutcome::RoundLimit,
+          Rounds,
+          std::to_string(Rounds) + " ходов",
+          std::move(Match.Fault),
+          {}};
 }
 
 }  // namespace

@@ -19,6 +19,9 @@ constexpr auto HostSpin = std::chrono::microseconds(100);
 // What it spins counts against its budget, so it is short; a host that does not answer by then
 // has lost its CPU, and the player sleeps.
 constexpr auto PlayerSpin = std::chrono::microseconds(5);
+// How long a side that was woken ahead of its message spins for it: about the other team's turn.
+// It is not yet in a call, so this costs no budget.
+constexpr auto NudgedSpin = std::chrono::microseconds(500);
 // How often a sleeping host looks whether the player's process still runs.
 constexpr auto CheckEvery = std::chrono::milliseconds(2);
 
@@ -69,6 +72,11 @@ void TChannel::Pass() {
   if (FWokeOther) FutexWake(FBlock->Owner);
 }
 
+void TChannel::Nudge() {
+  FBlock->Nudged[size_t(Other())].store(1, std::memory_order_seq_cst);
+  if (FBlock->Sleeping[size_t(Other())].load(std::memory_order_seq_cst)) FutexWake(FBlock->Owner);
+}
+
 bool TChannel::SpinFor(std::chrono::nanoseconds Span) const {
   if (Span <= std::chrono::nanoseconds::zero()) return Ours();
   const int32_t Mine = CurrentCpu();
@@ -76,7 +84,9 @@ bool TChannel::SpinFor(std::chrono::nanoseconds Span) const {
       Mine >= 0 && FBlock->Cpu[size_t(Other())].load(std::memory_order_relaxed) == Mine;
   const TClock::time_point End = TClock::now() + Span;
   for (uint32_t Spins = 0; !Ours(); ++Spins) {
-    if (Shared)
+    // Every few microseconds the CPU is offered to whatever else waits for it, so that on a
+    // machine with more work than CPUs a spinning side does not keep the other side out.
+    if (Shared || Spins % 256 == 255)
       sched_yield();
     else
       Relax();
@@ -92,16 +102,24 @@ TWaitResult TChannel::Wait(std::optional<TClock::time_point> Deadline,
   else if (!FWokeOther)
     SpinFor(PlayerSpin);
   std::atomic<uint32_t>& Sleeping = FBlock->Sleeping[size_t(FMe)];
+  // Only the host nudges: a host that heeded nudges could be kept spinning by its player.
+  std::atomic<uint32_t>& Nudged = FBlock->Nudged[size_t(FMe)];
+  const bool Heeds = FMe == TSide::Player;
   while (!Ours()) {
+    if (Heeds && Nudged.exchange(0, std::memory_order_seq_cst)) {
+      SpinFor(NudgedSpin);
+      continue;
+    }
     const TClock::time_point Now = TClock::now();
     if (Deadline && Now >= *Deadline) return TWaitResult::Late;
     if (StillRunning && !StillRunning()) return Ours() ? TWaitResult::Ours : TWaitResult::Stopped;
     std::chrono::nanoseconds Nap = StillRunning ? CheckEvery : std::chrono::seconds(1);
     if (Deadline) Nap = std::min<std::chrono::nanoseconds>(Nap, *Deadline - Now);
     Sleeping.store(1, std::memory_order_seq_cst);
-    // Looked at again after saying so, so that a Pass in between is not missed.
+    // Looked at again after saying so, so that a Pass or a Nudge in between is not missed.
     const uint32_t Seen = FBlock->Owner.load(std::memory_order_seq_cst);
-    if (Seen != uint32_t(FMe)) FutexWait(FBlock->Owner, Seen, Nap);
+    if (Seen != uint32_t(FMe) && !(Heeds && Nudged.load(std::memory_order_seq_cst)))
+      FutexWait(FBlock->Owner, Seen, Nap);
     Sleeping.store(0, std::memory_order_relaxed);
   }
   return TWaitResult::Ours;

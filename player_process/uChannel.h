@@ -13,7 +13,8 @@
 // the CPU the other side needs yields it instead of spinning. Otherwise the host spins longer than
 // a wake-up takes, so that a player that calls again soon finds it awake; the player spins only
 // briefly for an answer, and not at all when its request had to wake the host, so that its own
-// waiting costs its budget next to nothing.
+// waiting costs its budget next to nothing. The next team's player is woken while the other team
+// plays its turn, so that its own turn does not begin with a wake-up.
 #pragma once
 
 #include <array>
@@ -69,7 +70,8 @@ static_assert(std::is_trivially_copyable_v<TMessage>);
 struct TChannelBlock {
   alignas(64) std::atomic<uint32_t> Owner;
   alignas(64) std::array<std::atomic<uint32_t>, 3> Sleeping;  // by TSide
-  std::array<std::atomic<int32_t>, 3> Cpu;  // by TSide: where it last handed over; -1 unknown
+  std::array<std::atomic<int32_t>, 3> Cpu;      // by TSide: where it last handed over; -1 unknown
+  std::array<std::atomic<uint32_t>, 3> Nudged;  // by TSide: its message comes soon
   alignas(64) TMessage Message;
 };
 
@@ -92,6 +94,9 @@ class TChannel {
 
   // Hands the message to the other side.
   void Pass();
+  // Tells the other side, while this side owns the message, that it comes soon: a sleeping
+  // other side wakes and spins for it, so that the wake-up is paid before the message comes.
+  void Nudge();
   // Waits until the message is ours. Without a deadline it waits for ever. StillRunning, when
   // given, is asked every few milliseconds while asleep; false stops the wait.
   TWaitResult Wait(std::optional<std::chrono::steady_clock::time_point> Deadline = std::nullopt,

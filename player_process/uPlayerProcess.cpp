@@ -310,6 +310,10 @@ TFaultReason TProcessSeat::Finalize() {
   return Call(TEntry::Finalize, {});
 }
 
+void TProcessSeat::Anticipate() {
+  if (!FFault) FChannel->Nudge();
+}
+
 TStartedPlayer StartPlayer(const TProcessOptions& Options, const std::filesystem::path& Library,
                            int32_t Team) {
   TStartedPlayer Started;

@@ -95,6 +95,7 @@ class TProcessSeat final : public TPlayerSeat {
   TFaultReason Proceed(const IWarUnitList* YourUnits, const IEnemyUnitList* EnemyUnits,
                        IWarField* WarField) override;
   TFaultReason Finalize() override;
+  void Anticipate() override;
 
   TPlayerHost& Host() { return FHost; }
 

@@ -49,4 +49,7 @@ class TPlayerSeat {
   virtual TFaultReason Proceed(const IWarUnitList* YourUnits, const IEnemyUnitList* EnemyUnits,
                                IWarField* WarField) = 0;
   virtual TFaultReason Finalize() = 0;
+
+  // The seat's next call comes soon: the other team's turn has begun.
+  virtual void Anticipate() {}
 };

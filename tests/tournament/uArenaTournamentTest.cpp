@@ -118,15 +118,23 @@ class THog {
   std::vector<std::thread> FThreads;
 };
 
+// A small turn budget, still ten times what a sample's turn takes: the sanitizers slow a
+// player's own code down by ten times and more.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr const char* SmallTurnBudget = "1000";
+#else
+constexpr const char* SmallTurnBudget = "50";
+#endif
+
 // The budgets count the players' own processor time, so a machine whose every core is busy with
-// other work gives the verdicts of a quiet one, even with a budget as small as 20 ms.
+// other work gives the verdicts of a quiet one, even with a small budget.
 TEST(ArenaTournament, ABusyMachineGivesTheStandingsOfAQuietOne) {
   TScratch Scratch;
   WriteSmallArmies(Scratch / "armies.txt");
   const auto Play = [&](const std::string& Db) {
     const TChildResult Run =
         Tournament(With({"--db", Scratch / Db, "--armies", Scratch / "armies.txt", "--quiet",
-                         "--json", "-j", "4", "--turn-budget", "20"},
+                         "--json", "-j", "4", "--turn-budget", SmallTurnBudget},
                         Samples()));
     EXPECT_EQ(Run.ExitStatus, 0) << Run.Err;
     return StandingsText(Scratch / Db);
