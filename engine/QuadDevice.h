@@ -5,10 +5,10 @@
 #include <mutex>
 
 #include "engine/QuadEngine.h"
+#include "engine/QuadObject.h"
 #include "engine/QuadRender.h"
-#include "model/uRefCounted.h"
 
-class TQuadDevice final : public TInterfacedObject<IQuadDevice> {
+class TQuadDevice final : public TQuadObject<IQuadDevice> {
  public:
   // IQuadDevice.
   void CreateRender(IQuadRender** Obj) override;

@@ -6,7 +6,33 @@
 
 #include <cstdint>
 
-#include "plugin_api/uInterface.h"
+// The identifier of an interface, laid out as COM's.
+struct TQuadGUID {
+  uint32_t D1;
+  uint16_t D2;
+  uint16_t D3;
+  uint8_t D4[8];
+};
+
+// What QueryInterface answers for an identifier the object does not implement.
+constexpr int32_t QUAD_E_NOINTERFACE = static_cast<int32_t>(0x80004002u);
+
+// The root of every engine interface, with COM's three slots, so that the program and the
+// library agree on the layout whichever compiler built either. The library is loaded on its own
+// and shares no header with the rest of the arena.
+class IQuadInterface {
+ public:
+  // The engine's objects answer no identifier (QUAD_E_NOINTERFACE, null in *Obj): each is
+  // reached through the interface its factory hands out.
+  virtual int32_t QueryInterface(const TQuadGUID& IID, void** Obj) = 0;
+  // Takes one more reference; answers the new count.
+  virtual uint32_t AddRef() = 0;
+  // Gives one reference back, destroying the object with the last; answers the new count.
+  virtual uint32_t Release() = 0;
+
+ protected:
+  ~IQuadInterface() = default;
+};
 
 class IQuadRender;
 class IQuadTexture;
@@ -28,7 +54,7 @@ enum TqfAlign : uint8_t {
 
 // The factory of every other engine object. Each Create stores a new counted reference in *Obj,
 // which must be empty. Textures and fonts draw into the renderer that their device made last.
-class IQuadDevice : public IInterface {
+class IQuadDevice : public IQuadInterface {
  public:
   virtual void CreateRender(IQuadRender** Obj) = 0;
   virtual void CreateTexture(IQuadTexture** Obj) = 0;
@@ -40,7 +66,7 @@ class IQuadDevice : public IInterface {
 };
 
 // A frame of Width by Height pixels bound to a window.
-class IQuadRender : public IInterface {
+class IQuadRender : public IQuadInterface {
  public:
   // Binds the renderer to the X11 window Handle (0: offscreen) with a frame of Width by Height.
   // IsFullscreen and IsCreateLog are accepted and ignored.
@@ -70,7 +96,7 @@ class IQuadRender : public IInterface {
 };
 
 // A picture cut into frames.
-class IQuadTexture : public IInterface {
+class IQuadTexture : public IQuadInterface {
  public:
   // Loads a PNG, JPEG or BMP file and cuts it into frames of PatternWidth by PatternHeight pixels,
   // row by row, left to right, top to bottom, numbered from 0; 0 and 0 make the whole image one
@@ -91,7 +117,7 @@ class IQuadTexture : public IInterface {
 };
 
 // A bitmap font: an atlas picture and its metrics file.
-class IQuadFont : public IInterface {
+class IQuadFont : public IQuadInterface {
  public:
   virtual void LoadFromFile(const char* TextureFilename, const char* MetricsFilename) = 0;
   // Draws the zero-terminated UTF-16 Text anchored at (X, Y) as Align says, the glyphs' top at
@@ -110,7 +136,7 @@ class IQuadFont : public IInterface {
 using TTimerProcedure = void (*)(double* DeltaTime, uint32_t Id);
 
 // A clock on a thread of its own.
-class IQuadTimer : public IInterface {
+class IQuadTimer : public IQuadInterface {
  public:
   virtual void SetCallBack(TTimerProcedure Proc) = 0;
   // The interval between ticks, in milliseconds.

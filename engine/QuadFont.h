@@ -21,7 +21,7 @@
 #include "engine/QuadDevice.h"
 #include "engine/QuadEngine.h"
 #include "engine/QuadImage.h"
-#include "model/uRefCounted.h"
+#include "engine/QuadObject.h"
 
 // One glyph of the metrics file.
 struct TGlyph {
@@ -43,7 +43,7 @@ struct TFontMetrics {
 // declares, is skipped; so is any other line it does not know.
 bool ParseFontMetrics(std::string_view Text, TFontMetrics& Metrics);
 
-class TQuadFont final : public TInterfacedObject<IQuadFont> {
+class TQuadFont final : public TQuadObject<IQuadFont> {
  public:
   explicit TQuadFont(TRef<TQuadDevice> Device);
 

@@ -13,13 +13,13 @@
 
 #include "engine/QuadEngine.h"
 #include "engine/QuadImage.h"
+#include "engine/QuadObject.h"
 #include "engine/QuadPainter.h"
 #include "engine/QuadRetainedFrame.h"
-#include "model/uRefCounted.h"
 
 class TPresenter;
 
-class TQuadRender final : public TInterfacedObject<IQuadRender> {
+class TQuadRender final : public TQuadObject<IQuadRender> {
  public:
   TQuadRender();
 

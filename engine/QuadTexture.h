@@ -9,9 +9,9 @@
 #include "engine/QuadDevice.h"
 #include "engine/QuadEngine.h"
 #include "engine/QuadImage.h"
-#include "model/uRefCounted.h"
+#include "engine/QuadObject.h"
 
-class TQuadTexture final : public TInterfacedObject<IQuadTexture> {
+class TQuadTexture final : public TQuadObject<IQuadTexture> {
  public:
   explicit TQuadTexture(TRef<TQuadDevice> Device);
 

@@ -5,9 +5,9 @@
 #include <thread>
 
 #include "engine/QuadEngine.h"
-#include "model/uRefCounted.h"
+#include "engine/QuadObject.h"
 
-class TQuadTimer final : public TInterfacedObject<IQuadTimer> {
+class TQuadTimer final : public TQuadObject<IQuadTimer> {
  public:
   TQuadTimer();
 

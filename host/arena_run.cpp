@@ -146,6 +146,12 @@ int main(int argc, char** argv) {
     std::cout << VersionLine("arena-run") << '\n';
     return ExitPlayed;
   }
+  if (Options.Players.empty()) {
+    const size_t Found = LibraryNames(PluginFolder()).size();
+    if (Found < 2)
+      return Usage("no player files given, and the folder '" + PluginFolder().string() +
+                   "' holds " + std::to_string(Found) + " \"*.dll\": a match wants two players");
+  }
   std::optional<TReplacedFile> Log;
   if (Options.LogFile) {
     try {

@@ -61,9 +61,10 @@ const char* const ArenaUsage =
     R"(Usage: arena [--help] [--version]
 
 Opens the arena window on the X display named by DISPLAY: the battle view, the start button
-GO! GO! GO! and the army sizes under Настройки. The match is played between the first two
-"*.dll" of the folder dlls beside this program, in byte order of their names. arena-run plays
-a match without a window.
+GO! GO! GO! and the army sizes under Настройки. The match is played between the "*.dll" of
+the folder dlls beside this program, in byte order of their names: the first commands team 1,
+the second team 2, and a third takes the turns of team 3, which has no army. arena-run plays a
+match without a window.
 
   --help     this text
   --version  the program's name and version

@@ -3,6 +3,7 @@
 #include "protocol/uLineProcess.h"
 
 #include "match/uArmyCount.h"
+#include "maps/uBundledMaps.h"
 
 #include <charconv>
 
@@ -30,7 +31,7 @@ void ParseArmy(const std::string& Option, const std::string& Value, TArmyCounts&
 
 TMap ReadMap(const std::string& Argument) {
   try {
-    return ReadMapFile(Argument);
+    return ReadMapFile(MapFileOf(Argument));
   } catch (const EMapError& Error) {
     throw EUsageError(Error.what());
   }
@@ -117,6 +118,10 @@ TRunOptions ParseRunOptions(const std::vector<std::string>& Arguments) {
       throw EUsageError(
           "--in-process loads libraries; a protocol player is a program of its own: '" +
           Player.string() + "'");
+  if (Options.Players.size() == 1)
+    throw EUsageError(
+        "one player file given: a match wants two, the first commanding team 1 (a "
+        "third takes the turns of team 3, which has no army)");
   if (Options.TraceFile && Options.InProcess)
     throw EUsageError(
         "--trace sees the calls that cross from a player's process: not with --in-process");
@@ -124,18 +129,21 @@ TRunOptions ParseRunOptions(const std::vector<std::string>& Arguments) {
 }
 
 const char* const RunUsage =
-    R"(Usage: arena-run [--team1 S,T,A] [--team2 S,T,A] [--log FILE] [--map FILE]
+    R"(Usage: arena-run [--team1 S,T,A] [--team2 S,T,A] [--log FILE] [--map MAP]
                 [--trace FILE] [--turn-budget MS] [--setup-budget MS] [--memory-limit MIB]
-                [--player-output DIR] [--in-process] [PLAYER.dll | "cmd:PROGRAM ARGS" ...]
+                [--player-output DIR] [--in-process] [PLAYER PLAYER [PLAYER ...]]
+A PLAYER is a library (PLAYER.dll) or a program ("cmd:PROGRAM ARGS").
 
 Plays one match of the arena without a window and without pauses, and prints one JSON object:
   {"rounds": N, "outcome": "finished" | "round_limit" | "placement_failed" | "forfeit",
    "winner": 0 | 1 | 2, "living": {"1": n, "2": n}, "records": n, "caption": "N ходов" | null,
-   "map": "NAME", "fault": {"team": t, "player": "FILE.dll", "entry": "Proceed2", "round": r,
+   "players": {"1": "FILE.dll", "2": "cmd:PROGRAM ARGS"}, "map": "NAME",
+   "fault": {"team": t, "player": "FILE.dll", "entry": "Proceed2", "round": r,
    "reason": "killed by signal SIGSEGV"}}
 winner is the only team with living units after a match that was played, else 0; records is
-the number of action-log records; caption is null when placement failed; map, the map file's
-name without its extension, is there only with --map.
+the number of action-log records; caption is null when placement failed; players names the
+player of each team (a library by its file name); map, the map's name, is there only with
+--map.
 
 Each player runs in a process of its own (arena-player), sandboxed, and its standard output and
 error go to arena-run's standard error, each line prefixed with "[team N] ". When a player's
@@ -169,9 +177,9 @@ ten times the budget, at least 10 s ("did not answer for 10000 ms").
                   "why": "the cell is a lake"}; unit for calls on units, reason and why for a
                  refused Place, Move or Shoot. Not with --in-process: calls are seen where
                  they cross from a player's process
-  --map FILE     plays on the map of FILE instead of the standard map: eight lines of eight
-                 cells, '.' field, 'F' forest, 'L' lake, '#' comment lines; the bundled maps
-                 are in the folder maps beside this program
+  --map MAP      plays on another map than the standard one: a map file (eight lines of
+                 eight cells, '.' field, 'F' forest, 'L' lake, '#' comment lines), or the name
+                 of a map bundled in the folder maps beside this program (fords, open, ...)
   --turn-budget MS     processor time for one "Proceed2" (default 1000)
   --setup-budget MS    processor time for loading, "Initialize", "PlaceUnits" and
                        "Finalize" each (default 5000)
@@ -180,10 +188,12 @@ ten times the budget, at least 10 s ("did not answer for 10000 ms").
   --in-process   loads the libraries into arena-run itself, as for debugging a player under
                  gdb: no sandbox, no budgets, and an error a player raises ends arena-run
                  (status 1), except in "Finalize"
-  PLAYER.dll     the players, the first commanding team 1; without any, every "*.dll" of the
-                 folder dlls beside this program, in byte order of their names (one that
-                 cannot serve is passed over); a named file that cannot serve (no shared
-                 library, no "Proceed2") is refused
+  PLAYER.dll     the players: two, the first commanding team 1 and the second team 2; a
+                 third, as in the window, takes the turns of team 3, which has no army.
+                 Without any, every "*.dll" of the folder dlls beside this program, in byte
+                 order of their names and in any letter case (one that cannot serve is passed
+                 over); a named file that cannot serve (no shared library, no "Proceed2") is
+                 refused
   "cmd:PROGRAM ARGS"  a player that is a program of any language, speaking the player protocol
                  (docs/player-protocol.md) on its standard input and output; the words after
                  "cmd:" are the program and its arguments (no shell); it runs sandboxed under

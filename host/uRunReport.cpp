@@ -28,6 +28,14 @@ std::map<int32_t, int32_t> LivingByTeam(const TUnitManager& UnitManager) {
   return Living;
 }
 
+// Row r of the seats plays team r + 1.
+nlohmann::ordered_json PlayersByTeam(const std::vector<std::string>& Players) {
+  nlohmann::ordered_json ByTeam = nlohmann::ordered_json::object();
+  for (size_t Row = 0; Row < Players.size(); ++Row)
+    ByTeam[std::to_string(Row + 1)] = Players[Row];
+  return ByTeam;
+}
+
 }  // namespace
 
 int32_t Winner(const TMatchResult& Result, const TUnitManager& UnitManager) {
@@ -53,6 +61,7 @@ nlohmann::ordered_json MatchSummary(const TMatchResult& Result, const TUnitManag
       {"records", UnitManager.ActionsList().Count()},
       {"caption", Result.Caption.empty() ? nlohmann::ordered_json(nullptr)
                                          : nlohmann::ordered_json(Result.Caption)},
+      {"players", PlayersByTeam(Result.Players)},
   };
   if (Result.Fault) Summary["fault"] = FaultReport(*Result.Fault);
   return Summary;

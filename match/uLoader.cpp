@@ -1,10 +1,13 @@
 #include "match/uLoader.h"
 
 #include "base/uExecutablePath.h"
+#include "player_process/uEntryPointHint.h"
 
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cctype>
+#include <string_view>
 
 std::vector<TDLLInfo> DLLList;
 
@@ -15,8 +18,15 @@ TProcedure Lookup(void* Handle, const char* Name) {
   return reinterpret_cast<TProcedure>(dlsym(Handle, Name));
 }
 
+// The folder is searched for "*.dll" as a file search on the players' first system did, in any
+// letter case: "Mine.DLL" plays too.
 bool MatchesPattern(const std::string& Name) {
-  return Name.ends_with(".dll");
+  constexpr std::string_view Extension = ".dll";
+  if (Name.size() < Extension.size()) return false;
+  const std::string_view Tail = std::string_view(Name).substr(Name.size() - Extension.size());
+  return std::equal(Tail.begin(), Tail.end(), Extension.begin(), [](char A, char B) {
+    return std::tolower(static_cast<unsigned char>(A)) == B;
+  });
 }
 
 // A missing or wrong release number is reported, and the library is still bound.
@@ -67,7 +77,7 @@ std::optional<std::string> UnservableReason(const std::filesystem::path& File) {
     const char* Error = dlerror();
     return "it cannot be loaded: " + std::string(Error ? Error : "no reason given");
   }
-  if (!Lookup<TProceedProcedure>(Handle, "Proceed2")) return "it does not export \"Proceed2\"";
+  if (!Lookup<TProceedProcedure>(Handle, "Proceed2")) return MissingEntryReason(File, "Proceed2");
   return std::nullopt;
 }
 

@@ -1,5 +1,6 @@
 #include "match/uProcessPlayers.h"
 
+#include "match/uHostExports.h"
 #include "protocol/uProtocolSeat.h"
 
 #include <functional>
@@ -36,7 +37,7 @@ TPendingSeat Start(const TProcessOptions& Options, const std::filesystem::path& 
                    int32_t Team, bool Named, const TLoaderHooks& Hooks) {
   if (IsCommandPlayer(Player.string())) {
     auto Started = std::make_shared<TStartedProtocolPlayer>(
-        StartProtocolPlayer(Options, Player.string(), Team));
+        StartProtocolPlayer(Options, Player.string(), Team, *MatchUnitManager()));
     return [=, &Hooks](TSeating& Seating) {
       return Seat(Seating, FinishProtocolLaunch(std::move(*Started)), Player, Player.string(),
                   Named, Hooks);

@@ -1,77 +1,19 @@
-// Counted references: the one implementation of AddRef and Release that every counted object of
-// ours uses, and the one smart pointer that holds them.
+// The counted objects of the game: the base's counting for the player header's interfaces, with
+// the answer of an object to QueryInterface.
 #pragma once
 
-#include <atomic>
-#include <cassert>
-#include <cstdint>
-#include <limits>
-#include <utility>
-
+#include "base/uRefCounted.h"
 #include "plugin_api/uInterface.h"
 
-// Keeps a pinned object's memory reachable for the rest of the process, so that leak checkers
-// do not report it.
-void KeepReachable(IInterface* Object);
-
-// Implements the counting part of IInterface for the interface Base. The count is atomic, because
-// references are taken and dropped on the match thread and on the display's timer thread alike.
-// A new object holds no reference: the first TRef::Retain takes it. The last Release destroys
-// the object. A counted object is neither copied nor moved.
-//
-// A pinned object's count never falls below its pin, in every build: players reach pinned
-// objects through raw AddRef and Release, and a surplus Release from one of them is refused
-// rather than allowed to destroy what the host still uses.
+// A counted object implementing the interface Base, which answers no identifier; objects that
+// answer identifiers override QueryInterface.
 template <class Base>
-class TInterfacedObject : public Base {
+class TInterfacedObject : public TCounted<Base> {
  public:
-  TInterfacedObject() = default;
-  TInterfacedObject(const TInterfacedObject&) = delete;
-  TInterfacedObject& operator=(const TInterfacedObject&) = delete;
-
-  uint32_t AddRef() override {
-    uint32_t Old = FRefCount.load(std::memory_order_relaxed);
-    do {
-      // A count at its largest stays there: wrapping to 0 would let a later Release destroy.
-      if (Old == std::numeric_limits<uint32_t>::max()) return Old;
-    } while (!FRefCount.compare_exchange_weak(Old, Old + 1, std::memory_order_relaxed));
-    return Old + 1;
-  }
-
-  uint32_t Release() override {
-    const uint32_t Floor = FPinFloor.load(std::memory_order_acquire);
-    uint32_t Old = FRefCount.load(std::memory_order_relaxed);
-    do {
-      if (Floor > 0 && Old <= Floor) return Old;
-      assert(Old > 0 && "reference count underflow");
-    } while (!FRefCount.compare_exchange_weak(Old, Old - 1, std::memory_order_acq_rel,
-                                              std::memory_order_relaxed));
-    if (Old == 1) delete this;
-    return Old - 1;
-  }
-
-  // Answers what no identifier names; objects that answer identifiers override it.
   int32_t QueryInterface(const TGUID&, void** Obj) override {
     if (Obj) *Obj = nullptr;
     return E_NOINTERFACE;
   }
-
-  uint32_t RefCount() const { return FRefCount.load(std::memory_order_relaxed); }
-
-  // Takes one reference that is never given back and raises the pin by it, so that no sequence
-  // of AddRef and Release destroys the object for the rest of the process.
-  void PinForever() {
-    AddRef();
-    FPinFloor.fetch_add(1, std::memory_order_acq_rel);
-    KeepReachable(this);
-  }
-
- protected:
-  virtual ~TInterfacedObject() = default;
-
- private:
-  std::atomic<uint32_t> FRefCount{0};
-  std::atomic<uint32_t> FPinFloor{0};
 };
 
 // The answer of an object that implements one interface with an identifier: a new reference to
@@ -87,65 +29,3 @@ int32_t QuerySingleInterface(I* Self, const TGUID& Wanted, const TGUID& IID, voi
   *Obj = Self;
   return S_OK;
 }
-
-// A counted reference. Adopt takes over a reference that the caller already owns; Retain adds a
-// new one. Copies add a reference, moves hand it over, destruction gives it back.
-template <class T>
-class TRef {
- public:
-  TRef() = default;
-  TRef(std::nullptr_t) {}
-  TRef(const TRef& Other) : FPtr(Other.FPtr) { AddRefIfAny(); }
-  TRef(TRef&& Other) noexcept : FPtr(std::exchange(Other.FPtr, nullptr)) {}
-  template <class U>
-  TRef(const TRef<U>& Other) : FPtr(Other.Get()) {
-    AddRefIfAny();
-  }
-  ~TRef() { ReleaseIfAny(); }
-
-  static TRef Adopt(T* Ptr) {
-    TRef Result;
-    Result.FPtr = Ptr;
-    return Result;
-  }
-  static TRef Retain(T* Ptr) {
-    TRef Result;
-    Result.FPtr = Ptr;
-    Result.AddRefIfAny();
-    return Result;
-  }
-
-  TRef& operator=(TRef Other) noexcept {
-    Swap(Other);
-    return *this;
-  }
-
-  void Swap(TRef& Other) noexcept { std::swap(FPtr, Other.FPtr); }
-  void Reset() { TRef().Swap(*this); }
-
-  // Gives up the reference without releasing it; the caller now owns it.
-  [[nodiscard]] T* Leak() { return std::exchange(FPtr, nullptr); }
-
-  // The address of an empty holder, for factories that fill one.
-  T** Receive() {
-    Reset();
-    return &FPtr;
-  }
-
-  T* Get() const { return FPtr; }
-  T* operator->() const { return FPtr; }
-  T& operator*() const { return *FPtr; }
-  explicit operator bool() const { return FPtr != nullptr; }
-
-  friend bool operator==(const TRef& A, const TRef& B) { return A.FPtr == B.FPtr; }
-
- private:
-  void AddRefIfAny() {
-    if (FPtr) FPtr->AddRef();
-  }
-  void ReleaseIfAny() {
-    if (FPtr) FPtr->Release();
-  }
-
-  T* FPtr = nullptr;
-};

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "player_process/uEntryPointHint.h"
 #include "player_process/uFaultReasons.h"
 
 extern char** environ;
@@ -350,7 +351,7 @@ TLaunch FinishLaunch(TStartedPlayer Started) {
   }
   Launch.Outdated = !(Loaded.Exports & exReleaseVersion) || Loaded.Version != ReleaseVersion;
   if (!(Loaded.Exports & exProceed)) {
-    Launch.Refusal = "it does not export \"Proceed2\"";
+    Launch.Refusal = MissingEntryReason(Library, "Proceed2");
     return Launch;
   }
   Seat->FExports = Loaded.Exports;

@@ -110,6 +110,12 @@ constexpr int32_t S_OK = 0;
 constexpr int32_t E_NOINTERFACE = static_cast<int32_t>(0x80004002u);
 
 // --- Interfaces -------------------------------------------------------------------------------
+// An interface of this header never changes once published: not its methods, their order, their
+// arguments nor its identifier. A later arena that offers more adds a new interface with an
+// identifier of its own, which a player asks for with QueryInterface on an object it holds; an
+// object that lacks it answers E_NOINTERFACE. So a player built against any release keeps
+// working unchanged, and ReleaseVersion stays what it is.
+//
 // Methods are listed in slot order; the order never changes. The host keeps the field and every
 // unit alive for the whole run, so a pointer you are handed stays valid. If you keep one beyond
 // the call that handed it to you, AddRef it and Release it when you drop it.
@@ -156,8 +162,9 @@ constexpr TGUID IID_IEnemyWarUnit = {
 class IWarUnit : public IEnemyWarUnit {
  public:
   // Slot 6. Places an unplaced unit on a free cell of its team's edge column (team 1: X = 0,
-  // team 2: X = Height() - 1) that is not a lake. A unit that is placed already refuses, and once
-  // "PlaceUnits" has returned the host has placed every unit, so this is for "PlaceUnits".
+  // team 2: X = Height() - 1) that is not a lake. A unit that is placed already refuses. Once
+  // every library's "PlaceUnits" has returned, the host places the units still unplaced, so
+  // this is for "PlaceUnits".
   virtual bool Place(TPoint Coordinate) = 0;
   // Slot 7. Moves one cell if the unit is alive, has move points, belongs to the team whose turn
   // it is, and the cell lies on the field, is not a lake and holds no living unit. The move points

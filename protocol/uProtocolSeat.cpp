@@ -4,7 +4,6 @@
 
 #include <filesystem>
 
-#include "match/uHostExports.h"
 #include "player_process/uFaultReasons.h"
 #include "rules/uUnitManager.h"
 
@@ -64,7 +63,6 @@ TStartedProtocolPlayer StartProtocolPlayer(const TProcessOptions& Options, const
   }
   Seat->FProcess = std::get<std::unique_ptr<TLineProcess>>(std::move(Running));
   Seat->FLoading.emplace(Seat->FProcess->Pid(), TEntry::Load, BudgetFor(Options, TEntry::Load));
-  TUnitManager& Manager = *MatchUnitManager();
   if (!Seat->FProcess->WriteLine(
           Seat->FSession.Hello(Team, Manager.GetTeamUnitsList(Team), *Manager.WarField())))
     Started.Fault = Seat->Ended("the hello");
@@ -98,8 +96,8 @@ TProtocolLaunch FinishProtocolLaunch(TStartedProtocolPlayer Started) {
 }
 
 TProtocolLaunch LaunchProtocolPlayer(const TProcessOptions& Options, const std::string& Text,
-                                     int32_t Team) {
-  return FinishProtocolLaunch(StartProtocolPlayer(Options, Text, Team));
+                                     int32_t Team, TUnitManager& Manager) {
+  return FinishProtocolLaunch(StartProtocolPlayer(Options, Text, Team, Manager));
 }
 
 TProtocolSeat::TProtocolSeat(const TProcessOptions& Options, std::string Name, int32_t Team)

@@ -15,6 +15,7 @@
 #include "protocol/uProtocolSession.h"
 
 class TProtocolSeat;
+class TUnitManager;
 
 // What starting a protocol player found; as for a library, a fault while it started ends the
 // match before it begins, and a refusal means the program cannot serve at all.
@@ -33,15 +34,15 @@ struct TStartedProtocolPlayer {
 };
 
 // Starts the player named Text ("cmd:PROGRAM ARGS...") for Team and says hello with Team's army
-// and the field, as the match's unit manager holds them; the program starts up while the host
+// and the field, as the match's unit manager Manager holds them; the program starts up while the host
 // goes on, so that both players of a match start at once.
 TStartedProtocolPlayer StartProtocolPlayer(const TProcessOptions& Options, const std::string& Text,
-                                           int32_t Team);
+                                           int32_t Team, TUnitManager& Manager);
 // Reads the started player's answer to the hello, within the setup budget counted from its start.
 TProtocolLaunch FinishProtocolLaunch(TStartedProtocolPlayer Started);
 // Both in one.
 TProtocolLaunch LaunchProtocolPlayer(const TProcessOptions& Options, const std::string& Text,
-                                     int32_t Team);
+                                     int32_t Team, TUnitManager& Manager);
 
 class TProtocolSeat final : public TPlayerSeat {
  public:
@@ -65,7 +66,7 @@ class TProtocolSeat final : public TPlayerSeat {
 
  private:
   friend TStartedProtocolPlayer StartProtocolPlayer(const TProcessOptions&, const std::string&,
-                                                    int32_t);
+                                                    int32_t, TUnitManager&);
   friend TProtocolLaunch FinishProtocolLaunch(TStartedProtocolPlayer);
   TProtocolSeat(const TProcessOptions& Options, std::string Name, int32_t Team);
 

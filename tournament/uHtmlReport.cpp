@@ -56,8 +56,43 @@ std::string Table(const TStandings& Standings) {
   return Out.str();
 }
 
+// Row player's points against the column player, coloured by the share of the points won.
+std::string ScoreGrid(const TStandings& Standings) {
+  const size_t N = Standings.Players.size();
+  const int Label = 150, Cell = 64, Top = 90;
+  std::ostringstream Out;
+  Out << "<svg width=\"" << Label + Cell * int(N) + 10 << "\" height=\"" << Top + Cell * int(N) + 10
+      << "\" role=\"img\" aria-label=\"score matrix\">\n";
+  for (size_t J = 0; J < N; ++J) {
+    const int X = Label + Cell * int(J) + Cell / 2;
+    Out << "<text transform=\"translate(" << X << " " << Top - 8 << ") rotate(-45)\">"
+        << HtmlEscaped(Standings.Players[J].Name) << "</text>\n";
+  }
+  for (size_t I = 0; I < N; ++I) {
+    const int Y = Top + Cell * int(I);
+    Out << "<text x=\"" << Label - 8 << "\" y=\"" << Y + Cell / 2 + 4 << "\" text-anchor=\"end\">"
+        << HtmlEscaped(Standings.Players[I].Name) << "</text>\n";
+    for (size_t J = 0; J < N; ++J) {
+      const int X = Label + Cell * int(J);
+      const double Games = Standings.Games[I][J];
+      const std::string Fill =
+          I == J || Games == 0 ? "#f2f2f2" : Hex(ScoreColour(Standings.Points[I][J] / Games));
+      Out << "<rect x=\"" << X << "\" y=\"" << Y << "\" width=\"" << Cell << "\" height=\"" << Cell
+          << "\" fill=\"" << Fill << "\" stroke=\"#fff\" stroke-width=\"2\"/>\n";
+      if (I != J && Games > 0)
+        Out << "<text x=\"" << X + Cell / 2 << "\" y=\"" << Y + Cell / 2 + 4
+            << "\" text-anchor=\"middle\">" << PointsText(Standings.Points[I][J]) << "/"
+            << PointsText(Games) << "</text>\n";
+    }
+  }
+  Out << "</svg>\n";
+  return Out.str();
+}
+
+}  // namespace
+
 // One row a player: a bar up to the rating and a whisker across its interval, on a common axis.
-std::string RatingBars(const TStandings& Standings) {
+std::string RatingBarsSvg(const TStandings& Standings) {
   double Low = MeanRating, High = MeanRating;
   for (const TStanding& Player : Standings.Players)
     if (Player.Rating) {
@@ -99,41 +134,6 @@ std::string RatingBars(const TStandings& Standings) {
   Out << "</svg>\n";
   return Out.str();
 }
-
-// Row player's points against the column player, coloured by the share of the points won.
-std::string ScoreGrid(const TStandings& Standings) {
-  const size_t N = Standings.Players.size();
-  const int Label = 150, Cell = 64, Top = 90;
-  std::ostringstream Out;
-  Out << "<svg width=\"" << Label + Cell * int(N) + 10 << "\" height=\"" << Top + Cell * int(N) + 10
-      << "\" role=\"img\" aria-label=\"score matrix\">\n";
-  for (size_t J = 0; J < N; ++J) {
-    const int X = Label + Cell * int(J) + Cell / 2;
-    Out << "<text transform=\"translate(" << X << " " << Top - 8 << ") rotate(-45)\">"
-        << HtmlEscaped(Standings.Players[J].Name) << "</text>\n";
-  }
-  for (size_t I = 0; I < N; ++I) {
-    const int Y = Top + Cell * int(I);
-    Out << "<text x=\"" << Label - 8 << "\" y=\"" << Y + Cell / 2 + 4 << "\" text-anchor=\"end\">"
-        << HtmlEscaped(Standings.Players[I].Name) << "</text>\n";
-    for (size_t J = 0; J < N; ++J) {
-      const int X = Label + Cell * int(J);
-      const double Games = Standings.Games[I][J];
-      const std::string Fill =
-          I == J || Games == 0 ? "#f2f2f2" : Hex(ScoreColour(Standings.Points[I][J] / Games));
-      Out << "<rect x=\"" << X << "\" y=\"" << Y << "\" width=\"" << Cell << "\" height=\"" << Cell
-          << "\" fill=\"" << Fill << "\" stroke=\"#fff\" stroke-width=\"2\"/>\n";
-      if (I != J && Games > 0)
-        Out << "<text x=\"" << X + Cell / 2 << "\" y=\"" << Y + Cell / 2 + 4
-            << "\" text-anchor=\"middle\">" << PointsText(Standings.Points[I][J]) << "/"
-            << PointsText(Games) << "</text>\n";
-    }
-  }
-  Out << "</svg>\n";
-  return Out.str();
-}
-
-}  // namespace
 
 std::array<uint8_t, 3> ScoreColour(double Fraction) {
   Fraction = std::clamp(Fraction, 0.0, 1.0);
@@ -183,7 +183,7 @@ std::string HtmlReport(const TStandings& Standings) {
   Out << ". A win scores 1, a draw 1/2. Ratings: Bradley-Terry, fitted by maximum likelihood, "
          "on the Elo scale with the players' mean at 1500, with 95% intervals.</p>\n"
       << Table(Standings) << "<h2>Ratings</h2>\n"
-      << RatingBars(Standings)
+      << RatingBarsSvg(Standings)
       << "<h2>Score matrix</h2>\n<p>What the row's player scored against the column's, of how "
          "many games: green won everything, yellow half, red nothing.</p>\n"
       << ScoreGrid(Standings) << "</body>\n</html>\n";

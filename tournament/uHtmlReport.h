@@ -11,6 +11,10 @@
 
 std::string HtmlReport(const TStandings& Standings);
 
+// The ratings as inline SVG: a row a player, a bar up to the rating and a whisker across its
+// interval, on a common axis.
+std::string RatingBarsSvg(const TStandings& Standings);
+
 // The colour of a score-matrix cell, from red for nothing scored through yellow for half to
 // green for everything, as red, green and blue.
 std::array<uint8_t, 3> ScoreColour(double Fraction);

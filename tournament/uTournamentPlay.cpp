@@ -7,6 +7,9 @@
 #include <mutex>
 #include <thread>
 
+#include "maps/uBundledMaps.h"
+#include "maps/uMapFile.h"
+
 namespace {
 
 // The workers take matches in order and hand their records to the thread that owns the
@@ -81,18 +84,18 @@ void Credit(TProgress& Progress, const TMatchRecord& Record) {
   }
 }
 
-// The standard map by its name; any other map by its file, or by its name among the maps
-// bundled beside the programs. Files are named by their absolute paths, so that every job of a
-// plan finds them wherever it starts.
-std::string MapOf(const std::string& Name) {
-  if (Name == StandardMap) return Name;
-  std::error_code Error;
-  if (std::filesystem::is_regular_file(Name, Error))
-    return std::filesystem::absolute(Name).lexically_normal().string();
-  const std::filesystem::path Bundled = ProgramFolder() / "maps" / (Name + ".map");
-  if (Name.find('/') == std::string::npos && std::filesystem::is_regular_file(Bundled, Error))
-    return Bundled.string();
-  throw ETournamentInput("no such map: '" + Name + "'");
+// A bundled map by its name, the standard map among them, wherever it was named from; any other
+// map by the absolute path of its file, so that every job of a plan finds it wherever it starts.
+std::string MapOf(const std::string& Argument) {
+  if (Argument == StandardMap) return Argument;
+  std::filesystem::path File;
+  try {
+    File = MapFileOf(Argument);
+  } catch (const EMapError& Error) {
+    throw ETournamentInput(Error.what());
+  }
+  if (const std::optional<std::string> Name = BundledMapName(File)) return *Name;
+  return std::filesystem::absolute(File).lexically_normal().string();
 }
 
 }  // namespace

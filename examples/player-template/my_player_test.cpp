@@ -28,7 +28,7 @@ turn 1
   EXPECT_EQ(Outcome.UnitAt({2, 3})->Health, 4) << "a tank's 3, less 1 for the soldier's forest";
 }
 
-TEST(MyPlayer, WithNoEnemyInSightTheSoldierAdvances) {
+TEST(MyPlayer, WithNoEnemyInSightTheSoldierAdvancesTwoCells) {
   const testkit::TOutcome Outcome = Player().Proceed(R"(
 turn 2
 ........  ........
@@ -40,7 +40,7 @@ turn 2
 ........  ........
 ........  s.......
 )");
-  ASSERT_NE(Outcome.UnitAt({6, 1}), nullptr) << Outcome.Diagram();
+  ASSERT_NE(Outcome.UnitAt({5, 1}), nullptr) << Outcome.Diagram();
   EXPECT_TRUE(Outcome.Refusals().empty());
 }
 

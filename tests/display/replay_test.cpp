@@ -4,13 +4,14 @@
 #include <cmath>
 #include <cstdint>
 
+#include "engine/QuadObject.h"
 #include "tests/display/uDisplayFixture.h"
 
 namespace {
 
 // Records where each flare is drawn, in drawing order: pixels cannot tell which of two
 // flares on different cells came first.
-class TRecordingTexture : public TInterfacedObject<IQuadTexture> {
+class TRecordingTexture : public TQuadObject<IQuadTexture> {
  public:
   void LoadFromFile(uint8_t, const char*, int32_t, int32_t, int32_t) override {}
   void Draw(double X, double Y, uint32_t) override { Draws.push_back({X, Y}); }

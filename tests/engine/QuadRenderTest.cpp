@@ -587,9 +587,9 @@ TEST_F(QuadRenderTest, NullArgumentsAreRefusedQuietly) {
   Device->CreateFont(nullptr);
   Device->CreateTimer(nullptr);
   void* Handle = nullptr;
-  EXPECT_EQ(Device->QueryInterface(TGUID{}, &Handle), E_NOINTERFACE);
+  EXPECT_EQ(Device->QueryInterface(TQuadGUID{}, &Handle), QUAD_E_NOINTERFACE);
   EXPECT_EQ(Handle, nullptr);
-  EXPECT_EQ(Device->QueryInterface(TGUID{}, nullptr), E_NOINTERFACE);
+  EXPECT_EQ(Device->QueryInterface(TQuadGUID{}, nullptr), QUAD_E_NOINTERFACE);
 }
 
 TEST_F(QuadRenderTest, ObjectsAreCountedAndOutliveTheirDevice) {

@@ -46,7 +46,9 @@ TEST(ArenaRun, PlaysTheFolderBesideItWhereverItIsStarted) {
   const int Living1 = Report.at("living").at("1"), Living2 = Report.at("living").at("2");
   EXPECT_EQ(Winner, Living1 > 0 && Living2 == 0 ? 1 : Living2 > 0 && Living1 == 0 ? 2 : 0);
   EXPECT_GE(int(Report.at("records")), 14) << "every unit arrives on the field";
-  EXPECT_EQ(Report.size(), 6u) << Run.Out;
+  EXPECT_EQ(Report.at("players"),
+            nlohmann::json({{"1", "1-tactician.dll"}, {"2", "2-rusher.dll"}}));
+  EXPECT_EQ(Report.size(), 7u) << Run.Out;
 }
 
 TEST(ArenaRun, ReportsAPlacementThatFailed) {
@@ -61,11 +63,11 @@ TEST(ArenaRun, ReportsAPlacementThatFailed) {
 }
 
 TEST(ArenaRun, ABadCommandLinePlaysNothing) {
-  for (const std::string Arguments :
-       {"--team1 4,1", "--team2 4,1,2,3", "--team1 a,1,2", "--team2 4,,2",
-        "--team1 4,1,99999999999", "--log", "--frobnicate", "/no/such/player.dll",
-        "--log /no/such/folder/log.jsonl", "--trace", "--trace /no/such/folder/trace.jsonl",
-        "--trace trace.jsonl --in-process"}) {
+  for (const std::string& Arguments : std::vector<std::string>{
+           "--team1 4,1", "--team2 4,1,2,3", "--team1 a,1,2", "--team2 4,,2",
+           "--team1 4,1,99999999999", "--log", "--frobnicate", "/no/such/player.dll",
+           "--log /no/such/folder/log.jsonl", "--trace", "--trace /no/such/folder/trace.jsonl",
+           "--trace trace.jsonl --in-process", Player(SamplePlayer("rusher"))}) {
     const TRun Run = RunArena(Arguments);
     EXPECT_EQ(Run.Status, 2) << Arguments;
     EXPECT_EQ(Run.Out, "") << Arguments;
@@ -138,10 +140,13 @@ TEST(ArenaRun, PlaysOnTheMapGivenAndNamesIt) {
   const auto OnStandardMap = PlayHere(nullptr);
   TPlayerFolder Scratch;
   const auto LogFile = Scratch.Path() / "replay.jsonl";
-  for (const std::string Name : {"fords", "central-lake"}) {
+  // A bundled map by its file or by its name alone, as the tournament names them.
+  for (const bool ByName : {false, true}) {
+    const std::string Name = ByName ? "central-lake" : "fords";
     const auto MapFile = std::filesystem::path(ARENA_MAPS_DIR) / (Name + ".map");
-    const TRun Run = RunArena("--team1 3,1,1 --team2 3,1,1 --map " + Quoted(MapFile) + " --log " +
-                              Quoted(LogFile) + " " + Players);
+    const TRun Run =
+        RunArena("--team1 3,1,1 --team2 3,1,1 --map " + (ByName ? Name : Quoted(MapFile)) +
+                 " --log " + Quoted(LogFile) + " " + Players);
     ASSERT_EQ(Run.Status, 0) << Run.Err;
     const auto Report = nlohmann::json::parse(Run.Out);
     EXPECT_EQ(Report.at("map"), Name);
@@ -167,7 +172,8 @@ TEST(ArenaRun, AMapFileThatIsNoMapPlaysNothing) {
     std::filesystem::path File;
     std::string Fault;
   } Cases[] = {
-      {Scratch.Path() / "missing.map", ": cannot read the map file: "},
+      {Scratch.Path() / "missing.map", "' is neither a map file nor a bundled map"},
+      {"nowhere", "' is neither a map file nor a bundled map (the bundled maps: central-lake, "},
       {Write("short.map", "# seven lines\n" + std::string(7 * 9, '.')), ":2: a map line has"},
       {Write("odd.map", "........\n.......X\n"), ":2: 'X' in column 8 is no cell"},
   };

@@ -108,6 +108,8 @@ TEST(Loader, TakesEveryMatchingEntryInByteOrderAndSkipsWhatDoesNotLoad) {
   Folder.Add(TestPlayer("tp_full"), ".hidden.dll");
   Folder.Add(TestPlayer("tp_full"), "not-a-player.so");
   Folder.Add(TestPlayer("tp_full"), "upper.DLL");
+  Folder.Add(TestPlayer("tp_full"), "mixed.Dll");
+  Folder.Add(TestPlayer("tp_full"), "short.dl");
   std::ofstream(Folder.Path() / "x.dll") << "a text file is no library\n";
   std::filesystem::create_directory(Folder.Path() / "y.dll");
   std::vector<TDLLInfo> Table;
@@ -116,7 +118,9 @@ TEST(Loader, TakesEveryMatchingEntryInByteOrderAndSkipsWhatDoesNotLoad) {
   std::vector<std::string> Names;
   for (const TDLLInfo& Row : Table)
     Names.push_back(LoadedPath(Row));
-  EXPECT_EQ(Names, (std::vector<std::string>{".hidden.dll", "B.dll", "a.dll", "b.dll"}));
+  // The extension in any letter case, as the players' first system searched for "*.dll".
+  EXPECT_EQ(Names, (std::vector<std::string>{".hidden.dll", "B.dll", "a.dll", "b.dll", "mixed.Dll",
+                                             "upper.DLL"}));
   EXPECT_TRUE(Record.Events.empty());
 }
 

@@ -40,13 +40,26 @@ exports=$(nm -D --defined-only samples/tactician.dll | awk '{print $3}' | sort |
 [ "$exports" = "GetReleaseVersion Initialize PlaceUnits Proceed2 " ] ||
   fail "a player built with arena_add_player exports only its entry points, not: $exports"
 
-# The installed template of a player project: configured, built and tested with the test kit,
-# and its player plays a whole match against rusher.
-cmake -S "$prefix/share/arena/player-template" -B template -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
-  >/dev/null
-cmake --build template >/dev/null
-ctest --test-dir template --output-on-failure >template.log || { cat template.log; fail "template tests"; }
-report=$("$prefix/bin/arena-run" template/my_player.dll "$prefix/lib/arena/players/rusher.dll")
-expect_json "$report" outcome finished
+# The installed template of a player project: configured, built and tested with the test kit and
+# whole matches against rusher. Its match tests judge the player: as shipped it beats rusher from
+# both sides and every test passes; a player that stands still loses, and both match tests fail.
+cp -r "$prefix/share/arena/player-template" loser
+cat >loser/my_player.cpp <<'CPP'
+#include "uInterface.h"
+extern "C" int32_t GetReleaseVersion() { return ReleaseVersion; }
+extern "C" bool Proceed2(const IWarUnitList*, const IEnemyUnitList*, IWarField*) { return true; }
+CPP
+for row in "$prefix/share/arena/player-template template pass" "$scratch/loser loser fail"; do
+  read -r source folder expected <<<"$row"
+  cmake -S "$source" -B "$folder" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+  cmake --build "$folder" >/dev/null
+  if ctest --test-dir "$folder" --output-on-failure >"$folder.log"; then result=pass; else result=fail; fi
+  [ "$result" = "$expected" ] || { cat "$folder.log"; fail "the $folder's tests: $result, not $expected"; }
+done
+for team in 1 2; do
+  grep -q "beats_rusher_as_team_$team .*Failed" loser.log || { cat loser.log; fail "loser's match $team"; }
+  grep -q "my_player.dll lost as team $team" loser.log || { cat loser.log; fail "no report of the loss"; }
+done
+echo "the template's match tests pass for its player and fail for one that loses"
 [ -f "$prefix/share/doc/arena/rules.md" ] || fail "the rules are not installed"
 echo "installed arena works from $prefix"

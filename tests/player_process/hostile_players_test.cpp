@@ -160,7 +160,7 @@ TEST(HostilePlayers, ExtraReleasesAndLateCallsChangeNothing) {
   for (const char* Player : {"hp_release", "hp_thread"}) {
     const TArenaRun Run = RunArena({HostilePlayer(Player), SamplePlayer("rusher")});
     ASSERT_EQ(Run.Status, 0) << Player << ": " << Run.Err;
-    EXPECT_EQ(Run.Out, Expected.Out) << Player;
+    EXPECT_EQ(WithoutPlayers(Run.Out), WithoutPlayers(Expected.Out)) << Player;
   }
 }
 

@@ -21,6 +21,9 @@ TEST(PlayerFiles, ANamedFileThatCannotServeIsRefused) {
   const TCase Cases[] = {
       {Text, "cannot be loaded"},
       {HostilePlayer("hp_no_proceed"), "does not export \"Proceed2\""},
+      {HostilePlayer("hp_mangled"),
+       "does not export \"Proceed2\"; it exports the C++ function \"Proceed2(IUnitList<IWarUnit> "
+       "const*, IUnitList<IEnemyWarUnit> const*, IWarField*)\": declare it extern \"C\""},
   };
   for (const TCase& Case : Cases)
     for (const bool InProcess : {false, true}) {

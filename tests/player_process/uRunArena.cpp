@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <nlohmann/json.hpp>
 
 extern char** environ;
 
@@ -60,4 +61,12 @@ TArenaRun RunArena(const std::vector<std::string>& Arguments) {
   Run.Out = ReadWhole(OutFile);
   Run.Err = ReadWhole(ErrFile);
   return Run;
+}
+
+std::string WithoutPlayers(const std::string& JsonLine) {
+  auto Line = nlohmann::ordered_json::parse(JsonLine, nullptr, false);
+  if (!Line.is_object() || !Line.contains("players")) return JsonLine;
+  Line.erase("players");
+  const bool Ended = !JsonLine.empty() && JsonLine.back() == '\n';
+  return Line.dump() + (Ended ? "\n" : "");
 }

@@ -31,3 +31,7 @@ class TScratchFolder {
 };
 
 std::string ReadWhole(const std::filesystem::path& File);
+
+// arena-run's report, or the header or result line of a replay, as two matches between players
+// that play alike must agree on it: without the names of the players.
+std::string WithoutPlayers(const std::string& JsonLine);

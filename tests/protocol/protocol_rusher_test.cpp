@@ -33,7 +33,7 @@ TMatch Play(const std::string& Army, const std::string& Team1, const std::string
   const TArenaRun Run =
       RunArena({"--team1", Army, "--team2", Army, "--log", Log.string(), Team1, Team2});
   EXPECT_EQ(Run.Status, 0) << Run.Err;
-  return {Run.Out, WithoutPlayerNames(ReadWhole(Log))};
+  return {WithoutPlayers(Run.Out), WithoutPlayerNames(ReadWhole(Log))};
 }
 
 class RusherInPython : public testing::TestWithParam<std::string> {};

@@ -27,7 +27,7 @@ TScripted Play(uint32_t Seed, const std::string& Team1, const std::string& Team2
   const TArenaRun Run =
       RunArena({"--team1", Army, "--team2", Army, "--log", Log.string(), Team1, Team2});
   EXPECT_EQ(Run.Status, 0) << Run.Err;
-  return {Run.Out,
+  return {WithoutPlayers(Run.Out),
           WithoutPlayerNames(ReadWhole(Log)),
           {ReadWhole(Transcript.string() + "-team1.txt"),
            ReadWhole(Transcript.string() + "-team2.txt")}};

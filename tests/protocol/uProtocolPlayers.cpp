@@ -1,7 +1,7 @@
 #include "tests/protocol/uProtocolPlayers.h"
 
 #include <cstdlib>
-#include <nlohmann/json.hpp>
+#include <sstream>
 
 void UsePythonKit() {
   setenv("PYTHONPATH", ARENA_PYTHON_KIT, 1);
@@ -25,10 +25,9 @@ std::filesystem::path TestLibrary(const std::string& Name) {
 }
 
 std::string WithoutPlayerNames(const std::string& Replay) {
-  const size_t End = Replay.find('\n');
-  if (End == std::string::npos) return Replay;
-  auto Header = nlohmann::ordered_json::parse(Replay.substr(0, End), nullptr, false);
-  if (!Header.is_object() || !Header.contains("players")) return Replay;
-  Header.erase("players");
-  return Header.dump() + Replay.substr(End);
+  std::istringstream Lines(Replay);
+  std::string Kept;
+  for (std::string Line; std::getline(Lines, Line);)
+    Kept += WithoutPlayers(Line) + "\n";
+  return Kept;
 }

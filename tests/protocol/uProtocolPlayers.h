@@ -15,6 +15,6 @@ std::filesystem::path PythonRusher();                        // the kit's sample
 std::filesystem::path TestScript(const std::string& Name);   // tests/protocol/players/<Name>
 std::filesystem::path TestLibrary(const std::string& Name);  // a C++ twin, <Name>.dll
 
-// A replay file as two matches between different players must agree on it: without the header's
-// names of the players.
+// A replay file as two matches between different players must agree on it: without the names of
+// the players in its header and its result.
 std::string WithoutPlayerNames(const std::string& Replay);

@@ -201,18 +201,23 @@ TEST(ArenaTournament, PlaysEveryMapByNameOrFile) {
           Rows += std::string(8, 'F') + "\n";
         return Rows;
       }());
+  // A bundled map is stored by its name however it was named, any other map by its file's path.
+  const std::string Groves = (std::filesystem::path(ARENA_MAPS_DIR) / "groves.map").string();
+  const std::string Forest = (Scratch / "all-forest.map").string();
   const TChildResult Run = Tournament({"--db", Scratch / "t.sqlite", "--json", "--quiet", "--maps",
-                                       "standard,fords," + (Scratch / "all-forest.map").string(),
+                                       "standard,fords," + Groves + "," + Forest,
                                        SamplePlayer("tactician"), SamplePlayer("rusher")});
   ASSERT_EQ(Run.ExitStatus, 0) << Run.Err;
   std::map<std::string, int> Maps;
   for (const TStoredMatch& Match :
        TTournamentDb(Scratch / "t.sqlite", TTournamentDb::TMode::Read).Matches()) {
     EXPECT_NE(Match.Record.Outcome, "error") << Match.Record.Map << ": " << Match.Record.Error;
-    ++Maps[std::filesystem::path(Match.Record.Map).filename().string()];
+    ++Maps[Match.Record.Map];
   }
-  EXPECT_EQ(Maps,
-            (std::map<std::string, int>{{"standard", 2}, {"fords.map", 2}, {"all-forest.map", 2}}));
+  EXPECT_EQ(Maps, (std::map<std::string, int>{{"standard", 2},
+                                              {"fords", 2},
+                                              {"groves", 2},
+                                              {std::filesystem::absolute(Forest).string(), 2}}));
   const TChildResult Missing = Tournament({"--db", Scratch / "t.sqlite", "--maps", "nowhere",
                                            SamplePlayer("idle"), SamplePlayer("rusher")});
   EXPECT_EQ(Missing.ExitStatus, 2);

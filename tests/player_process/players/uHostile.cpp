@@ -157,3 +157,10 @@ void Finalize() {
   At(ENTRY_Finalize);
 }
 }
+
+#ifdef HOSTILE_MANGLED_PROCEED
+// Declared without extern "C": the library exports it under its C++ name only.
+bool Proceed2(const IWarUnitList*, const IEnemyUnitList*, IWarField*) {
+  return true;
+}
+#endif

@@ -1,4 +1,4 @@
-#include "model/uRefCounted.h"
+#include "base/uRefCounted.h"
 
 #include <mutex>
 #include <vector>
@@ -6,8 +6,8 @@
 namespace {
 
 // Never destroyed: the pinned objects must outlive every static destructor.
-std::vector<IInterface*>& PinnedObjects() {
-  static auto* Objects = new std::vector<IInterface*>;
+std::vector<const void*>& PinnedObjects() {
+  static auto* Objects = new std::vector<const void*>;
   return *Objects;
 }
 
@@ -18,7 +18,7 @@ std::mutex& PinLock() {
 
 }  // namespace
 
-void KeepReachable(IInterface* Object) {
+void KeepReachable(const void* Object) {
   std::lock_guard Guard(PinLock());
   PinnedObjects().push_back(Object);
 }

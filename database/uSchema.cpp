@@ -1,0 +1,35 @@
+#include "database/uSchema.h"
+
+namespace {
+
+constexpr const char* VersionTable =
+    "CREATE TABLE IF NOT EXISTS schema_version (name TEXT PRIMARY KEY, version BIGINT NOT NULL)";
+
+}  // namespace
+
+int StoredVersion(TDatabase& Db, const TSchema& Schema) {
+  Db.Script(VersionTable);
+  const std::vector<TRow> Rows =
+      Db.Query("SELECT version FROM schema_version WHERE name = ?", {Schema.Name});
+  return Rows.empty() ? 0 : int(Rows.front().Integer(0));
+}
+
+int MigrateSchema(TDatabase& Db, const TSchema& Schema) {
+  const int Found = StoredVersion(Db, Schema);
+  if (Found > Schema.Version())
+    throw EDatabase("the " + Schema.Name + " database '" + Db.Name() + "' has version " +
+                    std::to_string(Found) + ", newer than this program's " +
+                    std::to_string(Schema.Version()) + "; use a newer program");
+  for (int Version = Found + 1; Version <= Schema.Version(); ++Version) {
+    TTransaction Transaction(Db);
+    // Read again inside the lock: another process may have migrated meanwhile.
+    if (StoredVersion(Db, Schema) >= Version) continue;
+    Db.Script(Schema.Migrations[size_t(Version - 1)]);
+    Db.Execute(
+        "INSERT INTO schema_version (name, version) VALUES (?, ?) ON CONFLICT (name) DO UPDATE "
+        "SET version = excluded.version",
+        {Schema.Name, int64_t(Version)});
+    Transaction.Commit();
+  }
+  return Found;
+}
