@@ -318,6 +318,7 @@ void TProcessSeat::Anticipate() {
 TStartedPlayer StartPlayer(const TProcessOptions& Options, const std::filesystem::path& Library,
                            int32_t Team) {
   TStartedPlayer Started;
+  Started.Library = Library;
   if (access(Options.Helper.c_str(), X_OK) != 0) {
     Started.Refusal = "the player program '" + Options.Helper.string() + "' cannot be run";
     return Started;
@@ -351,7 +352,7 @@ TLaunch FinishLaunch(TStartedPlayer Started) {
   }
   Launch.Outdated = !(Loaded.Exports & exReleaseVersion) || Loaded.Version != ReleaseVersion;
   if (!(Loaded.Exports & exProceed)) {
-    Launch.Refusal = MissingEntryReason(Library, "Proceed2");
+    Launch.Refusal = MissingEntryReason(Started.Library, "Proceed2");
     return Launch;
   }
   Seat->FExports = Loaded.Exports;

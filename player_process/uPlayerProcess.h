@@ -65,6 +65,7 @@ struct TLaunch {
 
 // A player's process started, its library loading while the host goes on.
 struct TStartedPlayer {
+  std::filesystem::path Library;
   std::unique_ptr<TProcessSeat> Seat;  // null when the process could not be started
   std::string Refusal;                 // then why, when it could say
 };

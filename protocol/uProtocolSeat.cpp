@@ -31,7 +31,7 @@ std::string Where(TEntry Entry, int32_t Round) {
 }  // namespace
 
 TStartedProtocolPlayer StartProtocolPlayer(const TProcessOptions& Options, const std::string& Text,
-                                           int32_t Team) {
+                                           int32_t Team, TUnitManager& Manager) {
   TStartedProtocolPlayer Started;
   const std::optional<std::vector<std::string>> Command = CommandPlayer(Text);
   if (!Command) {

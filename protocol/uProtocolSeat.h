@@ -34,8 +34,8 @@ struct TStartedProtocolPlayer {
 };
 
 // Starts the player named Text ("cmd:PROGRAM ARGS...") for Team and says hello with Team's army
-// and the field, as the match's unit manager Manager holds them; the program starts up while the host
-// goes on, so that both players of a match start at once.
+// and the field, as the match's unit manager Manager holds them; the program starts up while the
+// host goes on, so that both players of a match start at once.
 TStartedProtocolPlayer StartProtocolPlayer(const TProcessOptions& Options, const std::string& Text,
                                            int32_t Team, TUnitManager& Manager);
 // Reads the started player's answer to the hello, within the setup budget counted from its start.
