@@ -32,7 +32,7 @@ deps:
 
 # The program and everything it needs land in build/bin/.
 configure: deps
-	cmake -S . -B build/main -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	cmake -S . -B build/main -G Ninja -DCMAKE_BUILD_TYPE=Release -DARENA_WERROR=ON \
 	  -DARENA_OUTPUT_DIR=$(CURDIR)/build/bin
 
 build: configure
@@ -58,13 +58,13 @@ test-main: build
 	cd build/main && $(XVFB) $(CTEST)
 
 test-asan: deps
-	cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DARENA_SANITIZE=address
+	cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DARENA_WERROR=ON -DARENA_SANITIZE=address
 	cmake --build build/asan -j $(JOBS)
 	cd build/asan && $(XVFB) $(CTEST) -LE nosan
 
 # Only the tests that involve threads run under ThreadSanitizer.
 test-tsan: deps
-	cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DARENA_SANITIZE=thread
+	cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DARENA_WERROR=ON -DARENA_SANITIZE=thread
 	cmake --build build/tsan -j $(JOBS)
 	cd build/tsan && $(XVFB) $(CTEST) -L threads -LE nosan
 
@@ -73,7 +73,7 @@ test-tsan: deps
 # finds stays in build/fuzz/run/.
 FUZZ_SECONDS ?= 30
 test-fuzz fuzz: deps
-	cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DARENA_SANITIZE=fuzzer \
+	cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DARENA_WERROR=ON -DARENA_SANITIZE=fuzzer \
 	  -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14
 	cmake --build build/fuzz -j $(JOBS) --target rules_fuzzer
 	tests/fuzz/run_fuzzer.sh build/fuzz/tests/rules_fuzzer $(FUZZ_SECONDS) tests/fuzz/corpus \

@@ -4,8 +4,9 @@
 #include "host/frmMain.h"
 #include "host/frmSettings.h"
 #include "host/uArenaCommandLine.h"
+#include "base/uGuardedMain.h"
 
-int main(int argc, char** argv) {
+static int Main(int argc, char** argv) {
   if (const std::optional<int> Status = HandleArenaCommandLine(argc, argv)) return *Status;
   // The battle view must be the only native child: native siblings would break its window.
   QApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
@@ -18,4 +19,8 @@ int main(int argc, char** argv) {
   EndProgram();
   delete Form1;
   return ExitCode;
+}
+
+int main(int argc, char** argv) {
+  return GuardedMain("arena", 1, [&] { return Main(argc, argv); });
 }

@@ -20,12 +20,15 @@
 #include "match/uMatchDriver.h"
 #include "match/uProcessPlayers.h"
 #include "model/uWarField.h"
+#include "base/uGuardedMain.h"
+#include "base/uJsonText.h"
 #include "rules/uUnitManager.h"
 
 namespace {
 
 constexpr int ExitPlayed = 0;
-constexpr int ExitPlayerError = 1;
+// A player raised an error with --in-process, or arena-run itself met one it did not foresee.
+constexpr int ExitFailed = 1;
 constexpr int ExitUsage = 2;
 constexpr int ExitOutdated = 3;
 constexpr int ExitLogFailed = 4;
@@ -45,9 +48,19 @@ struct TRunLoader {
 // Today's way: the libraries in arena-run's own process. Named files are checked first.
 int PlayInProcess(const TRunOptions& Options, TUnitManager& UnitManager, TRunLoader& Loader,
                   TMatchHooks MatchHooks, TMatchResult& Result) {
-  for (const std::filesystem::path& File : Options.Players)
-    if (const auto Reason = UnservableReason(File))
-      return Usage("player file '" + File.string() + "' cannot serve: " + *Reason);
+  // A named file that cannot serve loses the match for its team, before any player is called.
+  for (size_t Row = 0; Row < Options.Players.size(); ++Row)
+    if (const auto Reason = UnservableReason(Options.Players[Row])) {
+      TFault Fault{int32_t(Row) + 1, Options.Players[Row].filename().string(), TEntry::Load, 0,
+                   "cannot serve: " + *Reason};
+      Result = PlaySeats(
+          UnitManager, Options.Counts,
+          [&] {
+            return TSeating{{}, std::move(Fault)};
+          },
+          MatchHooks);
+      return ExitPlayed;
+    }
   MatchHooks.LoadPlayers = [&] {
     if (Options.Players.empty())
       LoadDlls(Loader.Hooks);
@@ -58,42 +71,37 @@ int PlayInProcess(const TRunOptions& Options, TUnitManager& UnitManager, TRunLoa
     Result = PlayMatch(UnitManager, Options.Counts, DLLList, MatchHooks);
   } catch (const std::exception& Error) {
     std::cerr << "arena-run: a player failed: " << Error.what() << '\n';
-    return ExitPlayerError;
+    return ExitFailed;
   } catch (...) {
     std::cerr << "arena-run: a player failed with an error that is no std::exception\n";
-    return ExitPlayerError;
+    return ExitFailed;
   }
   return ExitPlayed;
 }
 
-// Every seat that lives in a process of its own is watched from its host side.
-void WatchSeats(TCallTrace& Trace, const TSeating& Seating) {
-  for (size_t Row = 0; Row < Seating.Seats.size(); ++Row)
-    if (auto* Seat = dynamic_cast<TProcessSeat*>(Seating.Seats[Row].get()))
-      Trace.Watch(Seat->Host(), int32_t(Row) + 1);
-}
-
 // Each player in a process of its own.
 int PlayInProcesses(const TRunOptions& Options, TUnitManager& UnitManager, TRunLoader& Loader,
-                    const TMatchHooks& MatchHooks, std::ostream* TraceStream,
-                    TMatchResult& Result) {
+                    TMatchHooks MatchHooks, std::ostream* TraceStream, TMatchResult& Result) {
   TProcessOptions Process = Options.Process;
   Process.Helper = DefaultHelper();
   if (access(Process.Helper.c_str(), X_OK) != 0)
     return Usage("the player program '" + Process.Helper.string() +
                  "' cannot be run; --in-process plays without it");
+  // Every seat, library or program, is watched from its host side.
   std::optional<TCallTrace> Trace;
-  if (TraceStream) Trace.emplace(*TraceStream, UnitManager);
-  const auto LoadSeats = [&] {
-    TSeating Seating = LoadProcessSeats(Process, PluginFolder(), Options.Players, Loader.Hooks);
-    if (Trace) WatchSeats(*Trace, Seating);
-    return Seating;
-  };
-  try {
-    Result = PlaySeats(UnitManager, Options.Counts, LoadSeats, MatchHooks);
-  } catch (const EPlayerRefused& Error) {
-    return Usage(Error.what());
+  if (TraceStream) {
+    Trace.emplace(*TraceStream, UnitManager, Options.TraceRefusedOnly);
+    Process.Watch = [&Trace](TPlayerHost& Host, int32_t Team) { Trace->Watch(Host, Team); };
+    MatchHooks.TurnBegins = [&Trace, Recorded = MatchHooks.TurnBegins](int32_t Round,
+                                                                       int32_t Team) {
+      Trace->TurnBegins(Round);
+      if (Recorded) Recorded(Round, Team);
+    };
   }
+  const auto LoadSeats = [&] {
+    return LoadProcessSeats(Process, PluginFolder(), Options.Players, Loader.Hooks);
+  };
+  Result = PlaySeats(UnitManager, Options.Counts, LoadSeats, MatchHooks);
   return ExitPlayed;
 }
 
@@ -119,7 +127,7 @@ int Run(const TRunOptions& Options, TReplacedFile* Log, std::ofstream* TraceStre
   if (Played != ExitPlayed) return Played;
   nlohmann::ordered_json Summary = MatchSummary(Result, *UnitManager);
   if (Options.Map) Summary["map"] = Options.Map->Name;
-  std::cout << Summary.dump() << std::endl;
+  std::cout << JsonText(Summary) << std::endl;
   if (Log &&
       !WriteReplay(*Log, Recorder, RunReplayHeader(Options, Result.Players, *WarField), Summary)) {
     std::cerr << "arena-run: the log file '" << Log->Target().string()
@@ -131,7 +139,7 @@ int Run(const TRunOptions& Options, TReplacedFile* Log, std::ofstream* TraceStre
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int Main(int argc, char** argv) {
   TRunOptions Options;
   try {
     Options = ParseRunOptions(std::vector<std::string>(argv + 1, argv + argc));
@@ -178,4 +186,8 @@ int main(int argc, char** argv) {
     return ExitLogFailed;
   }
   return Status;
+}
+
+int main(int argc, char** argv) {
+  return GuardedMain("arena-run", ExitFailed, [&] { return Main(argc, argv); });
 }

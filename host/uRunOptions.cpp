@@ -2,8 +2,8 @@
 
 #include "protocol/uLineProcess.h"
 
-#include "match/uArmyCount.h"
 #include "maps/uBundledMaps.h"
+#include "match/uArmyCount.h"
 
 #include <charconv>
 
@@ -47,8 +47,14 @@ std::filesystem::path ExistingFolder(const std::string& Option, const std::strin
 // A path the system cannot follow (a loop of symbolic links, a name longer than it allows, a file
 // taken for a folder) is refused with the system's reason, before anything is played.
 std::filesystem::path ExistingPlayer(const std::string& Argument) {
-  // A protocol player's program is looked for when it is started.
-  if (IsCommandPlayer(Argument)) return Argument;
+  if (IsCommandPlayer(Argument)) {
+    const std::optional<std::vector<std::string>> Command = CommandPlayer(Argument);
+    if (!Command) throw EUsageError("no program named after \"cmd:\": '" + Argument + "'");
+    if (!FindProgram(Command->front()))
+      throw EUsageError("cannot use the player '" + Argument + "': no such program: '" +
+                        Command->front() + "'");
+    return Argument;
+  }
   std::error_code Error;
   (void)std::filesystem::status(Argument, Error);
   if (Error == std::errc::no_such_file_or_directory)
@@ -94,6 +100,8 @@ TRunOptions ParseRunOptions(const std::vector<std::string>& Arguments) {
       Options.LogFile = Value();
     else if (Argument == "--trace")
       Options.TraceFile = Value();
+    else if (Argument == "--trace-refused")
+      Options.TraceRefusedOnly = true;
     else if (Argument == "--map")
       Options.Map = ReadMap(Value());
     else if (Argument == "--in-process")
@@ -122,6 +130,9 @@ TRunOptions ParseRunOptions(const std::vector<std::string>& Arguments) {
     throw EUsageError(
         "one player file given: a match wants two, the first commanding team 1 (a "
         "third takes the turns of team 3, which has no army)");
+  if (Options.TraceRefusedOnly && !Options.TraceFile)
+    throw EUsageError(
+        "--trace-refused keeps the refused commands of --trace FILE, which is missing");
   if (Options.TraceFile && Options.InProcess)
     throw EUsageError(
         "--trace sees the calls that cross from a player's process: not with --in-process");
@@ -130,7 +141,7 @@ TRunOptions ParseRunOptions(const std::vector<std::string>& Arguments) {
 
 const char* const RunUsage =
     R"(Usage: arena-run [--team1 S,T,A] [--team2 S,T,A] [--log FILE] [--map MAP]
-                [--trace FILE] [--turn-budget MS] [--setup-budget MS] [--memory-limit MIB]
+                [--trace FILE [--trace-refused]] [--turn-budget MS] [--setup-budget MS] [--memory-limit MIB]
                 [--player-output DIR] [--in-process] [PLAYER PLAYER [PLAYER ...]]
 A PLAYER is a library (PLAYER.dll) or a program ("cmd:PROGRAM ARGS").
 
@@ -172,11 +183,15 @@ ten times the budget, at least 10 s ("did not answer for 10000 ms").
                  a {"type": "turn", ...} line before each turn, and the result last; the file
                  is put in place only once it is whole, and never over a player file
   --trace FILE   writes every call each player makes to FILE as JSON Lines, in order:
-                 {"team": t, "call": "#4.Move(dUp) -> false", "method": "Move",
-                  "arguments": "dUp", "answer": "false", "unit": i, "reason": "lake",
-                  "why": "the cell is a lake"}; unit for calls on units, reason and why for a
-                 refused Place, Move or Shoot. Not with --in-process: calls are seen where
-                 they cross from a player's process
+                 {"round": r, "team": t, "entry": "Proceed2",
+                  "call": "#4 utSoldier (3, 1) Move(dDown) -> false", "method": "Move",
+                  "arguments": "dDown", "answer": "false", "unit": i, "kind": "utSoldier",
+                  "cell": [3, 1], "reason": "lake", "why": "the cell is a lake"}; #4 is the
+                 player's handle of the unit, unit its place in the roster, kind and cell where
+                 it stood before the call (for calls on units), reason and why for a refused
+                 Place, Move or Shoot. Library and program players alike; not with
+                 --in-process: calls are seen where they cross from a player's process
+  --trace-refused  with --trace: only the refused commands
   --map MAP      plays on another map than the standard one: a map file (eight lines of
                  eight cells, '.' field, 'F' forest, 'L' lake, '#' comment lines), or the name
                  of a map bundled in the folder maps beside this program (fords, open, ...)
@@ -192,8 +207,8 @@ ten times the budget, at least 10 s ("did not answer for 10000 ms").
                  third, as in the window, takes the turns of team 3, which has no army.
                  Without any, every "*.dll" of the folder dlls beside this program, in byte
                  order of their names and in any letter case (one that cannot serve is passed
-                 over); a named file that cannot serve (no shared library, no "Proceed2") is
-                 refused
+                 over); a named file that cannot serve (no shared library, no "Proceed2")
+                 loses the match for its team: "forfeit", with the fault's entry "load"
   "cmd:PROGRAM ARGS"  a player that is a program of any language, speaking the player protocol
                  (docs/player-protocol.md) on its standard input and output; the words after
                  "cmd:" are the program and its arguments (no shell); it runs sandboxed under
@@ -203,8 +218,10 @@ ten times the budget, at least 10 s ("did not answer for 10000 ms").
 
 Exit status:
   0  the match was played, or ended by a player's fault ("outcome": "forfeit")
-  1  with --in-process: a player raised an error; its message is on standard error
-  2  a bad argument, count, option, map or player file; nothing was played
+  1  with --in-process: a player raised an error; or arena-run met an error it did not foresee;
+     the message is on standard error
+  2  a bad argument, count, option or map, or a player file or program that does not
+     exist; nothing was played
   3  a player reports the wrong release number; the match was played all the same
   4  the match was played and reported, but the log or trace file could not be written
 )";

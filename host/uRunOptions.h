@@ -21,6 +21,7 @@ struct TRunOptions {
   TArmyCounts Counts = {"4", "1", "2", "4", "1", "2"};
   std::optional<std::filesystem::path> LogFile;
   std::optional<std::filesystem::path> TraceFile;  // every call players make, with reasons
+  bool TraceRefusedOnly = false;                   // only the refused commands in the trace
   std::optional<TMap> Map;                         // none: the standard map
   std::vector<std::filesystem::path> Players;      // empty: the plug-in folder
   bool Help = false;

@@ -14,6 +14,7 @@
 #include "display/uResources.h"
 #include "maps/uMapFile.h"
 #include "model/uWarField.h"
+#include "base/uGuardedMain.h"
 
 namespace {
 
@@ -117,7 +118,7 @@ int Fail(int Status, const std::string& Problem) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int Main(int argc, char** argv) {
   const std::vector<std::string> Arguments(argv + 1, argv + argc);
   for (const std::string& Argument : Arguments) {
     if (Argument == "--help") {
@@ -150,4 +151,8 @@ int main(int argc, char** argv) {
   if (!WritePng(Arguments[0], Sheet))
     return Fail(ExitFailed, "cannot write '" + Arguments[0] + "'");
   return ExitWritten;
+}
+
+int main(int argc, char** argv) {
+  return GuardedMain("arena-map-sheet", ExitFailed, [&] { return Main(argc, argv); });
 }

@@ -1,7 +1,10 @@
 #include "match/uCallTrace.h"
 
+#include <memory>
+#include <optional>
 #include <string>
 
+#include "base/uJsonText.h"
 #include "rules/uUnitManager.h"
 
 namespace {
@@ -17,31 +20,74 @@ int32_t RosterIndex(const TUnitManager& UnitManager, const IWarUnit* Unit) {
   return -1;
 }
 
-}  // namespace
+// The unit a call addresses, as it stood when the call came; the rules' own view, unmasked.
+struct TCalledUnit {
+  IInternalWarUnit* Unit;
+  TWarUnitType Kind;
+  TPoint Cell;
+};
+
+std::optional<TCalledUnit> CalledUnit(const TPlayerHost& Host, const TRequest& Request) {
+  // Every unit the host lends is one of the rules' own.
+  auto* Unit = static_cast<IInternalWarUnit*>(Host.UnitOf(Request.Object));
+  if (!Unit) return std::nullopt;
+  return TCalledUnit{Unit, Unit->UnitType(), Unit->Coordinate()};
+}
+
+std::string CellText(TPoint Cell) {
+  return "(" + std::to_string(Cell.X) + ", " + std::to_string(Cell.Y) + ")";
+}
 
 nlohmann::ordered_json TraceLine(const TUnitManager& UnitManager, const TPlayerHost& Host,
-                                 int32_t Team, const TRequest& Request, const TAnswer& Answer) {
-  const std::string Call = DescribeCall(Request, Answer);
+                                 int32_t Team, int32_t Round, const TRequest& Request,
+                                 const TAnswer& Answer, const std::optional<TCalledUnit>& Called) {
+  std::string Call = DescribeCall(Request, Answer);
   // "#4.Move(dUp) -> false": the arguments are what the parentheses hold, the answer what follows.
   const size_t Open = Call.find('('), Close = Call.find(") -> ", Open);
-  nlohmann::ordered_json Line = {{"team", Team},
+  const std::string Arguments = Call.substr(Open + 1, Close - Open - 1);
+  const std::string Result = Call.substr(Close + 5);
+  if (Called) {
+    const size_t Dot = Call.find('.');
+    Call = Call.substr(0, Dot) + " " + UnitTypeText(Called->Kind) + " " + CellText(Called->Cell) +
+           " " + Call.substr(Dot + 1);
+  }
+  nlohmann::ordered_json Line = {{"round", Round},
+                                 {"team", Team},
+                                 {"entry", EntryName(Host.Entry())},
                                  {"call", Call},
                                  {"method", MethodShape(Request.Method).Name},
-                                 {"arguments", Call.substr(Open + 1, Close - Open - 1)},
-                                 {"answer", Call.substr(Close + 5)}};
-  IWarUnit* Unit = Host.UnitOf(Request.Object);
-  if (!Unit) return Line;
-  Line["unit"] = RosterIndex(UnitManager, Unit);
+                                 {"arguments", Arguments},
+                                 {"answer", Result}};
+  if (!Called) return Line;
+  Line["unit"] = RosterIndex(UnitManager, Called->Unit);
+  Line["kind"] = UnitTypeText(Called->Kind);
+  Line["cell"] = {Called->Cell.X, Called->Cell.Y};
   if (!IsCommand(Request.Method) || Answer.Values[0] != 0) return Line;
-  // Every unit the host lends is one of the rules' own, which remember why they refused.
-  const TRefusal Refusal = static_cast<IInternalWarUnit*>(Unit)->Refusal();
+  // The rules' units remember why they refused their last command.
+  const TRefusal Refusal = Called->Unit->Refusal();
   Line["reason"] = RefusalName(Refusal);
   Line["why"] = RefusalText(Refusal);
   return Line;
 }
 
+}  // namespace
+
+void WatchCalls(TPlayerHost& Host, int32_t Team, TTraceSource Source,
+                std::function<void(const nlohmann::ordered_json& Line)> Sink) {
+  // One call at a time crosses a host side: what the preview saw belongs to the next answer.
+  auto Called = std::make_shared<std::optional<TCalledUnit>>();
+  Host.SetObserver(
+      [&Host, Team, Source, Sink = std::move(Sink), Called](const TRequest& Request,
+                                                            const TAnswer& Answer) {
+        Sink(TraceLine(Source.Rules(), Host, Team, Source.Round(), Request, Answer, *Called));
+      },
+      [&Host, Called](const TRequest& Request) { *Called = CalledUnit(Host, Request); });
+}
+
 void TCallTrace::Watch(TPlayerHost& Host, int32_t Team) {
-  Host.SetObserver([this, &Host, Team](const TRequest& Request, const TAnswer& Answer) {
-    FStream << TraceLine(FUnitManager, Host, Team, Request, Answer).dump() << '\n';
-  });
+  WatchCalls(Host, Team,
+             {[this]() -> const TUnitManager& { return FUnitManager; }, [this] { return FRound; }},
+             [this](const nlohmann::ordered_json& Line) {
+               if (!FRefusedOnly || Line.contains("reason")) FStream << JsonText(Line) << '\n';
+             });
 }

@@ -11,8 +11,8 @@ namespace {
 // Seats what launching the next team's player found; answers false when the loading must stop.
 // Name is how reports name the player: a library's file name, a protocol player's "cmd:" text.
 template <class TAnyLaunch>
-bool Seat(TSeating& Seating, TAnyLaunch Launch, const std::filesystem::path& Library,
-          const std::string& Name, bool Named, const TLoaderHooks& Hooks) {
+bool Seat(TSeating& Seating, TAnyLaunch Launch, const std::string& Name, bool Named,
+          const TLoaderHooks& Hooks) {
   const int32_t Team = int32_t(Seating.Seats.size()) + 1;
   if (Launch.Fault) {
     Seating.Fault = TFault{Team, Name, TEntry::Load, 0, std::move(*Launch.Fault)};
@@ -22,32 +22,60 @@ bool Seat(TSeating& Seating, TAnyLaunch Launch, const std::filesystem::path& Lib
     if (Hooks.ShowMessage) Hooks.ShowMessage(OutdatedMessage(Name));
     if (Hooks.RequestEnd) Hooks.RequestEnd();
   }
-  if (Launch.Seat)
+  if (Launch.Seat) {
     Seating.Seats.push_back(std::move(Launch.Seat));
-  else if (Named)
-    throw EPlayerRefused("player file '" + Library.string() + "' cannot serve: " + Launch.Refusal);
+  } else if (Named) {
+    // A file named for a team that cannot play loses the match for that team; a tournament
+    // goes on with its other matches.
+    Seating.Fault = TFault{Team, Name, TEntry::Load, 0, "cannot serve: " + Launch.Refusal};
+    return false;
+  }
   return true;
 }
 
 // A player started as the next team, to be seated once its library or program has loaded.
 using TPendingSeat = std::function<bool(TSeating&)>;
 
+// Runs Step, which seats the player of Team; what it raises was met while starting that player,
+// and is its team's fault.
+bool Guarded(TSeating& Seating, int32_t Team, const std::string& Name,
+             const std::function<bool()>& Step) {
+  try {
+    return Step();
+  } catch (const std::exception& Error) {
+    Seating.Fault = TFault{Team, Name, TEntry::Load, 0, Error.what()};
+    return false;
+  }
+}
+
 // Starts a library, or a protocol player named "cmd:PROGRAM ARGS...", as team Team.
 TPendingSeat Start(const TProcessOptions& Options, const std::filesystem::path& Player,
                    int32_t Team, bool Named, const TLoaderHooks& Hooks) {
-  if (IsCommandPlayer(Player.string())) {
-    auto Started = std::make_shared<TStartedProtocolPlayer>(
-        StartProtocolPlayer(Options, Player.string(), Team, *MatchUnitManager()));
+  const bool Command = IsCommandPlayer(Player.string());
+  const std::string Name = Command ? Player.string() : Player.filename().string();
+  try {
+    if (Command) {
+      auto Started = std::make_shared<TStartedProtocolPlayer>(
+          StartProtocolPlayer(Options, Player.string(), Team, *MatchUnitManager()));
+      return [=, &Hooks](TSeating& Seating) {
+        return Guarded(Seating, Team, Name, [&] {
+          return Seat(Seating, FinishProtocolLaunch(std::move(*Started)), Name, Named, Hooks);
+        });
+      };
+    }
+    auto Started = std::make_shared<TStartedPlayer>(StartPlayer(Options, Player, Team));
     return [=, &Hooks](TSeating& Seating) {
-      return Seat(Seating, FinishProtocolLaunch(std::move(*Started)), Player, Player.string(),
-                  Named, Hooks);
+      return Guarded(Seating, Team, Name, [&] {
+        return Seat(Seating, FinishLaunch(std::move(*Started)), Name, Named, Hooks);
+      });
+    };
+  } catch (const std::exception& Error) {
+    const std::string Reason = Error.what();
+    return [=](TSeating& Seating) {
+      Seating.Fault = TFault{Team, Name, TEntry::Load, 0, Reason};
+      return false;
     };
   }
-  auto Started = std::make_shared<TStartedPlayer>(StartPlayer(Options, Player, Team));
-  return [=, &Hooks](TSeating& Seating) {
-    return Seat(Seating, FinishLaunch(std::move(*Started)), Player, Player.filename().string(),
-                Named, Hooks);
-  };
 }
 
 }  // namespace
@@ -64,7 +92,8 @@ TSeating LoadProcessSeats(const TProcessOptions& Options, const std::filesystem:
         break;
     return Seating;
   }
-  // Named players all serve or are refused: each one's team is known, so they all start at once.
+  // A named player that cannot serve loses for its team: each one's team is known, so all start
+  // at once.
   std::vector<TPendingSeat> Pending;
   for (const std::filesystem::path& File : Files)
     Pending.push_back(Start(Options,

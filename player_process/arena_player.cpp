@@ -13,6 +13,7 @@
 #include <new>
 #include <string>
 
+#include "base/uVersion.h"
 #include "player_process/uChannel.h"
 #include "player_process/uFaultReasons.h"
 #include "player_process/uSandbox.h"

@@ -100,6 +100,7 @@ uint32_t TPlayerHost::HeldReferences(THandle Handle) const {
 }
 
 TAnswer TPlayerHost::Answer(const TRequest& Request) {
+  if (FPreview) FPreview(Request);
   const TAnswer Result = Carry(Request);
   if (FObserver) FObserver(Request, Result);
   return Result;

@@ -11,11 +11,14 @@
 #include <vector>
 
 #include "player_process/uBoundaryRequests.h"
+#include "player_process/uPlayerSeat.h"
 
 class TPlayerHost {
  public:
   // Sees every request with the answer it got, after the real object has answered.
   using TObserver = std::function<void(const TRequest& Request, const TAnswer& Answer)>;
+  // Sees every request before the real object answers it: the state the request meets.
+  using TPreview = std::function<void(const TRequest& Request)>;
 
   TPlayerHost() = default;
   TPlayerHost(const TPlayerHost&) = delete;
@@ -32,7 +35,14 @@ class TPlayerHost {
 
   TAnswer Answer(const TRequest& Request);
 
-  void SetObserver(TObserver Observer) { FObserver = std::move(Observer); }
+  void SetObserver(TObserver Observer, TPreview Preview = nullptr) {
+    FObserver = std::move(Observer);
+    FPreview = std::move(Preview);
+  }
+
+  // The entry call that the requests from now on belong to, as the seat serving it says.
+  void BeginEntry(TEntry Entry) { FEntry = Entry; }
+  TEntry Entry() const { return FEntry; }
 
   // The unit a handle names, or null: for traces that name units by their place in the roster.
   IWarUnit* UnitOf(THandle Handle) const;
@@ -70,4 +80,6 @@ class TPlayerHost {
   std::unordered_map<const void*, THandle> FHandles;
   std::vector<const void*> FCallLists;  // the keys of the lists lent for this call
   TObserver FObserver;
+  TPreview FPreview;
+  TEntry FEntry = TEntry::Load;
 };

@@ -142,7 +142,7 @@ std::filesystem::path DefaultHelper() {
 
 TProcessSeat::TProcessSeat(const TProcessOptions& Options, std::string FileName, int32_t Team)
     : FOptions(Options), FFileName(std::move(FileName)), FTeam(Team) {
-  if (FOptions.Observe) FHost.SetObserver(FOptions.Observe(Team));
+  if (FOptions.Watch) FOptions.Watch(FHost, Team);
 }
 
 TProcessSeat::~TProcessSeat() {
@@ -231,7 +231,7 @@ void TProcessSeat::Stop() {
   FWaitStatus = Status;
 }
 
-bool TProcessSeat::Watch(const TCallMeter& Meter) {
+bool TProcessSeat::WaitGoesOn(const TCallMeter& Meter) {
   if (!StillRunning())
     FStopped = EndedReason(*FWaitStatus);
   else
@@ -240,7 +240,7 @@ bool TProcessSeat::Watch(const TCallMeter& Meter) {
 }
 
 TFaultReason TProcessSeat::Await(const TCallMeter& Meter) {
-  switch (FChannel->Wait(Meter.Deadline(), [&] { return Watch(Meter); })) {
+  switch (FChannel->Wait(Meter.Deadline(), [&] { return WaitGoesOn(Meter); })) {
     case TWaitResult::Ours:
       return std::nullopt;
     case TWaitResult::Late:
@@ -255,6 +255,7 @@ TFaultReason TProcessSeat::Await(const TCallMeter& Meter) {
 
 TFaultReason TProcessSeat::Call(TEntry Entry, std::array<THandle, 3> Arguments) {
   if (FFault) return FFault;
+  FHost.BeginEntry(Entry);
   TMessage& Message = FChannel->Message();
   Message.Kind = TMessageKind::Call;
   Message.Entry = Entry;
@@ -266,7 +267,13 @@ TFaultReason TProcessSeat::Call(TEntry Entry, std::array<THandle, 3> Arguments) 
     if ((FFault = Await(Meter))) break;
     const TMessage Received = FChannel->Received();
     if (Received.Kind == TMessageKind::Request) {
-      Message.Answer = FHost.Answer(Received.Request);
+      // What answering a request raises was caused by the request: the player's fault.
+      try {
+        Message.Answer = FHost.Answer(Received.Request);
+      } catch (const std::exception& Error) {
+        FFault = std::string("asked what could not be answered: ") + Error.what();
+        break;
+      }
       Message.Kind = TMessageKind::Answer;
       // A player that keeps calling never lets the wait sleep, where the budget is looked at.
       if (Requests % RequestsBetweenChecks == 0 && (FFault = Meter.OverBudget())) break;

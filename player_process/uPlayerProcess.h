@@ -29,8 +29,8 @@ struct TProcessOptions {
   int64_t MemoryLimitMiB = 1024;
   // A file per team there (team-1.log, ...); none: lines on standard error, prefixed by team.
   std::optional<std::filesystem::path> OutputFolder;
-  // Called with each new seat's team; what it answers sees every request of that seat.
-  std::function<TPlayerHost::TObserver(int32_t Team)> Observe;
+  // Called with each new seat's host side and team, before any request: to watch its requests.
+  std::function<void(TPlayerHost& Host, int32_t Team)> Watch;
 };
 
 // Where a player's process writes its standard output and error: a descriptor for the process
@@ -112,7 +112,7 @@ class TProcessSeat final : public TPlayerSeat {
   bool StillRunning();
   // While asleep in a wait: false, with the reason in FStopped, once the process has ended or
   // the call has used more than its budget.
-  bool Watch(const TCallMeter& Meter);
+  bool WaitGoesOn(const TCallMeter& Meter);
   void Stop();
 
   TProcessOptions FOptions;

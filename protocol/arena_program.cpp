@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/uVersion.h"
 #include "player_process/uSandbox.h"
 
 namespace {

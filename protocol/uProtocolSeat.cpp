@@ -102,7 +102,7 @@ TProtocolLaunch LaunchProtocolPlayer(const TProcessOptions& Options, const std::
 
 TProtocolSeat::TProtocolSeat(const TProcessOptions& Options, std::string Name, int32_t Team)
     : FOptions(Options), FName(std::move(Name)), FTeam(Team) {
-  if (FOptions.Observe) FHost.SetObserver(FOptions.Observe(Team));
+  if (FOptions.Watch) FOptions.Watch(FHost, Team);
 }
 
 TProtocolSeat::~TProtocolSeat() {
@@ -111,22 +111,26 @@ TProtocolSeat::~TProtocolSeat() {
 }
 
 TFaultReason TProtocolSeat::Initialize() {
+  FHost.BeginEntry(TEntry::Initialize);
   return Serve(FSession.Initialize(), TEntry::Initialize, "Initialize");
 }
 
 TFaultReason TProtocolSeat::Place(int32_t Team, const IWarUnitList* YourUnits,
                                   IWarField* WarField) {
+  FHost.BeginEntry(TEntry::PlaceUnits);
   return Serve(FSession.PlaceUnits(Team, *YourUnits, *WarField), TEntry::PlaceUnits, "PlaceUnits");
 }
 
 TFaultReason TProtocolSeat::Proceed(const IWarUnitList* YourUnits, const IEnemyUnitList* EnemyUnits,
                                     IWarField* WarField) {
   ++FRound;
+  FHost.BeginEntry(TEntry::Proceed2);
   return Serve(FSession.Proceed(FRound, *YourUnits, *EnemyUnits, *WarField), TEntry::Proceed2,
                Where(TEntry::Proceed2, FRound));
 }
 
 TFaultReason TProtocolSeat::Finalize() {
+  FHost.BeginEntry(TEntry::Finalize);
   TFaultReason Fault = Serve(FSession.Finalize(), TEntry::Finalize, "Finalize");
   if (!Fault) {
     FProcess->CloseInput();
@@ -144,7 +148,7 @@ TFaultReason TProtocolSeat::Serve(const std::string& Line, TEntry Entry, const s
   TFaultReason Fault = FProcess->WriteLine(Line) ? TFaultReason() : Ended(Where);
   for (int32_t Number = 1; !Fault; ++Number) {
     if ((Fault = Read(Text, Number, Where, Meter))) break;
-    const TProtocolReply Reply = FSession.Take(Text);
+    const TProtocolReply Reply = Take(Text);
     // Looked at once more at the end, so that whether a call is over its budget does not depend
     // on when it was last looked at.
     if (std::holds_alternative<TProtocolDone>(Reply)) {
@@ -159,6 +163,15 @@ TFaultReason TProtocolSeat::Serve(const std::string& Line, TEntry Entry, const s
   FSession.EndEntry();
   FLastDone = Where;
   return Fault;
+}
+
+// Whatever answering the line raises was caused by the line, so it is this player's fault.
+TProtocolReply TProtocolSeat::Take(const std::string& Line) {
+  try {
+    return FSession.Take(Line);
+  } catch (const std::exception& Error) {
+    return TProtocolBreak{"could not be answered: " + std::string(Error.what())};
+  }
 }
 
 TFaultReason TProtocolSeat::Read(std::string& Line, int32_t Number, const std::string& Where,

@@ -73,6 +73,8 @@ class TProtocolSeat final : public TPlayerSeat {
   // Sends Line, then answers the player's requests until it says "done"; Where names the entry
   // in reasons ("turn 12", "PlaceUnits").
   TFaultReason Serve(const std::string& Line, TEntry Entry, const std::string& Where);
+  // The session's reply to one line of the player.
+  TProtocolReply Take(const std::string& Line);
   // Reads one line within the call's budget; a fault reason when none came.
   TFaultReason Read(std::string& Line, int32_t Number, const std::string& Where,
                     const TCallMeter& Meter);

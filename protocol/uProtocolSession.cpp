@@ -7,6 +7,8 @@
 #include <span>
 #include <vector>
 
+#include "base/uJsonText.h"
+
 namespace {
 
 using TJson = nlohmann::ordered_json;
@@ -82,11 +84,12 @@ struct TBroken {
 
 int32_t IntegerField(const TJson& Message, const std::string& Name) {
   const auto Found = Message.find(Name);
-  if (Found == Message.end() || !Found->is_number_integer() ||
-      Found->get<int64_t>() < std::numeric_limits<int32_t>::min() ||
-      Found->get<int64_t>() > std::numeric_limits<int32_t>::max())
-    throw TBroken{"wants " + Quoted(Name) + " as an integer"};
-  return int32_t(Found->get<int64_t>());
+  const std::optional<int64_t> Number =
+      Found == Message.end() ? std::nullopt
+                             : JsonInteger(*Found, std::numeric_limits<int32_t>::min(),
+                                           std::numeric_limits<int32_t>::max());
+  if (!Number) throw TBroken{"wants " + Quoted(Name) + " as an integer"};
+  return int32_t(*Number);
 }
 
 void DecodeParameter(const TJson& Message, const std::string& Name, TValueKind Kind,
@@ -138,7 +141,7 @@ TJson EncodeValue(TValueKind Kind, const TAnswer& Answer) {
 }
 
 std::string Line(const TJson& Message) {
-  return Message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  return JsonText(Message);
 }
 
 TJson Handles(TPlayerHost& Host, const IWarUnitList& List) {
@@ -157,10 +160,12 @@ TJson Handles(TPlayerHost& Host, const IEnemyUnitList* List) {
 }
 
 TJson ParseObject(const std::string& Text) {
+  // The JSON library takes a NUL for the end of the text and would read no further.
+  if (Text.find('\0') != std::string::npos) throw TBroken{"holds a NUL byte"};
   TJson Message;
   try {
     Message = TJson::parse(Text);
-  } catch (const nlohmann::json::parse_error& Error) {
+  } catch (const nlohmann::json::exception& Error) {
     std::string What = Error.what();
     // "[json.exception.parse_error.101] parse error at ...": the bracket says nothing to a player.
     if (const size_t End = What.find("] "); What.starts_with("[json.") && End != std::string::npos)

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "base/uGuardedMain.h"
 #include "base/uVersion.h"
 #include "display/uGraphics.h"
 #include "replay/frmReplay.h"
@@ -73,7 +74,7 @@ int View(int argc, char** argv, const TReplayOptions& Options, const TReplay& Re
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int Main(int argc, char** argv) {
   TReplayOptions Options;
   try {
     Options = ParseReplayOptions(std::vector<std::string>(argv + 1, argv + argc));
@@ -99,4 +100,8 @@ int main(int argc, char** argv) {
   for (const std::string& Warning : Replay.Warnings)
     std::cerr << "arena-replay: warning: " << Warning << '\n';
   return Options.Export ? Export(Options, Replay) : View(argc, argv, Options, Replay);
+}
+
+int main(int argc, char** argv) {
+  return GuardedMain("arena-replay", ExitBadFile, [&] { return Main(argc, argv); });
 }

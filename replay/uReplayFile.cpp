@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <fstream>
 
+#include "base/uJsonText.h"
 #include "replay/uReplayNames.h"
 #include "replay/uReplayWriter.h"
 
@@ -20,12 +21,9 @@ const nlohmann::json& Field(const nlohmann::json& Line, const char* Name) {
 }
 
 int32_t AsInt32(const nlohmann::json& Value, const std::string& What) {
-  const bool Fits = Value.is_number_unsigned() ? Value.get<uint64_t>() <= uint64_t(INT32_MAX)
-                    : Value.is_number_integer()
-                        ? Value.get<int64_t>() >= INT32_MIN && Value.get<int64_t>() <= INT32_MAX
-                        : false;
-  if (!Fits) throw TBadLine{What + " is not a 32-bit integer"};
-  return Value.get<int32_t>();
+  const std::optional<int64_t> Number = JsonInteger(Value, INT32_MIN, INT32_MAX);
+  if (!Number) throw TBadLine{What + " is not a 32-bit integer"};
+  return int32_t(*Number);
 }
 
 int32_t Int32(const nlohmann::json& Line, const char* Name) {
@@ -46,7 +44,7 @@ std::string Text(const nlohmann::json& Line, const char* Name) {
 }
 
 nlohmann::json ParseLine(const std::string& Line) {
-  nlohmann::json Parsed = nlohmann::json::parse(Line, nullptr, false);
+  nlohmann::json Parsed = ParsedJson(Line);
   if (Parsed.is_discarded()) throw TBadLine{"not JSON (cut short?)"};
   if (!Parsed.is_object()) throw TBadLine{"not a JSON object"};
   return Parsed;
@@ -131,7 +129,7 @@ void ReadBody(const nlohmann::json& Line, TReplay& Replay) {
 
 // The first line decides whether this is a replay at all, and of which version.
 void CheckFormat(const std::string& Line, const std::string& Source) {
-  const nlohmann::json Header = nlohmann::json::parse(Line, nullptr, false);
+  const nlohmann::json Header = ParsedJson(Line);
   const auto Named = [&](const char* Name, const char* Value) {
     return Header.is_object() && Header.contains(Name) && Header.at(Name) == Value;
   };
@@ -140,7 +138,7 @@ void CheckFormat(const std::string& Line, const std::string& Source) {
                        ReplayFormatName + "\" header)");
   if (!Header.contains("version") || Header.at("version") != ReplayFormatVersion)
     throw EReplayError(Source + ": replay format version " +
-                       (Header.contains("version") ? Header.at("version").dump() : "(none)") +
+                       (Header.contains("version") ? JsonText(Header.at("version")) : "(none)") +
                        " is not supported; this program reads version " +
                        std::to_string(ReplayFormatVersion));
 }

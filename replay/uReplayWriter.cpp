@@ -2,8 +2,10 @@
 
 #include <unordered_map>
 
+#include "base/uVersion.h"
 #include "maps/uMapFile.h"
 #include "model/uWarField.h"
+#include "base/uJsonText.h"
 #include "replay/uReplayNames.h"
 #include "rules/uUnitManager.h"
 
@@ -67,14 +69,12 @@ void TReplayRecorder::Write(std::ostream& Stream, const nlohmann::ordered_json& 
   std::unordered_map<const IInternalWarUnit*, int32_t> RosterPlace;
   for (const auto& Unit : FUnitManager.GetUnitsList())
     RosterPlace.emplace(Unit.Get(), int32_t(RosterPlace.size()));
-  Stream << Header.dump() << '\n';
+  Stream << JsonText(Header) << '\n';
   auto Turn = FTurns.begin();
   const auto TurnLinesUpTo = [&](int32_t Record) {
     for (; Turn != FTurns.end() && Turn->FirstRecord <= Record; ++Turn)
-      Stream << nlohmann::ordered_json{{"type", "turn"},
-                                       {"round", Turn->Round},
-                                       {"team", Turn->Team}}
-                    .dump()
+      Stream << JsonText(nlohmann::ordered_json{
+                    {"type", "turn"}, {"round", Turn->Round}, {"team", Turn->Team}})
              << '\n';
   };
   const TActionList& Log = FUnitManager.ActionsList();
@@ -82,11 +82,11 @@ void TReplayRecorder::Write(std::ostream& Stream, const nlohmann::ordered_json& 
   for (int32_t I = 0; I < Count; ++I) {
     TurnLinesUpTo(I);
     const TAction Action = Log.Item(I);
-    Stream << RecordLine(Action, RosterPlace.at(Action.FUnit.Get())).dump() << '\n';
+    Stream << JsonText(RecordLine(Action, RosterPlace.at(Action.FUnit.Get()))) << '\n';
   }
   TurnLinesUpTo(Count);
   nlohmann::ordered_json Last = {{"type", "result"}};
   for (const auto& [Key, Value] : Result.items())
     Last[Key] = Value;
-  Stream << Last.dump() << '\n';
+  Stream << JsonText(Last) << '\n';
 }

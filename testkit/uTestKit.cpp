@@ -94,9 +94,26 @@ std::filesystem::path PlayerProgram() {
   return std::filesystem::path(Info.dli_fname).parent_path() / "arena-player";
 }
 
+TWarUnitType KindOf(const std::string& Name) {
+  for (size_t Kind = 0; Kind < std::size(KindNames); ++Kind)
+    if (Name == KindNames[Kind]) return TWarUnitType(Kind);
+  return utError;
+}
+
 TCall CallOf(const nlohmann::ordered_json& Line) {
-  return {Line.at("call"), Line.at("method"), Line.value("unit", -1), Line.contains("reason"),
-          Line.value("reason", std::string())};
+  TCall Call;
+  Call.Text = Line.at("call");
+  Call.Entry = Line.at("entry");
+  Call.Team = Line.at("team");
+  Call.Method = Line.at("method");
+  Call.Arguments = Line.at("arguments");
+  Call.Answer = Line.at("answer");
+  Call.Unit = Line.value("unit", -1);
+  Call.Kind = KindOf(Line.value("kind", std::string()));
+  if (Line.contains("cell")) Call.Cell = {Line["cell"][0], Line["cell"][1]};
+  Call.Refused = Line.contains("reason");
+  Call.Reason = Line.value("reason", std::string());
+  return Call;
 }
 
 }  // namespace
@@ -122,10 +139,10 @@ struct TPlayer::TLoaded {
     if (!Launch.Seat)
       throw EPlayerError(Library.string() + ": " + (Launch.Fault ? *Launch.Fault : Launch.Refusal));
     Seat = std::move(Launch.Seat);
-    TPlayerHost& Host = Seat->Host();
-    Host.SetObserver([this, &Host, Team](const TRequest& Request, const TAnswer& Answer) {
-      Calls.push_back(CallOf(TraceLine(*Manager, Host, Team, Request, Answer)));
-    });
+    // No match is played around the kit's positions: no round.
+    WatchCalls(Seat->Host(), Team,
+               {[this]() -> const TUnitManager& { return *Manager; }, [] { return 0; }},
+               [this](const nlohmann::ordered_json& Line) { Calls.push_back(CallOf(Line)); });
     return *Seat;
   }
 
@@ -235,10 +252,25 @@ std::ostream& operator<<(std::ostream& Out, const TRecord& Record) {
              << " health " << Record.Health;
 }
 
+TCall::TCall(int32_t Unit, std::string_view Call, std::string Answer, std::string Reason)
+    : Answer(std::move(Answer)), Unit(Unit), Refused(!Reason.empty()), Reason(std::move(Reason)) {
+  const size_t Open = Call.find('(');
+  Method = Call.substr(0, Open);
+  if (Open != std::string_view::npos && Call.back() == ')')
+    Arguments = Call.substr(Open + 1, Call.size() - Open - 2);
+  Text = (Unit < 0 ? std::string() : "unit " + std::to_string(Unit) + " ") + std::string(Call) +
+         " -> " + this->Answer;
+}
+
 std::ostream& operator<<(std::ostream& Out, const TCall& Call) {
   Out << Call.Text;
   if (Call.Refused) Out << " (" << Call.Reason << ")";
   return Out;
+}
+
+bool operator==(const TCall& A, const TCall& B) {
+  return A.Unit == B.Unit && A.Method == B.Method && A.Arguments == B.Arguments &&
+         A.Answer == B.Answer && A.Reason == B.Reason;
 }
 
 bool operator==(const TRecord& A, const TRecord& B) {

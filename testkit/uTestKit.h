@@ -72,13 +72,31 @@ struct TRecord {
   int32_t Health;
 };
 
-// One call the player made, as the arena's trace writes it, e.g. "#4.Move(dUp) -> false".
+// One call the player made, printed as the arena's trace writes it, e.g.
+// "#4 utSoldier (3, 1) Move(dDown) -> false (lake)": the player's handle of the unit, the unit's
+// kind and cell before the call, the call, its answer, and for a refused command the reason.
+// Two calls are equal when they address the same unit (or none) with the same method, arguments
+// and answer, and give the same reason; so a test writes the calls it expects as
+//   testkit::TCall(2, "Move(dDown)", "false", "lake")
+// and compares them with EXPECT_EQ, which prints both ways alike when they differ.
 struct TCall {
-  std::string Text;
-  std::string Method;  // "Move"
-  int32_t Unit;        // the roster index of the unit called, or -1 for the field and the lists
-  bool Refused;        // a command (Place, Move or Shoot) that answered false
-  std::string Reason;  // for a refused command, why: "lake", "taken", "fallen", ... else empty
+  TCall() = default;
+  // Unit: the roster index of the unit called, -1 for the field, the lists and "GetUnits". Call:
+  // the method and its arguments as printed, "Move(dDown)" or "Shoot(3, 4)". Reason: for a refused
+  // command.
+  TCall(int32_t Unit, std::string_view Call, std::string Answer, std::string Reason = {});
+
+  std::string Text;       // as the trace writes the call
+  std::string Entry;      // "Proceed2", "PlaceUnits"
+  int32_t Team = 0;       // the team whose player called
+  std::string Method;     // "Move"
+  std::string Arguments;  // "dDown"
+  std::string Answer;     // "false"
+  int32_t Unit = -1;      // the roster index of the unit called, or -1 for the field and the lists
+  TWarUnitType Kind = utError;  // the unit's kind and cell before the call
+  TPoint Cell = {-1, -1};
+  bool Refused = false;  // a command (Place, Move or Shoot) that answered false
+  std::string Reason;    // for a refused command, why: "lake", "taken", "fallen", ... else empty
 };
 
 // What one call of an entry point did.
@@ -127,6 +145,7 @@ std::ostream& operator<<(std::ostream& Out, const TUnitView& Unit);
 std::ostream& operator<<(std::ostream& Out, const TRecord& Record);
 std::ostream& operator<<(std::ostream& Out, const TCall& Call);
 bool operator==(const TRecord& A, const TRecord& B);
+bool operator==(const TCall& A, const TCall& B);
 
 }  // namespace testkit
 

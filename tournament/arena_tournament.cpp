@@ -7,6 +7,9 @@
 #include <iostream>
 #include <thread>
 
+#include "base/uGuardedMain.h"
+#include "base/uJsonText.h"
+#include "base/uVersion.h"
 #include "tournament/uHtmlReport.h"
 #include "tournament/uPlanImport.h"
 #include "tournament/uStandingsOutput.h"
@@ -39,7 +42,7 @@ void WriteText(const std::filesystem::path& File, const std::string& Text) {
 
 void ShowStandings(const TTournamentOptions& Options, const TStandings& Standings) {
   if (Options.Json)
-    std::cout << StandingsJson(Standings).dump(2) << std::endl;
+    std::cout << JsonText(StandingsJson(Standings), 2) << std::endl;
   else
     std::cout << StandingsTable(Standings) << std::flush;
   if (Options.Report) WriteText(*Options.Report, HtmlReport(Standings));
@@ -152,7 +155,7 @@ int Dispatch(const TTournamentOptions& Options) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int Main(int argc, char** argv) {
   TTournamentOptions Options;
   try {
     Options = ParseTournamentOptions(std::vector<std::string>(argv + 1, argv + argc));
@@ -175,4 +178,8 @@ int main(int argc, char** argv) {
   } catch (const std::exception& Error) {
     return Fail(Error.what());
   }
+}
+
+int main(int argc, char** argv) {
+  return GuardedMain("arena-tournament", ExitBadInput, [&] { return Main(argc, argv); });
 }

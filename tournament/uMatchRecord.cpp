@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <set>
 
+#include "base/uJsonText.h"
 #include "tournament/uSha256.h"
 
 namespace {
@@ -40,9 +41,22 @@ TEntrant EntrantFromJson(const nlohmann::json& Json, const char* Side) {
   return Entrant;
 }
 
-int Side(int Value, const char* Name) {
-  if (Value < 0 || Value > 2) throw ETournamentInput(std::string("\"") + Name + "\" is no side");
-  return Value;
+// A match never has more rounds than the rules allow.
+constexpr int MostRounds = 1000;
+
+// A whole number from Least to Most.
+int Whole(const nlohmann::json& Json, const char* Name, int Least, int Most) {
+  const auto Found = Json.find(Name);
+  if (Found == Json.end()) throw ETournamentInput(std::string("no \"") + Name + "\"");
+  const std::optional<int64_t> Number = JsonInteger(*Found, Least, Most);
+  if (!Number)
+    throw ETournamentInput(std::string("\"") + Name + "\" is no whole number from " +
+                           std::to_string(Least) + " to " + std::to_string(Most));
+  return int(*Number);
+}
+
+int Side(const nlohmann::json& Json, const char* Name) {
+  return Whole(Json, Name, 0, 2);
 }
 
 const std::set<std::string>& KnownOutcomes() {
@@ -115,6 +129,13 @@ TEntrant CommandEntrant(const std::string& Argument) {
   return {Argument, Name, Sha256Hex(Identity)};
 }
 
+// The fault as it was reported; a text that is no JSON (a database edited by hand) as that text.
+nlohmann::ordered_json FaultJson(const std::string& Fault) {
+  if (Fault.empty()) return nullptr;
+  nlohmann::ordered_json Parsed = ParsedJson<nlohmann::ordered_json>(Fault);
+  return Parsed.is_discarded() ? nlohmann::ordered_json(Fault) : Parsed;
+}
+
 }  // namespace
 
 TEntrant MakeEntrant(const std::string& Argument) {
@@ -184,8 +205,7 @@ nlohmann::ordered_json RecordToJson(const TMatchRecord& Record) {
       {"winner", Record.Winner},
       {"rounds", Record.Rounds},
       {"fault_team", Record.FaultTeam},
-      {"fault", Record.Fault.empty() ? nlohmann::ordered_json(nullptr)
-                                     : nlohmann::ordered_json::parse(Record.Fault)},
+      {"fault", FaultJson(Record.Fault)},
       {"replay", TextOrNull(Record.Replay)},
       {"error", TextOrNull(Record.Error)},
   };
@@ -202,14 +222,14 @@ TMatchRecord RecordFromJson(const nlohmann::json& Json) {
   Record.Outcome = Field<std::string>(Json, "outcome");
   if (!KnownOutcomes().contains(Record.Outcome))
     throw ETournamentInput("unknown outcome \"" + Record.Outcome + "\"");
-  Record.Winner = Side(Field<int>(Json, "winner"), "winner");
-  Record.Rounds = Field<int>(Json, "rounds");
-  Record.FaultTeam = Side(Field<int>(Json, "fault_team"), "fault_team");
+  Record.Winner = Side(Json, "winner");
+  Record.Rounds = Whole(Json, "rounds", 0, MostRounds);
+  Record.FaultTeam = Side(Json, "fault_team");
   if (Record.Outcome == "forfeit" &&
       (Record.FaultTeam == 0 || Record.Winner != 3 - Record.FaultTeam))
     throw ETournamentInput("a forfeit wants the faulty side and the other side as winner");
   const auto Fault = Json.find("fault");
-  if (Fault != Json.end() && !Fault->is_null()) Record.Fault = Fault->dump();
+  if (Fault != Json.end() && !Fault->is_null()) Record.Fault = JsonText(*Fault);
   Record.Replay = OptionalText(Json, "replay");
   Record.Error = OptionalText(Json, "error");
   return Record;
@@ -223,30 +243,30 @@ void ReadRunnerReport(TMatchRecord& Record, int ExitStatus, int Signal, const st
   // Status 4: the match was played and reported, but its replay could not be written.
   constexpr int ReplayUnwritten = 4;
   if (ExitStatus == ReplayUnwritten) Record.Replay.clear();
-  const nlohmann::json Report = nlohmann::json::parse(Out, nullptr, false);
+  const nlohmann::json Report = ParsedJson(Out);
   if (Report.is_discarded() || !Report.is_object() || !Report.contains("outcome"))
     return MarkError(Record,
                      "arena-run printed no report (exit status " + std::to_string(ExitStatus) + ")",
                      Err);
   try {
     Record.Outcome = Field<std::string>(Report, "outcome");
-    Record.Rounds = Field<int>(Report, "rounds");
+    Record.Rounds = Whole(Report, "rounds", 0, MostRounds);
     if (Record.Outcome == "forfeit") {
       Record.FaultTeam = ForfeitingSide(Report);
       if (Record.FaultTeam == 0) return MarkError(Record, "a forfeit that names no side", Err);
       Record.Winner = 3 - Record.FaultTeam;
       const auto Fault = Report.find("fault");
-      Record.Fault = Fault != Report.end() ? Fault->dump() : "{}";
+      Record.Fault = Fault != Report.end() ? JsonText(*Fault) : "{}";
       return;
     }
     if (!KnownOutcomes().contains(Record.Outcome) || Record.Outcome == "error")
       return MarkError(Record, "arena-run reported the unknown outcome '" + Record.Outcome + "'",
                        Err);
-    Record.Winner = Side(Field<int>(Report, "winner"), "winner");
+    Record.Winner = Side(Report, "winner");
     // A fault after the match was decided (in Finalize) keeps the result and is counted.
     const auto Fault = Report.find("fault");
     if (Fault != Report.end() && Fault->is_object() && (Record.FaultTeam = FaultySide(*Fault)))
-      Record.Fault = Fault->dump();
+      Record.Fault = JsonText(*Fault);
   } catch (const ETournamentInput& Error) {
     MarkError(Record, std::string("arena-run's report is wrong: ") + Error.what(), Err);
   }

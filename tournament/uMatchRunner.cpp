@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "base/uJsonText.h"
 #include "tournament/uChildProcess.h"
 
 std::vector<std::string> RunnerArguments(const TMatchRecord& Record,
@@ -28,7 +29,7 @@ void WriteResultFile(const std::filesystem::path& File, const TMatchRecord& Reco
   const std::filesystem::path Temporary = File.string() + ".tmp-" + std::to_string(getpid());
   {
     std::ofstream Stream(Temporary, std::ios::out | std::ios::trunc);
-    Stream << RecordToJson(Record).dump() << '\n';
+    Stream << JsonText(RecordToJson(Record)) << '\n';
     Stream.flush();
     if (!Stream)
       throw ETournamentInput("cannot write the result file '" + Temporary.string() + "'");
@@ -44,7 +45,7 @@ TMatchRecord ReadResultFile(const std::filesystem::path& File) {
   std::ifstream Stream(File);
   if (!Stream) throw ETournamentInput("cannot read the result file '" + File.string() + "'");
   const std::string Text{std::istreambuf_iterator<char>(Stream), std::istreambuf_iterator<char>()};
-  const nlohmann::json Json = nlohmann::json::parse(Text, nullptr, false);
+  const nlohmann::json Json = ParsedJson(Text);
   if (Json.is_discarded())
     throw ETournamentInput("the result file '" + File.string() + "' is no JSON");
   try {

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "base/uVersion.h"
 #include "maps/uMapFile.h"
 #include "rules/uUnitManager.h"
 #include "tests/host/uProgramRun.h"

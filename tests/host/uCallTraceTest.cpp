@@ -40,7 +40,7 @@ struct TReasonRow {
   std::vector<TOpening> Units;  // roster entry 0 is the unit commanded
   int32_t Turn;                 // the team whose turn it is
   std::vector<TCommand> Calls;  // the last one is refused
-  const char* Call;             // as the trace writes the refused one
+  const char* Call;             // as the trace writes the refused one, the unit as it stood
 };
 
 void PrintTo(const TReasonRow& Row, std::ostream* Out) {
@@ -95,65 +95,83 @@ TEST_P(TraceReason, ComesFromTheRulesOwnCheck) {
     EXPECT_FALSE(Lines[I].contains("reason")) << "an accepted command has no reason: " << Lines[I];
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EveryReason, TraceReason,
-    ::testing::Values(
-        TReasonRow{
-            "not_your_turn", {{utSoldier, {0, 0}, 1}}, 2, {Move(dDown)}, "#1.Move(dDown) -> false"},
-        TReasonRow{
-            "fallen", {{utSoldier, {0, 0}, 1, 6}}, 1, {Move(dDown)}, "#1.Move(dDown) -> false"},
-        TReasonRow{"already_fired",
-                   {{utSoldier, {0, 0}, 1}},
-                   1,
-                   {Shoot(0, 5), Shoot(0, 5)},
-                   "#1.Shoot(0, 5) -> false"},
-        TReasonRow{"no_move_points",
-                   {{utArtillery, {0, 0}, 1}},
-                   1,
-                   {Move(dDown), Move(dDown)},
-                   "#1.Move(dDown) -> false"},
-        TReasonRow{
-            "off_field", {{utSoldier, {0, 0}, 1}}, 1, {Move(dLeft)}, "#1.Move(dLeft) -> false"},
-        TReasonRow{"lake", {{utSoldier, {3, 1}, 1}}, 1, {Move(dDown)}, "#1.Move(dDown) -> false"},
-        TReasonRow{"taken",
-                   {{utSoldier, {0, 0}, 1}, {utTank, {0, 1}, 2}},
-                   1,
-                   {Move(dDown)},
-                   "#1.Move(dDown) -> false"},
-        TReasonRow{
-            "not_in_line", {{utTank, {0, 0}, 1}}, 1, {Shoot(3, 3)}, "#1.Shoot(3, 3) -> false"},
-        TReasonRow{"already_placed",
-                   {{utSoldier, {0, 0}, 1}},
-                   0,
-                   {Place({0, 1})},
-                   "#1.Place((0, 1)) -> false"},
-        TReasonRow{"not_edge_column",
-                   {{utSoldier, {-1, -1}, 2}},
-                   0,
-                   {Place({6, 1})},
-                   "#1.Place((6, 1)) -> false"},
-        TReasonRow{"not_on_field",
-                   {{utSoldier, {-1, -1}, 1}},
-                   1,
-                   {Shoot(0, 5)},
-                   "#1.Shoot(0, 5) -> false"},
-        TReasonRow{"no_such_direction",
-                   {{utSoldier, {0, 0}, 1}},
-                   1,
-                   {Move(static_cast<TDirection>(7))},
-                   "#1.Move(7) -> false"}),
-    [](const ::testing::TestParamInfo<TReasonRow>& Info) {
-      return std::string(Info.param.Reason);
-    });
+INSTANTIATE_TEST_SUITE_P(EveryReason, TraceReason,
+                         ::testing::Values(TReasonRow{"not_your_turn",
+                                                      {{utSoldier, {0, 0}, 1}},
+                                                      2,
+                                                      {Move(dDown)},
+                                                      "#1 utSoldier (0, 0) Move(dDown) -> false"},
+                                           TReasonRow{"fallen",
+                                                      {{utSoldier, {0, 0}, 1, 6}},
+                                                      1,
+                                                      {Move(dDown)},
+                                                      "#1 utSoldier (0, 0) Move(dDown) -> false"},
+                                           TReasonRow{"already_fired",
+                                                      {{utSoldier, {0, 0}, 1}},
+                                                      1,
+                                                      {Shoot(0, 5), Shoot(0, 5)},
+                                                      "#1 utSoldier (0, 0) Shoot(0, 5) -> false"},
+                                           TReasonRow{"no_move_points",
+                                                      {{utArtillery, {0, 0}, 1}},
+                                                      1,
+                                                      {Move(dDown), Move(dDown)},
+                                                      "#1 utArtillery (0, 1) Move(dDown) -> false"},
+                                           TReasonRow{"off_field",
+                                                      {{utSoldier, {0, 0}, 1}},
+                                                      1,
+                                                      {Move(dLeft)},
+                                                      "#1 utSoldier (0, 0) Move(dLeft) -> false"},
+                                           TReasonRow{"lake",
+                                                      {{utSoldier, {3, 1}, 1}},
+                                                      1,
+                                                      {Move(dDown)},
+                                                      "#1 utSoldier (3, 1) Move(dDown) -> false"},
+                                           TReasonRow{"taken",
+                                                      {{utSoldier, {0, 0}, 1}, {utTank, {0, 1}, 2}},
+                                                      1,
+                                                      {Move(dDown)},
+                                                      "#1 utSoldier (0, 0) Move(dDown) -> false"},
+                                           TReasonRow{"not_in_line",
+                                                      {{utTank, {0, 0}, 1}},
+                                                      1,
+                                                      {Shoot(3, 3)},
+                                                      "#1 utTank (0, 0) Shoot(3, 3) -> false"},
+                                           TReasonRow{"already_placed",
+                                                      {{utSoldier, {0, 0}, 1}},
+                                                      0,
+                                                      {Place({0, 1})},
+                                                      "#1 utSoldier (0, 0) Place((0, 1)) -> false"},
+                                           TReasonRow{
+                                               "not_edge_column",
+                                               {{utSoldier, {-1, -1}, 2}},
+                                               0,
+                                               {Place({6, 1})},
+                                               "#1 utSoldier (-1, -1) Place((6, 1)) -> false"},
+                                           TReasonRow{"not_on_field",
+                                                      {{utSoldier, {-1, -1}, 1}},
+                                                      1,
+                                                      {Shoot(0, 5)},
+                                                      "#1 utSoldier (-1, -1) Shoot(0, 5) -> false"},
+                                           TReasonRow{"no_such_direction",
+                                                      {{utSoldier, {0, 0}, 1}},
+                                                      1,
+                                                      {Move(static_cast<TDirection>(7))},
+                                                      "#1 utSoldier (0, 0) Move(7) -> false"}),
+                         [](const ::testing::TestParamInfo<TReasonRow>& Info) {
+                           return std::string(Info.param.Reason);
+                         });
 
-TEST(Trace, NamesTheUnitCalledAndTheAnswerOfEveryCall) {
+// The calls of one turn, through a host side watched by a trace in round 3; the trace's lines.
+std::vector<nlohmann::ordered_json> TraceOfATurn(bool RefusedOnly) {
   TArena Arena;
-  ASSERT_TRUE(Arena.Manager->AddUnit(utTank, {0, 4}, 1));
+  EXPECT_TRUE(Arena.Manager->AddUnit(utTank, {0, 4}, 1));
   Arena.Manager->SetTeamTurn(1);
   TPlayerHost Host;
   std::ostringstream Stream;
-  TCallTrace CallTrace(Stream, *Arena.Manager);
+  TCallTrace CallTrace(Stream, *Arena.Manager, RefusedOnly);
   CallTrace.Watch(Host, 1);
+  CallTrace.TurnBegins(3);
+  Host.BeginEntry(TEntry::Proceed2);
   const THandle Tank = Host.LendUnit(Arena.Manager->GetUnitsList().Item(0));
   const THandle Field = Host.LendField(Arena.Field);
   TRequest Step{TMethod::Move, Tank, {}, {}};
@@ -162,17 +180,38 @@ TEST(Trace, NamesTheUnitCalledAndTheAnswerOfEveryCall) {
   TRequest Terrain{TMethod::Terrain, Field, {}, {}};
   EncodeAll(Terrain.Arguments.data(), int32_t(3), int32_t(3));
   Host.Answer(Terrain);
-  const nlohmann::ordered_json Expected = nlohmann::ordered_json::parse(R"([
-    {"team": 1, "call": "#1.Move(dRight) -> true", "method": "Move", "arguments": "dRight",
-     "answer": "true", "unit": 0},
-    {"team": 1, "call": "#2.Terrain(3, 3) -> tForest", "method": "Terrain", "arguments": "3, 3",
-     "answer": "tForest"}
-  ])");
+  TRequest Aside{TMethod::Shoot, Tank, {}, {}};
+  EncodeAll(Aside.Arguments.data(), int32_t(3), int32_t(3));
+  Host.Answer(Aside);
+  std::vector<nlohmann::ordered_json> Lines;
   std::istringstream Written(Stream.str());
-  for (const auto& Line : Expected) {
-    std::string Text;
-    ASSERT_TRUE(std::getline(Written, Text));
-    EXPECT_EQ(nlohmann::ordered_json::parse(Text), Line);
+  for (std::string Line; std::getline(Written, Line);)
+    Lines.push_back(nlohmann::ordered_json::parse(Line));
+  return Lines;
+}
+
+TEST(Trace, NamesTheRoundTheEntryAndTheUnitAsItStoodBeforeEachCall) {
+  const auto Expected = nlohmann::ordered_json::parse(R"([
+    {"round": 3, "team": 1, "entry": "Proceed2", "call": "#1 utTank (0, 4) Move(dRight) -> true",
+     "method": "Move", "arguments": "dRight", "answer": "true", "unit": 0, "kind": "utTank",
+     "cell": [0, 4]},
+    {"round": 3, "team": 1, "entry": "Proceed2", "call": "#2.Terrain(3, 3) -> tForest",
+     "method": "Terrain", "arguments": "3, 3", "answer": "tForest"},
+    {"round": 3, "team": 1, "entry": "Proceed2", "call": "#1 utTank (1, 4) Shoot(3, 3) -> false",
+     "method": "Shoot", "arguments": "3, 3", "answer": "false", "unit": 0, "kind": "utTank",
+     "cell": [1, 4], "reason": "not_in_line",
+     "why": "the target is neither on the unit's row nor on its column"}
+  ])");
+  struct TFilterRow {
+    bool RefusedOnly;
+    std::vector<size_t> Kept;  // the lines of Expected
+  };
+  for (const TFilterRow& Row : {TFilterRow{false, {0, 1, 2}}, TFilterRow{true, {2}}}) {
+    SCOPED_TRACE(Row.RefusedOnly ? "refused only" : "every call");
+    std::vector<nlohmann::ordered_json> Kept;
+    for (const size_t Line : Row.Kept)
+      Kept.push_back(Expected[Line]);
+    EXPECT_EQ(TraceOfATurn(Row.RefusedOnly), Kept);
   }
 }
 

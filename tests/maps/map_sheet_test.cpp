@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "base/uVersion.h"
 #include "tests/host/uProgramRun.h"
 
 namespace {

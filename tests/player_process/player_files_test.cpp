@@ -1,6 +1,6 @@
 // The player files and options of arena-run that concern players' processes: a named file that
-// cannot serve is refused whichever way the players run, the limits take only sound values, and
-// a player's output goes to standard error by team or to a file per team.
+// cannot serve loses for its team whichever way the players run, the limits take only sound values,
+// and a player's output goes to standard error by team or to a file per team.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -10,7 +10,7 @@
 
 namespace {
 
-TEST(PlayerFiles, ANamedFileThatCannotServeIsRefused) {
+TEST(PlayerFiles, ANamedFileThatCannotServeLosesTheMatchForItsTeam) {
   TScratchFolder Scratch;
   const auto Text = Scratch.Path() / "notes.dll";
   std::ofstream(Text) << "no library\n";
@@ -30,10 +30,17 @@ TEST(PlayerFiles, ANamedFileThatCannotServeIsRefused) {
       std::vector<std::string> Words = {SamplePlayer("idle"), Case.File};
       if (InProcess) Words.insert(Words.begin(), "--in-process");
       const TArenaRun Run = RunArena(Words);
-      EXPECT_EQ(Run.Status, 2) << Case.File << " " << Run.Out;
-      EXPECT_EQ(Run.Out, "") << "nothing was played";
-      EXPECT_NE(Run.Err.find("'" + Case.File.string() + "'"), std::string::npos) << Run.Err;
-      EXPECT_NE(Run.Err.find(Case.Reason), std::string::npos) << Run.Err;
+      ASSERT_EQ(Run.Status, 0) << Case.File << " " << Run.Err;
+      const auto Report = nlohmann::json::parse(Run.Out);
+      EXPECT_EQ(Report.at("outcome"), "forfeit") << Run.Out;
+      EXPECT_EQ(Report.at("winner"), 1) << Run.Out;
+      EXPECT_EQ(Report.at("rounds"), 0) << Run.Out;
+      const auto& Fault = Report.at("fault");
+      EXPECT_EQ(Fault.at("team"), 2) << Run.Out;
+      EXPECT_EQ(Fault.at("player"), Case.File.filename().string()) << Run.Out;
+      EXPECT_EQ(Fault.at("entry"), "load") << Run.Out;
+      EXPECT_NE(Fault.at("reason").get<std::string>().find(Case.Reason), std::string::npos)
+          << Run.Out;
     }
 }
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <fstream>
 
+#include "base/uVersion.h"
 #include "display/uGraphics.h"
 #include "replay/uReplayExport.h"
 #include "tests/host/uProgramRun.h"

@@ -50,8 +50,11 @@ TEST(TestKit, EveryCallIsThereWithItsAnswer) {
   const auto Shot = std::find_if(Outcome.Calls.begin(), Outcome.Calls.end(),
                                  [](const testkit::TCall& Call) { return Call.Method == "Shoot"; });
   ASSERT_NE(Shot, Outcome.Calls.end());
-  EXPECT_EQ(Shot->Unit, 0);
-  EXPECT_EQ(Shot->Text.substr(Shot->Text.find('.')), ".Shoot(2, 3) -> true");
+  EXPECT_EQ(*Shot, testkit::TCall(0, "Shoot(2, 3)", "true"));
+  EXPECT_EQ(Shot->Text.substr(Shot->Text.find(' ')), " utTank (0, 3) Shoot(2, 3) -> true")
+      << "the tank's kind and cell beside its handle, as the trace writes it";
+  EXPECT_EQ(Shot->Entry, "Proceed2");
+  EXPECT_EQ(Shot->Team, 1);
   EXPECT_TRUE(Outcome.Refusals().empty());
 }
 
@@ -70,12 +73,18 @@ turn 1
 ........  .t......
 ........  ........
 )");
-  std::vector<std::string> Refused;
-  for (const testkit::TCall& Call : Outcome.Refusals())
-    Refused.push_back(std::to_string(Call.Unit) + " " + Call.Method + " " + Call.Reason);
-  const std::vector<std::string> Expected = {"0 Move off_field", "0 Shoot not_in_line",
-                                             "2 Shoot not_in_line"};
-  EXPECT_EQ(Refused, Expected);
+  const std::vector<testkit::TCall> Expected = {
+      {0, "Move(dUp)", "false", "off_field"},
+      {0, "Shoot(3, 3)", "false", "not_in_line"},
+      {2, "Shoot(4, 8)", "false", "not_in_line"},
+  };
+  EXPECT_EQ(Outcome.Refusals(), Expected);
+  EXPECT_NE(Outcome.Refusals(), (std::vector<testkit::TCall>{{0, "Move(dUp)", "false", "lake"}}))
+      << "a call with another reason is another call";
+  ASSERT_FALSE(Outcome.Refusals().empty());
+  const testkit::TCall First = Outcome.Refusals().front();
+  EXPECT_EQ(testing::PrintToString(First).substr(First.Text.find(' ')),
+            " utSoldier (0, 0) Move(dUp) -> false (off_field)");
   EXPECT_NE(Outcome.UnitAt({0, 3}), nullptr) << "the artillery stepped up";
   EXPECT_NE(Outcome.UnitAt({1, 5}), nullptr) << "the tank stepped up";
 }

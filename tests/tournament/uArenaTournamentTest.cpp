@@ -11,6 +11,7 @@
 #include <random>
 #include <thread>
 
+#include "base/uVersion.h"
 #include "tests/tournament/uTournamentFixture.h"
 #include "tournament/uTournamentDb.h"
 

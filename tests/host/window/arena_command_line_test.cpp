@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/uVersion.h"
 #include "tests/host/uProgramRun.h"
 
 namespace {
