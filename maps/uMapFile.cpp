@@ -6,22 +6,10 @@
 #include <optional>
 #include <sstream>
 
+#include "model/uTerrains.h"
 #include "model/uWarField.h"
 
 namespace {
-
-std::optional<TTerrain> TerrainOf(char Letter) {
-  switch (Letter) {
-    case '.':
-      return tField;
-    case 'F':
-      return tForest;
-    case 'L':
-      return tLake;
-    default:
-      return std::nullopt;
-  }
-}
 
 bool IsBlank(char Character) {
   return Character == ' ' || Character == '\t' || Character == '\r';
@@ -60,10 +48,10 @@ class TMapReader {
     Line = Trimmed(Line);
     if (FRows == MapSize) Fail("a map has " + std::to_string(MapSize) + " lines, this is one more");
     for (size_t X = 0; X < Line.size() && X < size_t(MapSize); ++X) {
-      const std::optional<TTerrain> Terrain = TerrainOf(Line[X]);
+      const std::optional<TTerrain> Terrain = TerrainByLetter(Line[X]);
       if (!Terrain)
-        Fail(Shown(Line[X]) + " in column " + std::to_string(X + 1) +
-             " is no cell; a cell is '.' (field), 'F' (forest) or 'L' (lake)");
+        Fail(Shown(Line[X]) + " in column " + std::to_string(X + 1) + " is no cell; a cell is " +
+             TerrainLettersDescribed());
       FMap.Rows[size_t(FRows)][X] = *Terrain;
     }
     if (Line.size() != size_t(MapSize))
@@ -102,16 +90,7 @@ std::string TMap::Line(int32_t Y) const {
 }
 
 char TerrainLetter(TTerrain Terrain) {
-  switch (Terrain) {
-    case tField:
-      return '.';
-    case tForest:
-      return 'F';
-    case tLake:
-      return 'L';
-    default:
-      return '?';
-  }
+  return TerrainKind(Terrain).Letter;
 }
 
 TMap ParseMap(std::string_view Text, const std::string& Source, std::string Name) {

@@ -9,14 +9,12 @@
 
 namespace {
 
-constexpr TWarUnitType ArmyKinds[] = {utSoldier, utTank, utArtillery};
-
 void CreateArmies(TUnitManager& UnitManager, const TArmyCounts& Counts) {
   for (size_t Box = 0; Box < Counts.size(); ++Box) {
-    const int32_t Team = int32_t(Box / 3) + 1;
+    const int32_t Team = int32_t(Box / ArmyKindCount) + 1;
     const int32_t Count = ArmyCount(Counts[Box]);
     for (int32_t I = 0; I < Count; ++I)
-      UnitManager.AddUnit(ArmyKinds[Box % 3], Team);
+      UnitManager.AddUnit(ArmyKinds[Box % ArmyKindCount].Type, Team);
   }
 }
 

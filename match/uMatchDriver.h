@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "match/uLoader.h"
+#include "model/uUnitKinds.h"
 #include "player_process/uPlayerSeat.h"
 
 class TUnitManager;
@@ -22,9 +23,9 @@ class TUnitManager;
 constexpr int32_t RoundLimit = 1000;
 constexpr std::chrono::milliseconds PlacementPause{1000};
 
-// The six count boxes' texts, in the order the armies are made: team 1's soldiers, tanks and
-// artillery, then team 2's.
-using TArmyCounts = std::array<std::string, 6>;
+// The count boxes' texts, in the order the armies are made: team 1's count of each kind of the
+// army (soldiers, tanks, artillery), then team 2's.
+using TArmyCounts = std::array<std::string, 2 * ArmyKindCount>;
 
 enum class TMatchOutcome {
   Finished,         // after some round only one team, or none, had living units

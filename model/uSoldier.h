@@ -1,10 +1,10 @@
-// The soldier: health 6, 2 move points a turn.
+// The soldier, with its numbers from the kinds' table and its own shooting pattern.
 #pragma once
 
 #include "model/uShootingMethods.h"
 #include "model/uWarUnitKind.h"
 
-class TSoldier final : public TWarUnitKind<utSoldier, 6, 2, TShootSoldier> {
+class TSoldier final : public TWarUnitKind<utSoldier, TShootSoldier> {
  public:
   using TWarUnitKind::TWarUnitKind;
 };

@@ -2,6 +2,9 @@
 
 #include <cstdio>
 
+#include "model/uTerrains.h"
+#include "model/uUnitKinds.h"
+
 namespace {
 
 template <class T>
@@ -71,9 +74,13 @@ constexpr TMethodShape Shapes[] = {
 };
 static_assert(std::size(Shapes) == MethodCount, "one shape for every method");
 
-std::string Named(int32_t Value, std::initializer_list<const char*> Names) {
-  if (Value >= 0 && size_t(Value) < Names.size()) return Names.begin()[Value];
+std::string Named(int32_t Value, std::span<const char* const> Names) {
+  if (Value >= 0 && size_t(Value) < Names.size()) return Names[size_t(Value)];
   return std::to_string(Value);
+}
+
+std::string Named(int32_t Value, std::initializer_list<const char*> Names) {
+  return Named(Value, std::span<const char* const>(Names.begin(), Names.size()));
 }
 
 std::string GuidText(const TGUID& IID) {
@@ -110,11 +117,11 @@ std::string ValueText(TValueKind Kind, const int32_t*& Slots, const THandle*& Ob
       return Text;
     }
     case K::UnitType:
-      return Named(*Slots++, {"utError", "utSoldier", "utTank", "utArtillery"});
+      return Named(*Slots++, KindNames());
     case K::Direction:
       return Named(*Slots++, {"dRight", "dLeft", "dUp", "dDown"});
     case K::Terrain:
-      return Named(*Slots++, {"tError", "tField", "tForest", "tLake"});
+      return Named(*Slots++, TerrainNames());
     case K::UnitState:
       return Named(*Slots++, {"usReady", "usMoved", "usDone"});
     case K::Status:

@@ -8,25 +8,25 @@
 #include <vector>
 
 #include "base/uJsonText.h"
+#include "model/uTerrains.h"
+#include "model/uUnitKinds.h"
 
 namespace {
 
 using TJson = nlohmann::ordered_json;
 using K = TValueKind;
 
-constexpr const char* UnitTypeNames[] = {"utError", "utSoldier", "utTank", "utArtillery"};
 constexpr const char* DirectionNames[] = {"dRight", "dLeft", "dUp", "dDown"};
-constexpr const char* TerrainNames[] = {"tError", "tField", "tForest", "tLake"};
 constexpr const char* UnitStateNames[] = {"usReady", "usMoved", "usDone"};
 
 std::span<const char* const> EnumeratorNames(TValueKind Kind) {
   switch (Kind) {
     case K::UnitType:
-      return UnitTypeNames;
+      return KindNames();
     case K::Direction:
       return DirectionNames;
     case K::Terrain:
-      return TerrainNames;
+      return TerrainNames();
     case K::UnitState:
       return UnitStateNames;
     default:
@@ -185,13 +185,13 @@ std::string TProtocolSession::Hello(int32_t Team, const IWarUnitList& Army, IWar
   for (int32_t X = 0; X < Field.Height(); ++X) {
     TJson Column = TJson::array();
     for (int32_t Y = 0; Y < Field.Width(); ++Y)
-      Column.push_back(TerrainNames[Field.Terrain(X, Y) < 4 ? Field.Terrain(X, Y) : 0]);
+      Column.push_back(TerrainKind(Field.Terrain(X, Y)).Name);
     Terrain.push_back(Column);
   }
   TJson Units = TJson::array();
   for (int32_t I = 0; I < Army.Count(); ++I) {
     IWarUnit* Unit = Army.Item(I);
-    Units.push_back({{"unit", FHost.LendUnit(Unit)}, {"kind", UnitTypeNames[Unit->UnitType()]}});
+    Units.push_back({{"unit", FHost.LendUnit(Unit)}, {"kind", UnitKind(Unit->UnitType()).Name}});
   }
   return Line(
       {{"hello", "arena"},

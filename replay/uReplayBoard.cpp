@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "model/uKindHealth.h"
+#include "model/uUnitKinds.h"
 
 std::vector<TBoardUnit> BoardAfter(const TReplay& Replay, size_t Count) {
   std::vector<TBoardUnit> Board;
   for (const TReplayUnit& Unit : Replay.Roster)
-    Board.push_back({Unit.Kind, Unit.Team, {-1, -1}, KindFullHealth(Unit.Kind)});
+    Board.push_back({Unit.Kind, Unit.Team, {-1, -1}, UnitKind(Unit.Kind).Health});
   Count = std::min(Count, Replay.Records.size());
   for (size_t I = 0; I < Count; ++I) {
     const TReplayRecord& Record = Replay.Records[I];

@@ -4,7 +4,9 @@
 #include <fstream>
 
 #include "base/uJsonText.h"
-#include "replay/uReplayNames.h"
+#include "model/uActionNames.h"
+#include "model/uTerrains.h"
+#include "model/uUnitKinds.h"
 #include "replay/uReplayWriter.h"
 
 namespace {
@@ -50,8 +52,6 @@ nlohmann::json ParseLine(const std::string& Line) {
   return Parsed;
 }
 
-constexpr TWarUnitType ArmyKinds[] = {utSoldier, utTank, utArtillery};
-constexpr const char* ArmyKindNames[] = {"soldiers", "tanks", "artillery"};
 // A roster this long could never have been played; the bound keeps a damaged header from
 // asking for memory without end.
 constexpr int32_t RosterLimit = 1 << 16;
@@ -62,12 +62,11 @@ std::vector<TReplayUnit> Roster(const nlohmann::json& Header) {
   std::vector<TReplayUnit> Units;
   for (int32_t Team = 1; Team <= 2; ++Team) {
     const nlohmann::json& Army = Field(Armies, std::to_string(Team).c_str());
-    for (size_t Kind = 0; Kind < 3; ++Kind) {
-      const int32_t Count = Int32(Army, ArmyKindNames[Kind]);
+    for (const TUnitKind& Kind : ArmyKinds) {
+      const int32_t Count = Int32(Army, Kind.Army);
       if (Count < 0 || int64_t(Units.size()) + Count > RosterLimit)
-        throw TBadLine{std::string("the army count of ") + ArmyKindNames[Kind] +
-                       " is out of range"};
-      Units.insert(Units.end(), size_t(Count), TReplayUnit{ArmyKinds[Kind], Team});
+        throw TBadLine{std::string("the army count of ") + Kind.Army + " is out of range"};
+      Units.insert(Units.end(), size_t(Count), TReplayUnit{Kind.Type, Team});
     }
   }
   return Units;
@@ -81,8 +80,9 @@ void ReadHeader(const nlohmann::json& Header, TReplay& Replay) {
   }
   Replay.Roster = Roster(Header);
   for (const auto& Row : Field(Header, "rows")) {
-    if (!Row.is_string() || Row.get<std::string>().find_first_not_of(".FL") != std::string::npos)
-      throw TBadLine{"a row of the field is not a text of '.', 'F' and 'L'"};
+    if (!Row.is_string() ||
+        Row.get<std::string>().find_first_not_of(TerrainLetters()) != std::string::npos)
+      throw TBadLine{"a row of the field is not a text of " + TerrainLettersDescribed()};
     Replay.Rows.push_back(Row.get<std::string>());
   }
   if (Replay.Rows.empty() || Replay.Rows.front().empty() || Replay.Rows.size() > 64 ||

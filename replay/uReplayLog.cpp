@@ -2,44 +2,20 @@
 
 #include <vector>
 
-#include "model/uArtillery.h"
-#include "model/uKindHealth.h"
-#include "model/uSoldier.h"
-#include "model/uTank.h"
+#include "model/uNewUnit.h"
+#include "model/uTerrains.h"
+#include "model/uUnitKinds.h"
 #include "replay/uReplayBoard.h"
 
 namespace {
-
-TTerrain TerrainOf(char Letter) {
-  switch (Letter) {
-    case 'F':
-      return tForest;
-    case 'L':
-      return tLake;
-    default:
-      return tField;
-  }
-}
 
 TWarField* LayField(const TReplay& Replay) {
   const auto Height = int32_t(Replay.Rows.front().size()), Width = int32_t(Replay.Rows.size());
   auto* Field = new TWarField(Height, Width);
   for (int32_t Y = 0; Y < Width; ++Y)
     for (int32_t X = 0; X < Height; ++X)
-      Field->SetTerrain(X, Y, TerrainOf(Replay.Rows[size_t(Y)][size_t(X)]));
+      Field->SetTerrain(X, Y, TerrainByLetter(Replay.Rows[size_t(Y)][size_t(X)]).value_or(tField));
   return Field;
-}
-
-TRef<IInternalWarUnit> MakeStandIn(const TReplayUnit& Unit, TPoint Cell) {
-  using R = TRef<IInternalWarUnit>;
-  switch (Unit.Kind) {
-    case utSoldier:
-      return R::Retain(new TSoldier(Cell.X, Cell.Y, Unit.Team));
-    case utTank:
-      return R::Retain(new TTank(Cell.X, Cell.Y, Unit.Team));
-    default:
-      return R::Retain(new TArtillery(Cell.X, Cell.Y, Unit.Team));
-  }
 }
 
 // A sprite takes its unit's cell and health when its arrival is replayed. In the live view that
@@ -52,9 +28,9 @@ std::vector<TRef<IInternalWarUnit>> StandIns(const TReplay& Replay) {
   std::vector<TRef<IInternalWarUnit>> Units;
   for (size_t I = 0; I < Replay.Roster.size(); ++I) {
     const TReplayRecord* Record = Arrival[I];
-    TRef<IInternalWarUnit> Unit =
-        MakeStandIn(Replay.Roster[I], Record ? Record->End : TPoint{-1, -1});
-    if (Record) Unit->TakeDamage(KindFullHealth(Replay.Roster[I].Kind) - Record->Health);
+    TRef<IInternalWarUnit> Unit = NewUnit(
+        Replay.Roster[I].Kind, Record ? Record->End : TPoint{-1, -1}, Replay.Roster[I].Team);
+    if (Record) Unit->TakeDamage(UnitKind(Replay.Roster[I].Kind).Health - Record->Health);
     Units.push_back(std::move(Unit));
   }
   return Units;

@@ -2,11 +2,12 @@
 
 #include <unordered_map>
 
+#include "base/uJsonText.h"
 #include "base/uVersion.h"
 #include "maps/uMapFile.h"
+#include "model/uActionNames.h"
+#include "model/uUnitKinds.h"
 #include "model/uWarField.h"
-#include "base/uJsonText.h"
-#include "replay/uReplayNames.h"
 #include "rules/uUnitManager.h"
 
 const char* const ReplayFormatName = "arena-replay";
@@ -25,9 +26,10 @@ nlohmann::ordered_json FieldRows(TWarField& Field) {
 }
 
 nlohmann::ordered_json Army(const TReplayMatch& Match, size_t First) {
-  return {{"soldiers", Match.Armies[First]},
-          {"tanks", Match.Armies[First + 1]},
-          {"artillery", Match.Armies[First + 2]}};
+  nlohmann::ordered_json Counts;
+  for (size_t Kind = 0; Kind < ArmyKindCount; ++Kind)
+    Counts[ArmyKinds[Kind].Army] = Match.Armies[First + Kind];
+  return Counts;
 }
 
 nlohmann::ordered_json Cell(TPoint Point) {
@@ -43,7 +45,7 @@ nlohmann::ordered_json ReplayHeader(const TReplayMatch& Match, TWarField& Field)
       {"version", ReplayFormatVersion},
       {"program_version", ARENA_VERSION},
       {"players", Match.Players},
-      {"armies", {{"1", Army(Match, 0)}, {"2", Army(Match, 3)}}},
+      {"armies", {{"1", Army(Match, 0)}, {"2", Army(Match, ArmyKindCount)}}},
       {"rows", FieldRows(Field)},
   };
 }
@@ -55,7 +57,7 @@ nlohmann::ordered_json RecordLine(const TAction& Action, int32_t RosterPlace) {
       {"end", Cell(Action.EndPoint)},
       {"unit", RosterPlace},
       {"team", Action.FUnit->Team()},
-      {"kind", KindName(Action.FUnit->UnitType())},
+      {"kind", UnitKind(Action.FUnit->UnitType()).Name},
       {"health", Action.Health},
   };
 }

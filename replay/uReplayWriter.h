@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "model/uInterfaces.h"
+#include "model/uUnitKinds.h"
 
 class TUnitManager;
 class TWarField;
@@ -21,7 +22,8 @@ extern const char* const ReplayFormatName;  // "arena-replay"
 // What the header says of a match besides its field.
 struct TReplayMatch {
   std::vector<std::string> Players;  // the players' file names, row r commanding team r + 1
-  std::array<int32_t, 6> Armies{};   // soldiers, tanks, artillery of team 1, then of team 2
+  // Team 1's count of each kind of the army (soldiers, tanks, artillery), then team 2's.
+  std::array<int32_t, 2 * ArmyKindCount> Armies{};
 };
 
 // {"type": "header", "format", "version", "program_version", "players", "armies", "rows"}; rows

@@ -1,9 +1,7 @@
 // The roster, the lookup by cell and placement.
 #include "rules/uUnitManager.h"
 
-#include "model/uArtillery.h"
-#include "model/uSoldier.h"
-#include "model/uTank.h"
+#include "model/uNewUnit.h"
 
 TUnitManager::TUnitManager(TWarField* WarField)
     : FWarField(WarField),
@@ -12,21 +10,6 @@ TUnitManager::TUnitManager(TWarField* WarField)
   FCurrentView = &ViewOf(0);
   // Pinned: units hold counted references to the manager, which lives for the whole run.
   PinForever();
-}
-
-TRef<IInternalWarUnit> TUnitManager::MakeUnit(TWarUnitType UnitType, TPoint Coordinate,
-                                              int32_t TeamNumber) {
-  using R = TRef<IInternalWarUnit>;
-  switch (UnitType) {
-    case utSoldier:
-      return R::Retain(new TSoldier(Coordinate.X, Coordinate.Y, TeamNumber));
-    case utTank:
-      return R::Retain(new TTank(Coordinate.X, Coordinate.Y, TeamNumber));
-    case utArtillery:
-      return R::Retain(new TArtillery(Coordinate.X, Coordinate.Y, TeamNumber));
-    default:
-      return nullptr;
-  }
 }
 
 void TUnitManager::Enlist(IInternalWarUnit* Unit) {
@@ -54,7 +37,7 @@ bool TUnitManager::Admit(IInternalWarUnit* WarUnit, TRefusal Refusal) {
 
 bool TUnitManager::AddUnit(TWarUnitType UnitType, TPoint Coordinate, int32_t TeamNumber) {
   if (CellRefusal(Coordinate) != rfNone) return false;
-  TRef<IInternalWarUnit> Unit = MakeUnit(UnitType, Coordinate, TeamNumber);
+  TRef<IInternalWarUnit> Unit = NewUnit(UnitType, Coordinate, TeamNumber);
   if (!Unit) return false;
   Enlist(Unit.Get());
   Unit->SetIsPlaced(true);
@@ -64,7 +47,7 @@ bool TUnitManager::AddUnit(TWarUnitType UnitType, TPoint Coordinate, int32_t Tea
 }
 
 bool TUnitManager::AddUnit(TWarUnitType UnitType, int32_t TeamNumber) {
-  TRef<IInternalWarUnit> Unit = MakeUnit(UnitType, TPoint{-1, -1}, TeamNumber);
+  TRef<IInternalWarUnit> Unit = NewUnit(UnitType, TPoint{-1, -1}, TeamNumber);
   if (!Unit) return false;
   Enlist(Unit.Get());
   return true;

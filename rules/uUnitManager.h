@@ -65,7 +65,6 @@ class TUnitManager final : public TInterfacedObject<IUnitManager> {
   TWarField* WarField() const { return FWarField; }
 
  private:
-  TRef<IInternalWarUnit> MakeUnit(TWarUnitType UnitType, TPoint Coordinate, int32_t TeamNumber);
   void Enlist(IInternalWarUnit* Unit);
   // The manager's checks of each command, in the order the rules make them; rfNone when the
   // command may be carried out. The command records the answer on the unit with Admit.

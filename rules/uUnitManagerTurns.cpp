@@ -1,26 +1,11 @@
 // Turns, the fog of war and the end of the game.
 #include "rules/uUnitManager.h"
 
+#include <array>
+
+#include "model/uUnitKinds.h"
+
 namespace {
-
-constexpr int32_t Magnitude(int32_t Value) {
-  return Value < 0 ? -Value : Value;
-}
-
-// Whether a unit of that kind sees the cell at (DX, DY) from its own, both within -2..2.
-constexpr bool InSight(TWarUnitType UnitType, int32_t DX, int32_t DY) {
-  const int32_t P = Magnitude(DX * DY);
-  switch (UnitType) {
-    case utSoldier:
-      return P <= 1;
-    case utTank:
-      return P != 4;
-    case utArtillery:
-      return P == 0;
-    default:
-      return false;
-  }
-}
 
 // The cells a kind sees, as offsets in scan order: dX in the outer loop, dY in the inner one.
 struct TSightPattern {
@@ -32,12 +17,16 @@ constexpr TSightPattern MakePattern(TWarUnitType UnitType) {
   TSightPattern Pattern;
   for (int32_t DX = -2; DX <= 2; ++DX)
     for (int32_t DY = -2; DY <= 2; ++DY)
-      if (InSight(UnitType, DX, DY)) Pattern.Offsets[Pattern.Count++] = TPoint{DX, DY};
+      if (UnitKind(UnitType).Sees(DX, DY)) Pattern.Offsets[Pattern.Count++] = TPoint{DX, DY};
   return Pattern;
 }
 
-constexpr TSightPattern Patterns[] = {MakePattern(utError), MakePattern(utSoldier),
-                                      MakePattern(utTank), MakePattern(utArtillery)};
+constexpr auto Patterns = [] {
+  std::array<TSightPattern, std::size(UnitKinds)> All;
+  for (const TUnitKind& Kind : UnitKinds)
+    All[Kind.Type] = MakePattern(Kind.Type);
+  return All;
+}();
 
 const TSightPattern& PatternOf(TWarUnitType UnitType) {
   return UnitType < std::size(Patterns) ? Patterns[UnitType] : Patterns[utError];

@@ -1,8 +1,10 @@
 #include "testkit/uDiagram.h"
 
 #include <algorithm>
+#include <optional>
 #include <sstream>
 
+#include "model/uUnitKinds.h"
 #include "testkit/uTestKit.h"
 
 namespace {
@@ -20,12 +22,10 @@ std::string_view Trimmed(std::string_view Text) {
 }
 
 bool ReadUnit(char Letter, int32_t& Team, TWarUnitType& Kind) {
-  static constexpr std::string_view Letters = "sta";
-  const char Lower = char(Letter | 0x20);
-  const size_t Found = Letters.find(Lower);
-  if (Found == std::string_view::npos) return false;
-  Kind = TWarUnitType(utSoldier + Found);
-  Team = Letter == Lower ? 1 : 2;
+  const std::optional<TWarUnitType> Found = KindByLetter(Letter);
+  if (!Found) return false;
+  Kind = *Found;
+  Team = Letter == char(Letter | 0x20) ? 1 : 2;
   return true;
 }
 
@@ -121,7 +121,6 @@ TPosition ReadDiagram(std::string_view Text) {
 }
 
 char UnitLetter(int32_t Team, TWarUnitType Kind) {
-  static constexpr char Letters[] = "?sta";
-  const char Letter = Kind <= utArtillery ? Letters[Kind] : '?';
+  const char Letter = UnitKind(Kind).Letter;
   return Team == 1 ? Letter : char(Letter & ~0x20);
 }

@@ -9,7 +9,8 @@
 #include "match/uCallTrace.h"
 #include "match/uHostExports.h"
 #include "match/uLoader.h"
-#include "model/uKindHealth.h"
+#include "model/uActionNames.h"
+#include "model/uUnitKinds.h"
 #include "model/uWarField.h"
 #include "player_process/uPlayerProcess.h"
 #include "rules/uUnitManager.h"
@@ -19,9 +20,6 @@ namespace testkit {
 
 namespace {
 
-const char* const ActionNames[] = {"atAdd",        "atMove", "atShoot",
-                                   "atTakeDamage", "atDie",  "atExplosion"};
-const char* const KindNames[] = {"utError", "utSoldier", "utTank", "utArtillery"};
 const char* const StateNames[] = {"usReady", "usMoved", "usDone"};
 
 const char* Named(const char* const* Names, size_t Count, size_t Value) {
@@ -64,8 +62,7 @@ TOutcome Observe(const TUnitManager& Manager, const TPosition& Position, int32_t
   const TActionList& Log = Manager.ActionsList();
   for (int32_t I = FirstRecord; I < Log.Count(); ++I) {
     const TAction Action = Log.Item(I);
-    Outcome.Records.push_back({Named(ActionNames, std::size(ActionNames), Action.ActionType),
-                               Action.BeginPoint, Action.EndPoint,
+    Outcome.Records.push_back({ActionName(Action.ActionType), Action.BeginPoint, Action.EndPoint,
                                RosterIndex(Manager, Action.FUnit.Get()), Action.Health});
   }
   const TInternalUnitList& Roster = Manager.GetUnitsList();
@@ -94,12 +91,6 @@ std::filesystem::path PlayerProgram() {
   return std::filesystem::path(Info.dli_fname).parent_path() / "arena-player";
 }
 
-TWarUnitType KindOf(const std::string& Name) {
-  for (size_t Kind = 0; Kind < std::size(KindNames); ++Kind)
-    if (Name == KindNames[Kind]) return TWarUnitType(Kind);
-  return utError;
-}
-
 TCall CallOf(const nlohmann::ordered_json& Line) {
   TCall Call;
   Call.Text = Line.at("call");
@@ -109,7 +100,7 @@ TCall CallOf(const nlohmann::ordered_json& Line) {
   Call.Arguments = Line.at("arguments");
   Call.Answer = Line.at("answer");
   Call.Unit = Line.value("unit", -1);
-  Call.Kind = KindOf(Line.value("kind", std::string()));
+  Call.Kind = KindByName(Line.value("kind", std::string())).value_or(utError);
   if (Line.contains("cell")) Call.Cell = {Line["cell"][0], Line["cell"][1]};
   Call.Refused = Line.contains("reason");
   Call.Reason = Line.value("reason", std::string());
@@ -228,7 +219,7 @@ std::string TOutcome::Diagram() const {
       char& Letter = Rows[size_t(Cell.Y)][size_t(Cell.X)];
       if (Letter != '.') continue;
       Letter = UnitLetter(Unit.Team, Unit.Kind);
-      if (Unit.Health != KindFullHealth(Unit.Kind))
+      if (Unit.Health != UnitKind(Unit.Kind).Health)
         Hurt << "health " << Cell.X << " " << Cell.Y << " " << Unit.Health << "\n";
     }
   std::ostringstream Out;
@@ -240,9 +231,8 @@ std::string TOutcome::Diagram() const {
 }
 
 std::ostream& operator<<(std::ostream& Out, const TUnitView& Unit) {
-  return Out << "#" << Unit.Index << " team " << Unit.Team << " "
-             << Named(KindNames, std::size(KindNames), Unit.Kind) << " at " << Unit.Cell
-             << " health " << Unit.Health << (Unit.Fallen ? " fallen " : " ")
+  return Out << "#" << Unit.Index << " team " << Unit.Team << " " << UnitKind(Unit.Kind).Name
+             << " at " << Unit.Cell << " health " << Unit.Health << (Unit.Fallen ? " fallen " : " ")
              << Named(StateNames, std::size(StateNames), Unit.State) << " move points "
              << Unit.MovePoints;
 }

@@ -1,0 +1,42 @@
+// The grounds of a cell, one row each. Map files, replay files, the protocol and the boundary's
+// trace read their letters and names here. The rows are in the order of TTerrain, from tError,
+// the outside of the field, which no file writes.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "plugin_api/uInterface.h"
+
+struct TTerrainKind {
+  TTerrain Terrain;
+  const char* Name;  // the enumerator's name ("tForest")
+  char Letter;       // in map files and replay files
+  const char* Word;  // for people: "forest"
+};
+
+inline constexpr TTerrainKind TerrainKinds[] = {
+    {tError, "tError", '?', "outside"},
+    {tField, "tField", '.', "field"},
+    {tForest, "tForest", 'F', "forest"},
+    {tLake, "tLake", 'L', "lake"},
+};
+
+// The row of Terrain; tError's for a value that names no ground.
+constexpr const TTerrainKind& TerrainKind(TTerrain Terrain) {
+  return size_t(Terrain) < std::size(TerrainKinds) ? TerrainKinds[Terrain] : TerrainKinds[0];
+}
+
+// The ground a file's letter stands for; nothing for a letter that is no cell's.
+std::optional<TTerrain> TerrainByLetter(char Letter);
+
+// Every letter of a cell, ".FL".
+std::string TerrainLetters();
+
+// The letters for people: "'.' (field), 'F' (forest) or 'L' (lake)".
+std::string TerrainLettersDescribed();
+
+// The names of the grounds indexed by their values, for tables of enumerators.
+std::span<const char* const> TerrainNames();
