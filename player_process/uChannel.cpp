@@ -12,9 +12,12 @@ namespace {
 
 using TClock = std::chrono::steady_clock;
 
-// How long a waiting host spins before it sleeps: longer than a wake-up takes on a virtual
-// machine (26 to 56 us), so that a player that thinks briefly between two calls finds it awake.
-constexpr auto HostSpin = std::chrono::microseconds(100);
+// How long a waiting host spins before it sleeps: far longer than a wake-up takes on a virtual
+// machine (26 to 56 us, and milliseconds on a machine with more work than CPUs), so that a player
+// that thinks briefly between two calls, or was put off its CPU for a while, finds it awake.
+// Once one side sleeps between every two calls, each call costs two wake-ups; on a busy machine
+// that can stretch a turn of a few hundred calls to seconds.
+constexpr auto HostSpin = std::chrono::milliseconds(1);
 // How long a waiting player spins for an answer from a host that was awake: a few round trips.
 // What it spins counts against its budget, so it is short; a host that does not answer by then
 // has lost its CPU, and the player sleeps.

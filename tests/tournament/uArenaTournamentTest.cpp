@@ -2,6 +2,7 @@
 // known results, resuming after kill -9, plans run by GNU parallel, and bad input.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -97,12 +98,18 @@ TEST(ArenaTournament, SamplesAndAFaultyPlayerEndAsTheyMust) {
   EXPECT_EQ(StoredMatches(Db), Before) << "nothing stored twice";
 }
 
-// Keeps every core of the machine busy for as long as it lives.
+// Keeps every core of the machine busy for as long as it lives. Its threads run a little below
+// the matches' priority: a shared test machine may be busy with other work besides, and there a
+// hog of full priority can starve a turn of the wall time it needs (its ceiling is 10 s) even
+// though its processor time is as small as ever.
+constexpr int HogNiceness = 5;
+
 class THog {
  public:
   THog() {
     for (unsigned I = 0; I < std::max(1u, std::thread::hardware_concurrency()); ++I)
       FThreads.emplace_back([this] {
+        setpriority(PRIO_PROCESS, pid_t(gettid()), HogNiceness);
         for (uint64_t Spin = 0; !FStop.load(std::memory_order_relaxed); ++Spin)
           FSink.store(Spin, std::memory_order_relaxed);
       });
