@@ -6,7 +6,7 @@ PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev libgtest-dev libgmock-
             libbenchmark-dev libstb-dev nlohmann-json3-dev libxcb1-dev libxcb-shm0-dev \
             libfreetype-dev fonts-dejavu-core xvfb xauth x11-apps libsqlite3-dev parallel \
             chromium clang-14 libclang-rt-14-dev libwebp-dev libgif-dev \
-            libseccomp-dev libboost-dev libcli11-dev libpq-dev postgresql
+            libseccomp-dev libboost-dev libcli11-dev libpq-dev postgresql libssl-dev
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS ?= $(shell nproc)
 SUPPRESSIONS := $(CURDIR)/tests/sanitizers

@@ -23,6 +23,7 @@
 #include "base/uGuardedMain.h"
 #include "base/uJsonText.h"
 #include "rules/uUnitManager.h"
+#include "sandbox/uSandboxLevel.h"
 
 namespace {
 
@@ -87,6 +88,10 @@ int PlayInProcesses(const TRunOptions& Options, TUnitManager& UnitManager, TRunL
   if (access(Process.Helper.c_str(), X_OK) != 0)
     return Usage("the player program '" + Process.Helper.string() +
                  "' cannot be run; --in-process plays without it");
+  const uint32_t Layers = AvailableSandboxLayers(Process.Helper);
+  if (Options.RequireFullSandbox && (Layers & AllSandboxLayers) != AllSandboxLayers)
+    return Usage("--require-full-sandbox: the players' sandbox has " +
+                 MissingSandboxLayers(Layers) + " on this machine");
   // Every seat, library or program, is watched from its host side.
   std::optional<TCallTrace> Trace;
   if (TraceStream) {
@@ -119,17 +124,22 @@ int Run(const TRunOptions& Options, TReplacedFile* Log, std::ofstream* TraceStre
   MatchHooks.TurnBegins = [&Recorder](int32_t Round, int32_t Team) {
     Recorder.TurnBegins(Round, Team);
   };
+  MatchHooks.FinalizeBegins = [&Recorder] { Recorder.FinalizeBegins(); };
   TMatchResult Result;
   const int Played =
       Options.InProcess
           ? PlayInProcess(Options, *UnitManager, Loader, MatchHooks, Result)
           : PlayInProcesses(Options, *UnitManager, Loader, MatchHooks, TraceStream, Result);
   if (Played != ExitPlayed) return Played;
-  nlohmann::ordered_json Summary = MatchSummary(Result, *UnitManager);
+  nlohmann::ordered_json Summary = MatchSummary(Result);
+  const std::string Sandbox =
+      Options.InProcess ? "none" : SandboxLevelName(AvailableSandboxLayers(DefaultHelper()));
+  Summary["sandbox"] = Sandbox;
   if (Options.Map) Summary["map"] = Options.Map->Name;
   std::cout << JsonText(Summary) << std::endl;
-  if (Log &&
-      !WriteReplay(*Log, Recorder, RunReplayHeader(Options, Result.Players, *WarField), Summary)) {
+  nlohmann::ordered_json Header = RunReplayHeader(Options, Result.Players, *WarField);
+  Header["sandbox"] = Sandbox;
+  if (Log && !WriteReplay(*Log, Recorder, Header, Summary)) {
     std::cerr << "arena-run: the log file '" << Log->Target().string()
               << "' could not be written: " << Log->Error() << '\n';
     return ExitLogFailed;

@@ -106,6 +106,8 @@ TRunOptions ParseRunOptions(const std::vector<std::string>& Arguments) {
       Options.Map = ReadMap(Value());
     else if (Argument == "--in-process")
       Options.InProcess = true;
+    else if (Argument == "--require-full-sandbox")
+      Options.RequireFullSandbox = true;
     else if (Argument == "--turn-budget")
       Options.Process.TurnBudget =
           std::chrono::milliseconds(Positive(Argument, Value(), MostMilliseconds));
@@ -126,6 +128,8 @@ TRunOptions ParseRunOptions(const std::vector<std::string>& Arguments) {
       throw EUsageError(
           "--in-process loads libraries; a protocol player is a program of its own: '" +
           Player.string() + "'");
+  if (Options.RequireFullSandbox && Options.InProcess)
+    throw EUsageError("--in-process plays without a sandbox: not with --require-full-sandbox");
   if (Options.Players.size() == 1)
     throw EUsageError(
         "one player file given: a match wants two, the first commanding team 1 (a "
@@ -141,20 +145,23 @@ TRunOptions ParseRunOptions(const std::vector<std::string>& Arguments) {
 
 const char* const RunUsage =
     R"(Usage: arena-run [--team1 S,T,A] [--team2 S,T,A] [--log FILE] [--map MAP]
-                [--trace FILE [--trace-refused]] [--turn-budget MS] [--setup-budget MS] [--memory-limit MIB]
-                [--player-output DIR] [--in-process] [PLAYER PLAYER [PLAYER ...]]
+                [--trace FILE [--trace-refused]] [--turn-budget MS] [--setup-budget MS]
+                [--memory-limit MIB] [--player-output DIR] [--require-full-sandbox] [--in-process]
+                [PLAYER PLAYER [PLAYER ...]]
 A PLAYER is a library (PLAYER.dll) or a program ("cmd:PROGRAM ARGS").
 
 Plays one match of the arena without a window and without pauses, and prints one JSON object:
   {"rounds": N, "outcome": "finished" | "round_limit" | "placement_failed" | "forfeit",
    "winner": 0 | 1 | 2, "living": {"1": n, "2": n}, "records": n, "caption": "N ходов" | null,
-   "players": {"1": "FILE.dll", "2": "cmd:PROGRAM ARGS"}, "map": "NAME",
-   "fault": {"team": t, "player": "FILE.dll", "entry": "Proceed2", "round": r,
+   "sandbox": "full" | "partial" | "none", "players": {"1": "FILE.dll", "2": "cmd:PROGRAM ARGS"},
+   "map": "NAME", "fault": {"team": t, "player": "FILE.dll", "entry": "Proceed2", "round": r,
    "reason": "killed by signal SIGSEGV"}}
-winner is the only team with living units after a match that was played, else 0; records is
-the number of action-log records; caption is null when placement failed; players names the
-player of each team (a library by its file name); map, the map's name, is there only with
---map.
+winner is the only team with living units when the last turn ended, else 0; living and records
+(the number of action-log records) are as they were then too, before "Finalize", so that
+nothing a player does there changes the result; caption is null when placement failed; sandbox
+says whether the players' sandbox had every layer (partial: a layer this machine lacks, named
+once on standard error; none: --in-process); players names the player of each team (a library
+by its file name); map, the map's name, is there only with --map.
 
 Each player runs in a process of its own (arena-player), sandboxed, and its standard output and
 error go to arena-run's standard error, each line prefixed with "[team N] ". When a player's
@@ -200,6 +207,9 @@ ten times the budget, at least 10 s ("did not answer for 10000 ms").
                        "Finalize" each (default 5000)
   --memory-limit MIB   address space of a player's process (default 1024)
   --player-output DIR  writes each player's output to DIR/team-N.log instead
+  --require-full-sandbox  refuses to play (status 2) when a layer of the players' sandbox is
+                 missing on this machine (user namespaces, Landlock, the record of refused
+                 system calls)
   --in-process   loads the libraries into arena-run itself, as for debugging a player under
                  gdb: no sandbox, no budgets, and an error a player raises ends arena-run
                  (status 1), except in "Finalize"

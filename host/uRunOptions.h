@@ -26,8 +26,9 @@ struct TRunOptions {
   std::vector<std::filesystem::path> Players;      // empty: the plug-in folder
   bool Help = false;
   bool Version = false;
-  bool InProcess = false;   // the libraries loaded into arena-run itself
-  TProcessOptions Process;  // the budgets, limits and output of players' processes
+  bool InProcess = false;           // the libraries loaded into arena-run itself
+  bool RequireFullSandbox = false;  // refuses to play when a layer of the sandbox is missing
+  TProcessOptions Process;          // the budgets, limits and output of players' processes
 };
 
 // Raises EUsageError for an unknown option, a missing value, a count that is no integer or is

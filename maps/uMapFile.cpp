@@ -6,10 +6,14 @@
 #include <optional>
 #include <sstream>
 
+#include "base/uInputFile.h"
 #include "model/uTerrains.h"
 #include "model/uWarField.h"
 
 namespace {
+
+// A map is eight lines of eight cells and some comments.
+constexpr size_t MostMapBytes = size_t(64) << 10;
 
 bool IsBlank(char Character) {
   return Character == ' ' || Character == '\t' || Character == '\r';
@@ -105,15 +109,10 @@ TMap ParseMap(std::string_view Text, const std::string& Source, std::string Name
 
 TMap ReadMapFile(const std::filesystem::path& Path) {
   const std::string Source = Path.string();
-  std::error_code Error;
-  if (std::filesystem::is_directory(Path, Error))
-    throw EMapError(Source + ": cannot read the map file: it is a folder");
-  std::ifstream Stream(Path, std::ios::binary);
-  if (!Stream) throw EMapError(Source + ": cannot read the map file: " + std::strerror(errno));
-  std::ostringstream Content;
-  Content << Stream.rdbuf();
-  if (Stream.bad()) throw EMapError(Source + ": cannot read the map file: reading failed");
-  return ParseMap(Content.str(), Source, Path.stem().string());
+  const auto Content = ReadInputFile(Path, MostMapBytes);
+  if (Content.index() == 1)
+    throw EMapError(Source + ": cannot read the map file: " + std::get<1>(Content));
+  return ParseMap(std::get<0>(Content), Source, Path.stem().string());
 }
 
 void LayMap(TWarField& WarField, const TMap& Map) {

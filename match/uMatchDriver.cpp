@@ -104,27 +104,58 @@ void TMatch::Finalize() {
       return;
 }
 
+TMatchResult Ended(TMatchOutcome Outcome, int32_t Rounds, std::string Caption) {
+  TMatchResult Result;
+  Result.Outcome = Outcome;
+  Result.Rounds = Rounds;
+  Result.Caption = std::move(Caption);
+  return Result;
+}
+
 TMatchResult Forfeited(int32_t Rounds, std::optional<TFault> Fault) {
-  return {TMatchOutcome::Forfeit, Rounds, "", std::move(Fault), {}};
+  TMatchResult Result = Ended(TMatchOutcome::Forfeit, Rounds, "");
+  Result.Fault = std::move(Fault);
+  // The other army wins a forfeit; a fault of a seat beyond the second leaves no winner.
+  if (Result.Fault && Result.Fault->Team <= 2) Result.Winner = 3 - Result.Fault->Team;
+  return Result;
+}
+
+// Counts the living units and, for a match played to its end, names the only team left.
+TMatchResult Decided(TMatchResult Result, const TUnitManager& UnitManager) {
+  Result.Living = {{1, 0}, {2, 0}};
+  for (const auto& Unit : UnitManager.GetUnitsList())
+    if (!Unit->IsDead()) ++Result.Living[Unit->Team()];
+  Result.Records = UnitManager.ActionsList().Count();
+  if (Result.Outcome == TMatchOutcome::Finished || Result.Outcome == TMatchOutcome::RoundLimit) {
+    int32_t Standing = 0, Left = 0;
+    for (const auto& [Team, Count] : Result.Living)
+      if (Count > 0) ++Standing, Left = Team;
+    Result.Winner = Standing == 1 ? Left : 0;
+  }
+  return Result;
 }
 
 // The match once the seats are loaded.
 TMatchResult Played(TUnitManager& UnitManager, TSeating& Seating, const TMatchHooks& Hooks) {
-  if (Seating.Fault) return Forfeited(0, std::move(Seating.Fault));
+  if (Seating.Fault) return Decided(Forfeited(0, std::move(Seating.Fault)), UnitManager);
   TMatch Match(UnitManager, Seating.Seats, Hooks);
   UnitManager.SetTeamTurn(0);
-  if (!Match.Initialize() || !Match.PlaceArmies()) return Forfeited(0, std::move(Match.Fault));
-  if (!UnitManager.PlaceUnits()) return {TMatchOutcome::PlacementFailed, 0, "", std::nullopt, {}};
+  if (!Match.Initialize() || !Match.PlaceArmies())
+    return Decided(Forfeited(0, std::move(Match.Fault)), UnitManager);
+  if (!UnitManager.PlaceUnits())
+    return Decided(Ended(TMatchOutcome::PlacementFailed, 0, ""), UnitManager);
   if (Hooks.Pause) Hooks.Pause(PlacementPause);
   bool GameOver = false;
   const int32_t Rounds = Match.PlayRounds(GameOver);
-  if (Match.Fault) return Forfeited(Rounds, std::move(Match.Fault));
+  if (Match.Fault) return Decided(Forfeited(Rounds, std::move(Match.Fault)), UnitManager);
+  TMatchResult Result =
+      Decided(Ended(GameOver ? TMatchOutcome::Finished : TMatchOutcome::RoundLimit, Rounds,
+                    std::to_string(Rounds) + " ходов"),
+              UnitManager);
+  if (Hooks.FinalizeBegins) Hooks.FinalizeBegins();
   Match.Finalize();
-  return {GameOver ? TMatchOutcome::Finished : TMatchOutcome::RoundLimit,
-          Rounds,
-          std::to_string(Rounds) + " ходов",
-          std::move(Match.Fault),
-          {}};
+  Result.Fault = std::move(Match.Fault);
+  return Result;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,6 +42,12 @@ struct TMatchResult {
   // The fault that made the team forfeit, or one in "Finalize" after a result that stands.
   std::optional<TFault> Fault;
   std::vector<std::string> Players;  // the seats' file names, in team order
+  // Decided when the last turn ends, before "Finalize", so that nothing a player does there
+  // changes them: the winning team (0 for none), the living units of teams 1 and 2 (and of any
+  // other team that has units), and the number of records in the action log.
+  int32_t Winner = 0;
+  std::map<int32_t, int32_t> Living;
+  int32_t Records = 0;
 };
 
 using TSeats = std::vector<std::unique_ptr<TPlayerSeat>>;
@@ -63,6 +70,9 @@ struct TMatchHooks {
   // Told before each turn, so that a replay file can mark where the turn's records begin; the
   // headless runner sets it.
   std::function<void(int32_t Round, int32_t Team)> TurnBegins;
+  // Told once the result is decided, before the players' "Finalize": whatever the rules write
+  // from then on changes no result.
+  std::function<void()> FinalizeBegins;
 };
 
 // Plays the match on UnitManager, whose field is handed to the players. Players is read after
@@ -72,7 +82,7 @@ struct TMatchHooks {
 // A count that is no integer raises EConvertError, and one above MaxArmyCount EArmyCountError,
 // before any player is loaded, the units of the earlier counts staying in the roster. Whatever a
 // player raises passes through, except in "Finalize": after the last round the result stands and
-// the error becomes its fault.
+// the error becomes its fault. The result is decided before "Finalize" is called.
 TMatchResult PlayMatch(TUnitManager& UnitManager, const TArmyCounts& Counts,
                        const std::vector<TDLLInfo>& Players, const TMatchHooks& Hooks);
 

@@ -16,13 +16,16 @@
 #include "base/uVersion.h"
 #include "player_process/uChannel.h"
 #include "player_process/uFaultReasons.h"
-#include "player_process/uSandbox.h"
 #include "player_process/uStandIns.h"
+#include "sandbox/uSandbox.h"
+#include "sandbox/uSandboxLevel.h"
 
 namespace {
 
 constexpr const char* Usage =
-    R"(Usage: arena-player --channel FD [--memory-limit MIB] [--cpu-seconds S] PLAYER.dll
+    R"(Usage: arena-player --channel FD [--refusals FD] [--layers N] [--memory-limit MIB]
+                    [--cpu-seconds S] PLAYER.dll
+       arena-player --probe-sandbox
 
 Plays one player library in a process of its own for arena-run and the arena window, which start
 it; it is not meant to be started by hand. FD is the channel's shared memory, which the host
@@ -30,14 +33,21 @@ passes open. The process enters its sandbox (see the README), loads PLAYER.dll t
 its entry points when the host asks.
 
   --channel FD        the channel's file descriptor
+  --refusals FD       a Unix socket on which the sandbox sends the host its listener for refused
+                      system calls
+  --layers N          the sandbox's layers to enter besides those always entered: 1 namespaces,
+                      2 Landlock, 4 the record of refused calls, added up (default 0)
   --memory-limit MIB  the address space the process may use (default 1024)
   --cpu-seconds S     the CPU time the process may use (default 3600)
+  --probe-sandbox     exits with 0 when the namespaces and the view of the files can be entered
   --help              this text
   --version           the version
 )";
 
 struct TArguments {
   int Channel = -1;
+  int Refusals = -1;
+  uint32_t Layers = 0;
   int64_t MemoryMiB = 1024;
   int64_t CpuSeconds = 3600;
   std::string Library;
@@ -135,6 +145,10 @@ bool ParseArguments(int argc, char** argv, TArguments& Arguments) {
     const bool HasValue = I + 1 < argc;
     if (Argument == "--channel" && HasValue)
       Arguments.Channel = std::stoi(argv[++I]);
+    else if (Argument == "--refusals" && HasValue)
+      Arguments.Refusals = std::stoi(argv[++I]);
+    else if (Argument == "--layers" && HasValue)
+      Arguments.Layers = uint32_t(std::stoul(argv[++I]));
     else if (Argument == "--memory-limit" && HasValue)
       Arguments.MemoryMiB = std::stoll(argv[++I]);
     else if (Argument == "--cpu-seconds" && HasValue)
@@ -173,6 +187,7 @@ int main(int argc, char** argv) {
     std::cout << "arena-player " << ARENA_VERSION << '\n';
     return 0;
   }
+  if (argc == 2 && std::string(argv[1]) == "--probe-sandbox") _exit(ProbeSandbox());
   TArguments Arguments;
   try {
     if (!ParseArguments(argc, argv, Arguments)) throw std::invalid_argument("usage");
@@ -188,9 +203,13 @@ int main(int argc, char** argv) {
   }
   close(Arguments.Channel);
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
-  if (const std::string Problem =
-          EnterSandbox({Arguments.MemoryMiB, Arguments.CpuSeconds, /*OpenFiles=*/64});
-      !Problem.empty()) {
+  TSandboxOptions Sandbox;
+  Sandbox.Limits.MemoryMiB = Arguments.MemoryMiB;
+  Sandbox.Limits.CpuSeconds = Arguments.CpuSeconds;
+  Sandbox.Layers = Arguments.Layers;
+  Sandbox.Shown = {Arguments.Library};
+  Sandbox.RefusalSocket = Arguments.Refusals;
+  if (const std::string Problem = EnterSandbox(Sandbox); !Problem.empty()) {
     std::cerr << "arena-player: the sandbox failed: " << Problem << '\n';
     return 2;
   }

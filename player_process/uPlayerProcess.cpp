@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +13,8 @@
 
 #include "player_process/uEntryPointHint.h"
 #include "player_process/uFaultReasons.h"
+#include "sandbox/uHostShield.h"
+#include "sandbox/uSandboxLevel.h"
 
 extern char** environ;
 
@@ -22,8 +25,11 @@ constexpr int64_t MostTurns = 1000;
 constexpr int64_t OtherCalls = 4;
 // How many requests a call may make between two looks at its processor time.
 constexpr uint32_t RequestsBetweenChecks = 256;
-// Descriptors below this are the child's standard streams and its channel.
+// Descriptors below this are the child's standard streams, its channel and the socket its
+// sandbox sends the listener for refused calls on.
 constexpr int FirstFreeDescriptor = 10;
+constexpr int ChannelDescriptor = 3;
+constexpr int RefusalDescriptor = 4;
 
 // Moves a descriptor above the ones the child's streams will take, closed on exec.
 int Raised(int Descriptor) {
@@ -72,27 +78,42 @@ std::vector<char*> Pointers(std::vector<std::string>& Strings) {
   return Result;
 }
 
+// The longest piece of a player's output that goes out as one line; a longer line is cut into
+// pieces of this size, each with the prefix, so that a player that never writes a line feed
+// neither grows the host's memory nor makes it look at the same bytes again.
+constexpr size_t LongestOutputLine = 4096;
+
+void WriteWithPrefix(const std::string& Prefix, const char* Text, size_t Size) {
+  std::string Line = Prefix;
+  Line.append(Text, Size);
+  if (Line.back() != '\n') Line += '\n';
+  [[maybe_unused]] const ssize_t Written = write(STDERR_FILENO, Line.data(), Line.size());
+}
+
 // Copies the player's output to standard error, each line prefixed with its team.
 void PrefixLines(int Descriptor, int32_t Team) {
   const std::string Prefix = "[team " + std::to_string(Team) + "] ";
-  std::string Pending;
-  char Buffer[4096];
-  for (ssize_t Read; (Read = read(Descriptor, Buffer, sizeof Buffer)) != 0;) {
-    if (Read < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    Pending.append(Buffer, size_t(Read));
-    for (size_t End; (End = Pending.find('\n')) != std::string::npos;) {
-      const std::string Line = Prefix + Pending.substr(0, End + 1);
-      [[maybe_unused]] const ssize_t Written = write(STDERR_FILENO, Line.data(), Line.size());
-      Pending.erase(0, End + 1);
+  char Pending[LongestOutputLine];
+  size_t Held = 0;
+  for (;;) {
+    const ssize_t Read = read(Descriptor, Pending + Held, sizeof Pending - Held);
+    if (Read < 0 && errno == EINTR) continue;
+    if (Read <= 0) break;
+    size_t Start = 0;
+    const size_t End = Held + size_t(Read);
+    for (size_t At = Held; At < End; ++At)
+      if (Pending[At] == '\n') {
+        WriteWithPrefix(Prefix, Pending + Start, At + 1 - Start);
+        Start = At + 1;
+      }
+    Held = End - Start;
+    std::memmove(Pending, Pending + Start, Held);
+    if (Held == sizeof Pending) {
+      WriteWithPrefix(Prefix, Pending, Held);
+      Held = 0;
     }
   }
-  if (!Pending.empty()) {
-    const std::string Line = Prefix + Pending + "\n";
-    [[maybe_unused]] const ssize_t Written = write(STDERR_FILENO, Line.data(), Line.size());
-  }
+  if (Held) WriteWithPrefix(Prefix, Pending, Held);
   close(Descriptor);
 }
 
@@ -147,13 +168,17 @@ TProcessSeat::TProcessSeat(const TProcessOptions& Options, std::string FileName,
 
 TProcessSeat::~TProcessSeat() {
   Stop();
+  FRefusals.reset();
   if (FOutputReader.joinable()) FOutputReader.join();
   if (FBlock) munmap(FBlock, sizeof(TChannelBlock));
 }
 
 bool TProcessSeat::Start(const std::filesystem::path& Library, std::string& Problem) {
-  const int Memory = Raised(memfd_create("arena-channel", MFD_CLOEXEC));
-  if (Memory < 0 || ftruncate(Memory, sizeof(TChannelBlock)) != 0) {
+  ShieldHost();
+  // Sealed at its size, so that neither side can cut the page from under the other's mapping.
+  const int Memory = Raised(memfd_create("arena-channel", MFD_CLOEXEC | MFD_ALLOW_SEALING));
+  if (Memory < 0 || ftruncate(Memory, sizeof(TChannelBlock)) != 0 ||
+      fcntl(Memory, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) != 0) {
     Problem = std::string("no shared memory: ") + std::strerror(errno);
     if (Memory >= 0) close(Memory);
     return false;
@@ -180,10 +205,24 @@ bool TProcessSeat::Start(const std::filesystem::path& Library, std::string& Prob
     return false;
   }
 
+  int Refusals[2];
+  if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, Refusals) != 0) {
+    Problem = std::string("no socket for the sandbox: ") + std::strerror(errno);
+    for (const int Descriptor : {Memory, Output.Descriptor, Null})
+      close(Descriptor);
+    return false;
+  }
+  Refusals[0] = Raised(Refusals[0]);
+  Refusals[1] = Raised(Refusals[1]);
+
   const int64_t CpuSeconds = CpuSecondsFor(FOptions);
   std::vector<std::string> Arguments = {FOptions.Helper.string(),
                                         "--channel",
-                                        "3",
+                                        std::to_string(ChannelDescriptor),
+                                        "--refusals",
+                                        std::to_string(RefusalDescriptor),
+                                        "--layers",
+                                        std::to_string(AvailableSandboxLayers(FOptions.Helper)),
                                         "--memory-limit",
                                         std::to_string(FOptions.MemoryLimitMiB),
                                         "--cpu-seconds",
@@ -200,17 +239,20 @@ bool TProcessSeat::Start(const std::filesystem::path& Library, std::string& Prob
     dup2(Null, STDIN_FILENO);
     dup2(Output.Descriptor, STDOUT_FILENO);
     dup2(Output.Descriptor, STDERR_FILENO);
-    dup2(Memory, 3);
-    close_range(4, ~0U, 0);
+    dup2(Memory, ChannelDescriptor);
+    dup2(Refusals[1], RefusalDescriptor);
+    close_range(RefusalDescriptor + 1, ~0U, 0);
     execve(Argv[0], Argv.data(), Envp.data());
     _exit(127);
   }
-  for (const int Descriptor : {Memory, Output.Descriptor, Null})
+  for (const int Descriptor : {Memory, Output.Descriptor, Null, Refusals[1]})
     close(Descriptor);
   if (FPid < 0) {
+    close(Refusals[0]);
     Problem = std::string("cannot start a process: ") + std::strerror(errno);
     return false;
   }
+  FRefusals = std::make_unique<TRefusalRecord>(Refusals[0], /*MayExec=*/false);
   return true;
 }
 
@@ -231,6 +273,11 @@ void TProcessSeat::Stop() {
   FWaitStatus = Status;
 }
 
+const TFaultReason& TProcessSeat::Faulted(std::string Reason) {
+  if (!FFault) FFault = WithRefusals(std::move(Reason), FRefusals->Refused());
+  return FFault;
+}
+
 bool TProcessSeat::WaitGoesOn(const TCallMeter& Meter) {
   if (!StillRunning())
     FStopped = EndedReason(*FWaitStatus);
@@ -245,12 +292,12 @@ TFaultReason TProcessSeat::Await(const TCallMeter& Meter) {
       return std::nullopt;
     case TWaitResult::Late:
       Stop();
-      return Meter.Silent();
+      return Faulted(Meter.Silent());
     case TWaitResult::Stopped:
       break;
   }
   Stop();
-  return FStopped;
+  return Faulted(*FStopped);
 }
 
 TFaultReason TProcessSeat::Call(TEntry Entry, std::array<THandle, 3> Arguments) {
@@ -264,35 +311,42 @@ TFaultReason TProcessSeat::Call(TEntry Entry, std::array<THandle, 3> Arguments) 
   const TCallMeter Meter(FPid, Entry, BudgetFor(FOptions, Entry));
   FChannel->Pass();
   for (uint32_t Requests = 1;; ++Requests) {
-    if ((FFault = Await(Meter))) break;
+    if (Await(Meter)) break;
     const TMessage Received = FChannel->Received();
     if (Received.Kind == TMessageKind::Request) {
       // What answering a request raises was caused by the request: the player's fault.
       try {
         Message.Answer = FHost.Answer(Received.Request);
       } catch (const std::exception& Error) {
-        FFault = std::string("asked what could not be answered: ") + Error.what();
+        Faulted(std::string("asked what could not be answered: ") + Error.what());
         break;
       }
       Message.Kind = TMessageKind::Answer;
       // A player that keeps calling never lets the wait sleep, where the budget is looked at.
-      if (Requests % RequestsBetweenChecks == 0 && (FFault = Meter.OverBudget())) break;
+      if (Requests % RequestsBetweenChecks == 0)
+        if (TFaultReason Over = Meter.OverBudget()) {
+          Faulted(std::move(*Over));
+          break;
+        }
       FChannel->Pass();
       continue;
     }
     if (Received.Kind == TMessageKind::Returned) {
       // Looked at once more, so that whether a call is over its budget does not depend on
       // when it was last looked at.
-      if ((FFault = Meter.OverBudget())) break;
+      if (TFaultReason Over = Meter.OverBudget()) {
+        Faulted(std::move(*Over));
+        break;
+      }
       FHost.EndCall();
       return std::nullopt;
     }
     if (Received.Kind == TMessageKind::Threw)
-      FFault = TextOf(Received);
+      Faulted(TextOf(Received));
     else if (Received.Kind == TMessageKind::OutOfMemory)
-      FFault = OverMemoryReason(FOptions.MemoryLimitMiB);
+      Faulted(OverMemoryReason(FOptions.MemoryLimitMiB));
     else
-      FFault = "broke the player protocol";
+      Faulted("broke the player protocol");
     break;
   }
   Stop();
@@ -346,7 +400,7 @@ TLaunch FinishLaunch(TStartedPlayer Started) {
   if ((Launch.Fault = Seat->Await(Meter)) || (Launch.Fault = Meter.OverBudget())) return Launch;
   const TMessage Loaded = Seat->FChannel->Received();
   if (Loaded.Kind == TMessageKind::Threw) {
-    Launch.Fault = TextOf(Loaded);
+    Launch.Fault = Seat->Faulted(TextOf(Loaded));
     return Launch;
   }
   if (Loaded.Kind != TMessageKind::Loaded) {

@@ -17,6 +17,7 @@
 #include "player_process/uChannel.h"
 #include "player_process/uPlayerHost.h"
 #include "player_process/uPlayerSeat.h"
+#include "sandbox/uRefusalRecord.h"
 
 struct TProcessOptions {
   std::filesystem::path Helper;  // the arena-player program
@@ -114,6 +115,8 @@ class TProcessSeat final : public TPlayerSeat {
   // the call has used more than its budget.
   bool WaitGoesOn(const TCallMeter& Meter);
   void Stop();
+  // Keeps the first fault: Reason with the calls the sandbox refused.
+  const TFaultReason& Faulted(std::string Reason);
 
   TProcessOptions FOptions;
   std::string FFileName;
@@ -128,4 +131,5 @@ class TProcessSeat final : public TPlayerSeat {
   TFaultReason FStopped;               // why the last wait was stopped
   std::optional<TCallMeter> FLoading;  // loading's budget, from the start of the process
   std::thread FOutputReader;
+  std::unique_ptr<TRefusalRecord> FRefusals;
 };

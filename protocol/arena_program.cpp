@@ -1,6 +1,6 @@
 // arena-program: how a protocol player's program is started. It enters the sandbox that every
-// player's process lives in (with one difference: it may still replace itself with a program,
-// which stays in the same sandbox), then becomes the program named on its command line.
+// player's process lives in (with one difference: its first exec, the program's start, is let
+// through), then becomes the program named on its command line.
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,21 +10,25 @@
 #include <vector>
 
 #include "base/uVersion.h"
-#include "player_process/uSandbox.h"
+#include "sandbox/uProgramView.h"
+#include "sandbox/uSandbox.h"
 
 namespace {
 
 constexpr const char* Usage =
-    R"(Usage: arena-program --memory-limit MIB --cpu-seconds S -- PROGRAM [ARGUMENTS...]
+    R"(Usage: arena-program --memory-limit MIB --cpu-seconds S [--layers N] [--refusals FD]
+                     -- PROGRAM [ARGUMENTS...]
 
-Starts a protocol player's program for the arena in the sandbox of a player's process: no new
-privileges, no network sockets, no new processes, no ptrace, no signals to other processes, the
-address space limited to MIB (0: no limit), the CPU time to S seconds, and 64 open files. The
-program keeps its standard input, output and error. arena-run starts it; it is not meant to be
-run by hand.
+Starts a protocol player's program for the arena in the sandbox of a player's process (see the
+README), the address space limited to MIB (0: no limit) and the CPU time to S seconds. The
+program sees the system's files, itself, its interpreter and the files and folders its command
+names (and those of PYTHONPATH), and may execute only itself and its interpreter. It keeps its
+standard input, output and error. arena-run starts it; it is not meant to be run by hand.
 
-  --help     this text
-  --version  the program's name and version
+  --layers N     the sandbox's layers to enter, as arena-player takes them (default 0)
+  --refusals FD  the Unix socket for the listener of refused system calls
+  --help         this text
+  --version      the program's name and version
 
 Exit status: the program's own, or 126 when the sandbox cannot be entered and 127 when the
 program cannot be started (the reason is on standard error).
@@ -48,7 +52,7 @@ int Refuse(const std::string& Problem) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int64_t MemoryMiB = -1, CpuSeconds = -1;
+  int64_t MemoryMiB = -1, CpuSeconds = -1, Layers = 0, Refusals = -1;
   int First = 1;
   for (; First < argc; ++First) {
     const std::string Argument = argv[First];
@@ -66,6 +70,8 @@ int main(int argc, char** argv) {
     }
     int64_t* Target = Argument == "--memory-limit"  ? &MemoryMiB
                       : Argument == "--cpu-seconds" ? &CpuSeconds
+                      : Argument == "--layers"      ? &Layers
+                      : Argument == "--refusals"    ? &Refusals
                                                     : nullptr;
     if (!Target) return Refuse("unknown option: '" + Argument + "'");
     if (First + 1 == argc || !Number(argv[First + 1], *Target))
@@ -74,8 +80,15 @@ int main(int argc, char** argv) {
   }
   if (MemoryMiB < 0 || CpuSeconds < 0) return Refuse("--memory-limit and --cpu-seconds are needed");
   if (First >= argc) return Refuse("no program named");
-  const std::string Problem =
-      EnterSandbox({MemoryMiB, CpuSeconds, /*OpenFiles=*/64, /*MayExec=*/true});
+  const TProgramView View = ProgramView(std::vector<std::string>(argv + First, argv + argc));
+  TSandboxOptions Sandbox;
+  Sandbox.Limits.MemoryMiB = MemoryMiB;
+  Sandbox.Limits.CpuSeconds = CpuSeconds;
+  Sandbox.Layers = uint32_t(Layers);
+  Sandbox.Shown = View.Shown;
+  Sandbox.Executable = View.Executable;
+  Sandbox.RefusalSocket = int(Refusals);
+  const std::string Problem = EnterSandbox(Sandbox);
   if (!Problem.empty()) {
     std::cerr << "arena-program: the sandbox failed: " << Problem << '\n';
     return 126;

@@ -19,7 +19,7 @@ namespace {
 // and death with the host. Only calls that are safe after fork in a program with threads, up to
 // exec; errno goes back through Report when the program cannot be started.
 [[noreturn]] void StartInChild(const char* Program, char* const* Arguments, int ErrorOutput,
-                               int Input, int Output, int Report, pid_t Host) {
+                               int Third, int Input, int Output, int Report, pid_t Host) {
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (getppid() != Host) _exit(127);
   signal(SIGPIPE, SIG_DFL);
@@ -27,6 +27,10 @@ namespace {
   dup2(Output, 1);
   if (ErrorOutput != 2) dup2(ErrorOutput, 2);
   close_range(3, ~0u, CLOSE_RANGE_CLOEXEC);
+  if (Third == 3)
+    fcntl(3, F_SETFD, 0);
+  else if (Third >= 0)
+    dup2(Third, 3);
   execv(Program, Arguments);
   const int Error = errno;
   [[maybe_unused]] const ssize_t Written = write(Report, &Error, sizeof Error);
@@ -62,8 +66,8 @@ std::variant<std::unique_ptr<TLineProcess>, std::string> TLineProcess::Start(
   const pid_t Host = getpid();
   const pid_t Pid = fork();
   if (Pid == 0)
-    StartInChild(Program->c_str(), Arguments.data(), Options.ErrorOutput, ToChild[0], FromChild[1],
-                 Report[1], Host);
+    StartInChild(Program->c_str(), Arguments.data(), Options.ErrorOutput, Options.ThirdDescriptor,
+                 ToChild[0], FromChild[1], Report[1], Host);
   const int ForkError = errno;
   for (int End : {ToChild[0], FromChild[1], Report[1]})
     close(End);
@@ -78,6 +82,7 @@ std::variant<std::unique_ptr<TLineProcess>, std::string> TLineProcess::Start(
     Got = read(Report[0], &Error, sizeof Error);
   while (Got < 0 && errno == EINTR);
   close(Report[0]);
+  fcntl(ToChild[1], F_SETFL, fcntl(ToChild[1], F_GETFL) | O_NONBLOCK);
   std::unique_ptr<TLineProcess> Process(new TLineProcess(Pid, ToChild[1], FromChild[0]));
   if (Got == sizeof Error) {
     Process->Kill();
@@ -92,35 +97,54 @@ TLineProcess::~TLineProcess() {
   close(FOutput);
 }
 
-bool TLineProcess::WriteLine(const std::string& Line) {
-  if (FInput < 0) return false;
+namespace {
+
+// Milliseconds to wait for poll until Deadline; negative once it has passed.
+int PollWait(TLineProcess::TClock::time_point Deadline) {
+  const auto Left =
+      std::chrono::duration_cast<std::chrono::milliseconds>(Deadline - TLineProcess::TClock::now())
+          .count();
+  return Left < 0 ? -1 : int(std::min<long long>(Left, 1 << 30)) + 1;
+}
+
+}  // namespace
+
+TLineProcess::TWrite TLineProcess::WriteLine(const std::string& Line, TClock::time_point Deadline) {
+  if (FInput < 0) return TWrite::Closed;
   const std::string Text = Line + "\n";
   size_t Done = 0;
   while (Done < Text.size()) {
     const ssize_t Written = write(FInput, Text.data() + Done, Text.size() - Done);
+    if (Written > 0) {
+      Done += size_t(Written);
+      continue;
+    }
     if (Written < 0 && errno == EINTR) continue;
-    if (Written <= 0) return false;
-    Done += size_t(Written);
+    if (Written == 0 || errno != EAGAIN) return TWrite::Closed;
+    const int Wait = PollWait(Deadline);
+    if (Wait < 0) return TWrite::Late;
+    pollfd Room{FInput, POLLOUT, 0};
+    if (poll(&Room, 1, Wait) < 0 && errno != EINTR) return TWrite::Closed;
   }
-  return true;
+  return TWrite::Written;
 }
 
 TLineProcess::TRead TLineProcess::ReadLine(std::string& Line, TClock::time_point Deadline) {
   for (;;) {
-    if (const size_t End = FBuffer.find('\n'); End != std::string::npos) {
+    if (const size_t End = FBuffer.find('\n', FScanned); End != std::string::npos) {
       Line = FBuffer.substr(0, End);
       FBuffer.erase(0, End + 1);
+      FScanned = 0;
       return TRead::Line;
     }
+    FScanned = FBuffer.size();
     if (FBuffer.size() > MaxLine) return TRead::TooLong;
     if (FOutputClosed) return TRead::Closed;
-    const auto Left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(Deadline - TClock::now()).count();
-    if (Left < 0) return TRead::Late;
-    pollfd Wait{FOutput, POLLIN, 0};
-    const int Ready = poll(&Wait, 1, int(std::min<long long>(Left, 1 << 30)) + 1);
-    if (Ready < 0 && errno == EINTR) continue;
-    if (Ready == 0) continue;
+    const int Wait = PollWait(Deadline);
+    if (Wait < 0) return TRead::Late;
+    pollfd Ready{FOutput, POLLIN, 0};
+    const int Polled = poll(&Ready, 1, Wait);
+    if (Polled <= 0) continue;
     char Chunk[65536];
     const ssize_t Got = read(FOutput, Chunk, sizeof Chunk);
     if (Got < 0 && errno == EINTR) continue;

@@ -1,6 +1,6 @@
 // A program started with pipes on its standard input and output, spoken to one line at a time.
 // The program is started from an argument vector (no shell), gets no descriptor of the host's
-// but the three standard ones, and dies with the host.
+// but the three standard ones (and a third one if asked), and dies with the host.
 #pragma once
 
 #include <sys/types.h>
@@ -20,6 +20,7 @@ class TLineProcess {
   struct TOptions {
     std::vector<std::string> Arguments;  // the program, then its arguments
     int ErrorOutput = 2;                 // the descriptor that becomes the program's stderr
+    int ThirdDescriptor = -1;            // one that the program gets as descriptor 3, if any
   };
 
   // The running program, or why it could not be started ("no such program: 'pyhton3'").
@@ -29,8 +30,14 @@ class TLineProcess {
   TLineProcess(const TLineProcess&) = delete;
   TLineProcess& operator=(const TLineProcess&) = delete;
 
-  // False when the program no longer reads (it closed its input or ended).
-  bool WriteLine(const std::string& Line);
+  enum class TWrite {
+    Written,
+    Closed,  // the program no longer reads (it closed its input or ended)
+    Late,    // the program did not take the whole line by the deadline
+  };
+  // The program's input never blocks the host: a program that stops reading while it writes
+  // and writes fills the pipe, and the host waits for room only until Deadline.
+  TWrite WriteLine(const std::string& Line, TClock::time_point Deadline);
 
   enum class TRead {
     Line,     // a whole line, without its line feed
@@ -39,6 +46,7 @@ class TLineProcess {
     TooLong,  // more than MaxLine bytes without a line feed
   };
   static constexpr size_t MaxLine = size_t(1) << 20;
+  // Each byte is looked at once, however the line arrives.
   TRead ReadLine(std::string& Line, TClock::time_point Deadline);
   // Whether the program has written something (or closed its output) that was not read yet.
   bool HasOutput();
@@ -61,6 +69,7 @@ class TLineProcess {
   int FInput;   // our end of the program's standard input
   int FOutput;  // our end of the program's standard output
   std::string FBuffer;
+  size_t FScanned = 0;  // the bytes of FBuffer known to hold no line feed
   bool FOutputClosed = false;
   std::optional<int> FStatus;
 };

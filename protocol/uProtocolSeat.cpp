@@ -1,11 +1,17 @@
 #include "protocol/uProtocolSeat.h"
 
+#include <sys/socket.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <filesystem>
 
 #include "player_process/uFaultReasons.h"
 #include "rules/uUnitManager.h"
+#include "sandbox/uHostShield.h"
+#include "sandbox/uSandboxLevel.h"
 
 namespace {
 
@@ -32,42 +38,61 @@ std::string Where(TEntry Entry, int32_t Round) {
 
 TStartedProtocolPlayer StartProtocolPlayer(const TProcessOptions& Options, const std::string& Text,
                                            int32_t Team, TUnitManager& Manager) {
-  TStartedProtocolPlayer Started;
+  TStartedProtocolPlayer Launch;
   const std::optional<std::vector<std::string>> Command = CommandPlayer(Text);
   if (!Command) {
-    Started.Refusal = "no program named after \"cmd:\"";
-    return Started;
+    Launch.Refusal = "no program named after \"cmd:\"";
+    return Launch;
   }
   if (!FindProgram(Command->front())) {
-    Started.Refusal = "no such program: '" + Command->front() + "'";
-    return Started;
+    Launch.Refusal = "no such program: '" + Command->front() + "'";
+    return Launch;
   }
+  ShieldHost();
   std::unique_ptr<TProtocolSeat> Seat(new TProtocolSeat(Options, Text, Team));
   TPlayerOutput Output = OpenPlayerOutput(Options, Team);
   if (!Output.Problem.empty()) {
-    Started.Refusal = Output.Problem;
-    return Started;
+    Launch.Refusal = Output.Problem;
+    return Launch;
+  }
+  int Refusals[2];
+  if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, Refusals) != 0) {
+    Launch.Refusal = std::string("no socket for the sandbox: ") + std::strerror(errno);
+    close(Output.Descriptor);
+    Seat->FOutputReader = std::move(Output.Reader);
+    return Launch;
   }
   TLineProcess::TOptions Process;
-  Process.Arguments = {ProgramSandbox(Options).string(),       "--memory-limit",
-                       std::to_string(Options.MemoryLimitMiB), "--cpu-seconds",
-                       std::to_string(CpuSecondsFor(Options)), "--"};
+  Process.Arguments = {ProgramSandbox(Options).string(),
+                       "--memory-limit",
+                       std::to_string(Options.MemoryLimitMiB),
+                       "--cpu-seconds",
+                       std::to_string(CpuSecondsFor(Options)),
+                       "--layers",
+                       std::to_string(AvailableSandboxLayers(Options.Helper)),
+                       "--refusals",
+                       "3",
+                       "--"};
   Process.Arguments.insert(Process.Arguments.end(), Command->begin(), Command->end());
   Process.ErrorOutput = Output.Descriptor;
+  Process.ThirdDescriptor = Refusals[1];
   auto Running = TLineProcess::Start(Process);
   close(Output.Descriptor);
+  close(Refusals[1]);
   Seat->FOutputReader = std::move(Output.Reader);
   if (auto* Failure = std::get_if<std::string>(&Running)) {
-    Started.Refusal = *Failure;
-    return Started;
+    close(Refusals[0]);
+    Launch.Refusal = *Failure;
+    return Launch;
   }
+  Seat->FRefusals = std::make_unique<TRefusalRecord>(Refusals[0], /*MayExec=*/true);
   Seat->FProcess = std::get<std::unique_ptr<TLineProcess>>(std::move(Running));
   Seat->FLoading.emplace(Seat->FProcess->Pid(), TEntry::Load, BudgetFor(Options, TEntry::Load));
-  if (!Seat->FProcess->WriteLine(
-          Seat->FSession.Hello(Team, Manager.GetTeamUnitsList(Team), *Manager.WarField())))
-    Started.Fault = Seat->Ended("the hello");
-  Started.Seat = std::move(Seat);
-  return Started;
+  Launch.Fault =
+      Seat->Write(Seat->FSession.Hello(Team, Manager.GetTeamUnitsList(Team), *Manager.WarField()),
+                  "the hello", *Seat->FLoading);
+  Launch.Seat = std::move(Seat);
+  return Launch;
 }
 
 TProtocolLaunch FinishProtocolLaunch(TStartedProtocolPlayer Started) {
@@ -107,6 +132,7 @@ TProtocolSeat::TProtocolSeat(const TProcessOptions& Options, std::string Name, i
 
 TProtocolSeat::~TProtocolSeat() {
   FProcess.reset();
+  FRefusals.reset();
   if (FOutputReader.joinable()) FOutputReader.join();
 }
 
@@ -145,7 +171,7 @@ TFaultReason TProtocolSeat::Serve(const std::string& Line, TEntry Entry, const s
   std::string Text;
   if (FProcess->HasOutput())
     return Fail("wrote a line after " + FLastDone + " was done: " + FProcess->Unread());
-  TFaultReason Fault = FProcess->WriteLine(Line) ? TFaultReason() : Ended(Where);
+  TFaultReason Fault = Write(Line, Where, Meter);
   for (int32_t Number = 1; !Fault; ++Number) {
     if ((Fault = Read(Text, Number, Where, Meter))) break;
     const TProtocolReply Reply = Take(Text);
@@ -157,8 +183,8 @@ TFaultReason TProtocolSeat::Serve(const std::string& Line, TEntry Entry, const s
     }
     if (const auto* Broken = std::get_if<TProtocolBreak>(&Reply))
       Fault = Fail("line " + std::to_string(Number) + " of " + Where + " " + Broken->Problem);
-    else if (!FProcess->WriteLine(std::get<TProtocolAnswer>(Reply).Line))
-      Fault = Ended(Where);
+    else
+      Fault = Write(std::get<TProtocolAnswer>(Reply).Line, Where, Meter);
   }
   FSession.EndEntry();
   FLastDone = Where;
@@ -172,6 +198,19 @@ TProtocolReply TProtocolSeat::Take(const std::string& Line) {
   } catch (const std::exception& Error) {
     return TProtocolBreak{"could not be answered: " + std::string(Error.what())};
   }
+}
+
+TFaultReason TProtocolSeat::Write(const std::string& Line, const std::string& Where,
+                                  const TCallMeter& Meter) {
+  switch (FProcess->WriteLine(Line, Meter.Deadline())) {
+    case TLineProcess::TWrite::Written:
+      return {};
+    case TLineProcess::TWrite::Late:
+      return Fail(Meter.Silent());
+    case TLineProcess::TWrite::Closed:
+      break;
+  }
+  return Ended(Where);
 }
 
 TFaultReason TProtocolSeat::Read(std::string& Line, int32_t Number, const std::string& Where,
@@ -203,6 +242,6 @@ TFaultReason TProtocolSeat::Ended(const std::string& Where) {
 
 TFaultReason TProtocolSeat::Fail(std::string Reason) {
   FProcess->Kill();
-  FFault = std::move(Reason);
+  FFault = WithRefusals(std::move(Reason), FRefusals->Refused());
   return FFault;
 }

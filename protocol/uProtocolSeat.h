@@ -34,11 +34,11 @@ struct TStartedProtocolPlayer {
 };
 
 // Starts the player named Text ("cmd:PROGRAM ARGS...") for Team and says hello with Team's army
-// and the field, as the match's unit manager Manager holds them; the program starts up while the
-// host goes on, so that both players of a match start at once.
+// and the field, as the match's unit manager Manager holds them.
 TStartedProtocolPlayer StartProtocolPlayer(const TProcessOptions& Options, const std::string& Text,
                                            int32_t Team, TUnitManager& Manager);
-// Reads the started player's answer to the hello, within the setup budget counted from its start.
+// Reads the started player's answer to the hello, within the setup budget counted from its start;
+// starting and reading apart let both players of a match start at once.
 TProtocolLaunch FinishProtocolLaunch(TStartedProtocolPlayer Started);
 // Both in one.
 TProtocolLaunch LaunchProtocolPlayer(const TProcessOptions& Options, const std::string& Text,
@@ -75,7 +75,9 @@ class TProtocolSeat final : public TPlayerSeat {
   TFaultReason Serve(const std::string& Line, TEntry Entry, const std::string& Where);
   // The session's reply to one line of the player.
   TProtocolReply Take(const std::string& Line);
-  // Reads one line within the call's budget; a fault reason when none came.
+  // Writes one line within the deadline; a fault reason when the player did not take it.
+  TFaultReason Write(const std::string& Line, const std::string& Where, const TCallMeter& Meter);
+  // Reads one line within the deadline; a fault reason when none came.
   TFaultReason Read(std::string& Line, int32_t Number, const std::string& Where,
                     const TCallMeter& Meter);
   TFaultReason Fail(std::string Reason);
@@ -89,7 +91,8 @@ class TProtocolSeat final : public TPlayerSeat {
   std::unique_ptr<TLineProcess> FProcess;
   int32_t FRound = 0;
   std::string FLastDone;  // the entry whose "done" came last, for a line written after it
-  TFaultReason FFault;    // once it has faulted, every later call answers the same
   std::optional<TCallMeter> FLoading;  // the hello's budget, from the start of the process
+  TFaultReason FFault;                 // once it has faulted, every later call answers the same
   std::thread FOutputReader;
+  std::unique_ptr<TRefusalRecord> FRefusals;
 };

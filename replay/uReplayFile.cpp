@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <fstream>
+#include <sstream>
 
+#include "base/uInputFile.h"
 #include "base/uJsonText.h"
 #include "model/uActionNames.h"
 #include "model/uTerrains.h"
@@ -56,6 +58,10 @@ nlohmann::json ParseLine(const std::string& Line) {
 // asking for memory without end.
 constexpr int32_t RosterLimit = 1 << 16;
 constexpr int64_t BlastSide = 3;
+constexpr int64_t MostCells = 64;  // a side of the largest field a header may describe
+constexpr int32_t MostHealthBelowZero = 1 << 16;
+// A whole match of 1000 rounds is a few MiB; the bound keeps a file from filling memory.
+constexpr size_t MostReplayBytes = size_t(256) << 20;
 
 std::vector<TReplayUnit> Roster(const nlohmann::json& Header) {
   const nlohmann::json& Armies = Field(Header, "armies");
@@ -85,8 +91,8 @@ void ReadHeader(const nlohmann::json& Header, TReplay& Replay) {
       throw TBadLine{"a row of the field is not a text of " + TerrainLettersDescribed()};
     Replay.Rows.push_back(Row.get<std::string>());
   }
-  if (Replay.Rows.empty() || Replay.Rows.front().empty() || Replay.Rows.size() > 64 ||
-      Replay.Rows.front().size() > 64)
+  if (Replay.Rows.empty() || Replay.Rows.front().empty() ||
+      Replay.Rows.size() > size_t(MostCells) || Replay.Rows.front().size() > size_t(MostCells))
     throw TBadLine{"the field has no cells, or too many"};
   for (const std::string& Row : Replay.Rows)
     if (Row.size() != Replay.Rows.front().size())
@@ -106,6 +112,14 @@ TReplayRecord Record(const nlohmann::json& Line, TActionType Type, const TReplay
   const TReplayUnit& Unit = Replay.Roster[size_t(Record.Unit)];
   if (Int32(Line, "team") != Unit.Team || KindByName(Text(Line, "kind")) != Unit.Kind)
     throw TBadLine{"the unit's team or kind is not the roster's"};
+  // The replay does arithmetic on cells and health (the distance of a move, the damage that
+  // brings a stand-in to its health); bounds far inside the integers keep it exact.
+  for (const TPoint Point : {Record.Begin, Record.End})
+    if (Point.X < -BlastSide || Point.X > MostCells + BlastSide || Point.Y < -BlastSide ||
+        Point.Y > MostCells + BlastSide)
+      throw TBadLine{"a cell far off the field"};
+  if (Record.Health > UnitKind(Unit.Kind).Health || Record.Health < -MostHealthBelowZero)
+    throw TBadLine{"a health no unit of its kind can have"};
   return Record;
 }
 
@@ -113,7 +127,11 @@ TReplayRecord Record(const nlohmann::json& Line, TActionType Type, const TReplay
 void ReadBody(const nlohmann::json& Line, TReplay& Replay) {
   const std::string Type = Text(Line, "type");
   if (Replay.Result) throw TBadLine{"a line after the result"};
-  if (Type == "turn") {
+  if (Type == "finalize") {
+    if (Replay.Finalized) throw TBadLine{"a second finalize line"};
+    Replay.Finalized = true;
+  } else if (Type == "turn") {
+    if (Replay.Finalized) throw TBadLine{"a turn after the finalize line"};
     Replay.Turns.push_back(
         {Int32(Line, "round"), Int32(Line, "team"), int32_t(Replay.Records.size())});
   } else if (Type == "result") {
@@ -121,7 +139,8 @@ void ReadBody(const nlohmann::json& Line, TReplay& Replay) {
     Result.erase("type");
     Replay.Result = std::move(Result);
   } else if (const auto Action = ActionByName(Type)) {
-    Replay.Records.push_back(Record(Line, *Action, Replay));
+    (Replay.Finalized ? Replay.FinalizeRecords : Replay.Records)
+        .push_back(Record(Line, *Action, Replay));
   } else {
     throw TBadLine{"unknown line type \"" + Type + "\""};
   }
@@ -179,9 +198,11 @@ TReplay ReadReplay(std::istream& Stream, const std::string& Source) {
 
 TReplay ReadReplayFile(const std::filesystem::path& Path) {
   std::error_code Error;
-  if (!std::filesystem::is_regular_file(Path, Error))
+  if (!std::filesystem::exists(Path, Error))
     throw EReplayError(Path.string() + ": no such replay file");
-  std::ifstream Stream(Path, std::ios::binary);
-  if (!Stream) throw EReplayError(Path.string() + ": cannot be read");
+  const auto Content = ReadInputFile(Path, MostReplayBytes);
+  if (Content.index() == 1)
+    throw EReplayError(Path.string() + ": cannot be read: " + std::get<1>(Content));
+  std::istringstream Stream(std::get<0>(Content));
   return ReadReplay(Stream, Path.string());
 }

@@ -49,6 +49,10 @@ struct TReplay {
   std::vector<std::string> Rows;     // the field's rows of cells, Y from the top
   std::vector<TReplayRecord> Records;
   std::vector<TReplayTurn> Turns;
+  // After the finalize line: what the players' "Finalize" made the rules write once the result
+  // was decided. It changes nothing, so the viewers do not play it.
+  bool Finalized = false;
+  std::vector<TReplayRecord> FinalizeRecords;
   std::optional<nlohmann::json> Result;  // the result line, without its "type"
   std::vector<std::string> Warnings;     // "FILE:LINE: what is wrong; ..."
 

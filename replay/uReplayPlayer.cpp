@@ -4,6 +4,9 @@
 #include <cmath>
 #include <filesystem>
 
+#include "base/uJsonText.h"
+#include "base/uVisibleText.h"
+
 TReplayPlayer::TReplayPlayer(const TReplay& Replay) : FReplay(Replay), FLog(Replay) {
   SeekRecord(0);
 }
@@ -109,7 +112,7 @@ std::string TReplayPlayer::StatusLine() const {
 std::string PlayerName(const TReplay& Replay, int32_t Team) {
   const size_t Row = size_t(Team - 1);
   if (Team < 1 || Row >= Replay.Players.size()) return "team " + std::to_string(Team);
-  return std::filesystem::path(Replay.Players[Row]).stem().string();
+  return VisibleText(std::filesystem::path(Replay.Players[Row]).stem().string());
 }
 
 namespace {
@@ -117,7 +120,7 @@ namespace {
 // The result line comes from a file: a field of another type counts as missing.
 int64_t IntegerField(const nlohmann::json& Result, const char* Name) {
   const auto Found = Result.find(Name);
-  return Found != Result.end() && Found->is_number_integer() ? Found->get<int64_t>() : 0;
+  return Found != Result.end() ? JsonInteger(*Found, INT64_MIN, INT64_MAX).value_or(0) : 0;
 }
 
 }  // namespace

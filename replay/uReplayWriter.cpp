@@ -66,6 +66,10 @@ void TReplayRecorder::TurnBegins(int32_t Round, int32_t Team) {
   FTurns.push_back({Round, Team, FUnitManager.ActionsList().Count()});
 }
 
+void TReplayRecorder::FinalizeBegins() {
+  FFinalizeRecord = FUnitManager.ActionsList().Count();
+}
+
 void TReplayRecorder::Write(std::ostream& Stream, const nlohmann::ordered_json& Header,
                             const nlohmann::ordered_json& Result) const {
   std::unordered_map<const IInternalWarUnit*, int32_t> RosterPlace;
@@ -81,12 +85,18 @@ void TReplayRecorder::Write(std::ostream& Stream, const nlohmann::ordered_json& 
   };
   const TActionList& Log = FUnitManager.ActionsList();
   const int32_t Count = Log.Count();
+  const auto FinalizeLineAt = [&](int32_t Record) {
+    if (FFinalizeRecord == Record)
+      Stream << nlohmann::ordered_json{{"type", "finalize"}}.dump() << '\n';
+  };
   for (int32_t I = 0; I < Count; ++I) {
     TurnLinesUpTo(I);
+    FinalizeLineAt(I);
     const TAction Action = Log.Item(I);
     Stream << JsonText(RecordLine(Action, RosterPlace.at(Action.FUnit.Get()))) << '\n';
   }
   TurnLinesUpTo(Count);
+  FinalizeLineAt(Count);
   nlohmann::ordered_json Last = {{"type", "result"}};
   for (const auto& [Key, Value] : Result.items())
     Last[Key] = Value;

@@ -1,11 +1,13 @@
 // Writing a replay file: JSON Lines, a header line, then the action log's records with a turn line
-// before the records of each turn, and last the match's result. docs/replay-format.md describes
+// before the records of each turn, a finalize line before what the players' "Finalize" made the
+// rules write, and last the match's result. docs/replay-format.md describes
 // every line.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -42,9 +44,12 @@ class TReplayRecorder {
 
   // The turn of Team in round Round begins: its records are the next ones the rules write.
   void TurnBegins(int32_t Round, int32_t Team);
+  // The result is decided and the players' "Finalize" begins: the records the rules write from
+  // now on change nothing.
+  void FinalizeBegins();
 
-  // The whole file: Header, the records with their turn lines, then Result as the last line
-  // with "type": "result" in front of its own fields.
+  // The whole file: Header, the records with their turn and finalize lines, then Result as the last
+  // line with "type": "result" in front of its own fields.
   void Write(std::ostream& Stream, const nlohmann::ordered_json& Header,
              const nlohmann::ordered_json& Result) const;
 
@@ -57,4 +62,5 @@ class TReplayRecorder {
 
   const TUnitManager& FUnitManager;
   std::vector<TTurnMark> FTurns;
+  std::optional<int32_t> FFinalizeRecord;  // the first record that "Finalize" made
 };

@@ -30,7 +30,7 @@ TRunnerSettings RunnerSettings(const TTournamentOptions& Options) {
   const std::filesystem::path ArenaRun = ProgramFolder() / "arena-run";
   if (access(ArenaRun.c_str(), X_OK) != 0)
     throw ETournamentInput("arena-run is not beside this program: '" + ArenaRun.string() + "'");
-  return {ArenaRun, Options.PassOn};
+  return {ArenaRun, Options.PassOn, Options.MatchTimeout.value_or(DefaultMatchTimeout)};
 }
 
 void WriteText(const std::filesystem::path& File, const std::string& Text) {
@@ -78,12 +78,17 @@ int Play(const TTournamentOptions& Options) {
   CreditStored(Db, Progress);
   const unsigned Jobs =
       Options.Jobs ? Options.Jobs : std::max(1u, std::thread::hardware_concurrency());
-  const TPlayCount Count = PlayMatches(Db, Missing, Settings, Jobs, Progress);
+  PlayMatches(Db, Missing, Settings, Jobs, Progress);
   Progress.Finish(TProgress::TClock::now());
-  ShowStandings(Options, StandingsOf(Db));
-  if (Count.Errors == 0) return ExitDone;
-  std::cerr << "arena-tournament: " << Count.Errors
-            << " matches could not be played; the next run tries them again\n";
+  const TStandings Standings = StandingsOf(Db);
+  ShowStandings(Options, Standings);
+  if (Standings.Errors == 0 && Standings.Failed == 0) return ExitDone;
+  if (Standings.Errors)
+    std::cerr << "arena-tournament: " << Standings.Errors
+              << " matches could not be played; the next run tries them again\n";
+  if (Standings.Failed)
+    std::cerr << "arena-tournament: " << Standings.Failed
+              << " matches could not be played twice and are not tried again\n";
   return ExitIncomplete;
 }
 
@@ -92,7 +97,11 @@ int Plan(const TTournamentOptions& Options) {
   TTournamentDb Db(Options.Db, TTournamentDb::TMode::Write);
   const std::vector<TMatchRecord> Missing = MissingWithReplays(Options, Tournament, Db);
   const std::filesystem::path Program = ProgramFolder() / "arena-tournament";
-  WriteText(Options.PlanOut, PlanLines(Missing, Program, Options.Results, Options.PassOn));
+  std::vector<std::string> JobOptions = Options.PassOn;
+  if (Options.MatchTimeout)
+    JobOptions.insert(JobOptions.end(),
+                      {"--match-timeout", std::to_string(Options.MatchTimeout->count())});
+  WriteText(Options.PlanOut, PlanLines(Missing, Program, Options.Results, JobOptions));
   if (!Options.Quiet)
     std::cerr << "arena-tournament: " << Missing.size() << " of " << Tournament.Matches.size()
               << " matches to play, one a line in '" << Options.PlanOut.string() << "'\n";

@@ -4,11 +4,14 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/uInputFile.h"
 namespace {
 
 // More units than this on a side never fit any edge column; refusing them keeps a typo from
 // scheduling matches that cannot be played.
 constexpr int MostOfAKind = 64;
+// An army set is a few lines; a file this large is none.
+constexpr size_t MostArmyFileBytes = size_t(1) << 20;
 
 int ParseCount(std::string_view Text, const std::string& Where) {
   int Count = -1;
@@ -54,8 +57,11 @@ std::vector<TArmyPair> SymmetricArmies() {
 }
 
 std::vector<TArmyPair> ArmiesFromFile(const std::filesystem::path& File) {
-  std::ifstream Stream(File);
-  if (!Stream) throw ETournamentInput("cannot read the army file '" + File.string() + "'");
+  const auto Content = ReadInputFile(File, MostArmyFileBytes);
+  if (Content.index() == 1)
+    throw ETournamentInput("cannot read the army file '" + File.string() +
+                           "': " + std::get<1>(Content));
+  std::istringstream Stream(std::get<0>(Content));
   std::vector<TArmyPair> Pairs;
   std::string Line;
   for (int Number = 1; std::getline(Stream, Line); ++Number) {

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -43,14 +44,34 @@ struct TPipe {
   _exit(127);
 }
 
-// Reads both pipes to their ends, whichever writes first.
-void Collect(int OutFd, int ErrFd, TChildResult& Result) {
+// Keeps the start of the output and the end of the error output.
+void Keep(std::string& Text, const char* Bytes, size_t Size, size_t Most, bool Tail) {
+  if (!Tail) {
+    Text.append(Bytes, std::min(Size, Most - std::min(Most, Text.size())));
+    return;
+  }
+  Text.append(Bytes, Size);
+  // Erasing only once twice the tail has gathered keeps the work linear in what was written.
+  if (Text.size() > 2 * Most) Text.erase(0, Text.size() - Most);
+}
+
+// Reads both pipes to their ends, whichever writes first; false when the deadline came first.
+bool Collect(int OutFd, int ErrFd, TChildResult& Result, const TChildLimits& Limits) {
+  using TClock = std::chrono::steady_clock;
+  const std::optional<TClock::time_point> Deadline =
+      Limits.Timeout ? std::optional(TClock::now() + *Limits.Timeout) : std::nullopt;
   pollfd Fds[2] = {{OutFd, POLLIN, 0}, {ErrFd, POLLIN, 0}};
-  std::string* Texts[2] = {&Result.Out, &Result.Err};
   int Open = 2;
-  char Buffer[8192];
+  char Buffer[65536];
   while (Open > 0) {
-    if (poll(Fds, 2, -1) < 0) {
+    int Wait = -1;
+    if (Deadline) {
+      const auto Left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(*Deadline - TClock::now()).count();
+      if (Left < 0) return false;
+      Wait = int(std::min<long long>(Left, 1 << 30)) + 1;
+    }
+    if (poll(Fds, 2, Wait) < 0) {
       if (errno == EINTR) continue;
       throw std::runtime_error(std::strerror(errno));
     }
@@ -58,18 +79,22 @@ void Collect(int OutFd, int ErrFd, TChildResult& Result) {
       if (Fds[I].fd < 0 || Fds[I].revents == 0) continue;
       const ssize_t Read = read(Fds[I].fd, Buffer, sizeof Buffer);
       if (Read > 0) {
-        Texts[I]->append(Buffer, size_t(Read));
+        if (I == 0)
+          Keep(Result.Out, Buffer, size_t(Read), Limits.Out, false);
+        else
+          Keep(Result.Err, Buffer, size_t(Read), Limits.ErrTail, true);
       } else if (Read == 0 || errno != EINTR) {
         Fds[I].fd = -1;
         --Open;
       }
     }
   }
+  return true;
 }
 
 }  // namespace
 
-TChildResult RunChild(const std::vector<std::string>& Argv) {
+TChildResult RunChild(const std::vector<std::string>& Argv, const TChildLimits& Limits) {
   std::vector<char*> Arguments;
   for (const std::string& Argument : Argv)
     Arguments.push_back(const_cast<char*>(Argument.c_str()));
@@ -84,8 +109,14 @@ TChildResult RunChild(const std::vector<std::string>& Argv) {
   Out.Write = -1;
   close(Err.Write);
   Err.Write = -1;
+  // Set here as well as in the child, so that the group exists before it can be killed.
+  setpgid(Child, Child);
   TChildResult Result;
-  Collect(Out.Read, Err.Read, Result);
+  if (!Collect(Out.Read, Err.Read, Result, Limits)) {
+    Result.TimedOut = true;
+    kill(-Child, SIGKILL);
+  }
+  if (Result.Err.size() > Limits.ErrTail) Result.Err.erase(0, Result.Err.size() - Limits.ErrTail);
   int Status = 0;
   while (waitpid(Child, &Status, 0) < 0)
     if (errno != EINTR) throw std::runtime_error(std::strerror(errno));

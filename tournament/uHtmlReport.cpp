@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "base/uVisibleText.h"
 #include "tournament/uStandingsOutput.h"
 
 namespace {
@@ -40,10 +41,11 @@ std::string Table(const TStandings& Standings) {
          "<th>lost</th><th>faults</th><th>score</th><th>rating</th><th>95% interval</th></tr>\n";
   for (size_t I = 0; I < Standings.Players.size(); ++I) {
     const TStanding& Player = Standings.Players[I];
-    Out << "<tr><td>" << I + 1 << "</td><td title=\"" << HtmlEscaped(Player.Entrant.File) << "\">"
-        << HtmlEscaped(Player.Name) << "</td><td>" << Player.Played << "</td><td>" << Player.Won
-        << "</td><td>" << Player.Drawn << "</td><td>" << Player.Lost << "</td><td>" << Player.Faults
-        << "</td><td>" << PointsText(Player.Score) << "</td>";
+    Out << "<tr><td>" << I + 1 << "</td><td title=\""
+        << HtmlEscaped(VisibleText(Player.Entrant.File)) << "\">" << HtmlEscaped(Player.Name)
+        << "</td><td>" << Player.Played << "</td><td>" << Player.Won << "</td><td>" << Player.Drawn
+        << "</td><td>" << Player.Lost << "</td><td>" << Player.Faults << "</td><td>"
+        << PointsText(Player.Score) << "</td>";
     if (Player.Rating)
       Out << "<td>" << std::lround(Player.Rating->Value) << "</td><td>"
           << std::lround(Player.Rating->Low) << " to " << std::lround(Player.Rating->High)
@@ -89,17 +91,24 @@ std::string ScoreGrid(const TStandings& Standings) {
   return Out.str();
 }
 
+// Only a finite rating is drawn: anything else would have no place on the axis.
+bool Drawable(const std::optional<TRating>& Rating) {
+  return Rating && std::isfinite(Rating->Value) && std::isfinite(Rating->Low) &&
+         std::isfinite(Rating->High);
+}
+
 }  // namespace
 
 // One row a player: a bar up to the rating and a whisker across its interval, on a common axis.
 std::string RatingBarsSvg(const TStandings& Standings) {
   double Low = MeanRating, High = MeanRating;
   for (const TStanding& Player : Standings.Players)
-    if (Player.Rating) {
+    if (Drawable(Player.Rating)) {
       Low = std::min(Low, Player.Rating->Low);
       High = std::max(High, Player.Rating->High);
     }
-  const double Step = 100;
+  // About ten ticks, in steps of a hundred, however wide the ratings spread.
+  const double Step = std::max(1.0, std::ceil((High - Low) / 1000)) * 100;
   Low = std::floor(Low / Step) * Step - Step;
   High = std::ceil(High / Step) * Step;
   const int Label = 150, Plot = 520, RowHeight = 26, Top = 10;
@@ -118,7 +127,7 @@ std::string RatingBarsSvg(const TStandings& Standings) {
     const int Y = Top + RowHeight * int(I);
     Out << "<text x=\"" << Label - 8 << "\" y=\"" << Y + 17 << "\" text-anchor=\"end\">"
         << HtmlEscaped(Player.Name) << "</text>\n";
-    if (!Player.Rating) continue;
+    if (!Drawable(Player.Rating)) continue;
     const TRating& Rating = *Player.Rating;
     const int Middle = Y + 13;
     Out << "<rect x=\"" << Label << "\" y=\"" << Y + 5 << "\" width=\""

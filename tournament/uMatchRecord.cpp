@@ -73,6 +73,8 @@ std::string LastLine(const std::string& Text) {
                      End - (Start == std::string::npos ? 0 : Start + 1) + 1);
 }
 
+}  // namespace
+
 void MarkError(TMatchRecord& Record, const std::string& What, const std::string& Err) {
   Record.Outcome = "error";
   Record.Winner = Record.Rounds = Record.FaultTeam = 0;
@@ -80,6 +82,8 @@ void MarkError(TMatchRecord& Record, const std::string& What, const std::string&
   const std::string Detail = LastLine(Err);
   Record.Error = Detail.empty() ? What : What + ": " + Detail;
 }
+
+namespace {
 
 // The side a fault record names, or 0.
 int FaultySide(const nlohmann::json& Fault) {

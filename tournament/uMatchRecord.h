@@ -77,6 +77,9 @@ nlohmann::ordered_json RecordToJson(const TMatchRecord& Record);
 // Raises ETournamentInput saying which field is missing or wrong.
 TMatchRecord RecordFromJson(const nlohmann::json& Json);
 
+// Makes Record a match that could not be played, for the reason What and the last line of Err.
+void MarkError(TMatchRecord& Record, const std::string& What, const std::string& Err);
+
 // Fills the result into Record from what the runner printed and how it ended. ExitStatus is the
 // runner's exit status, or -1 when a signal ended it (Signal). A runner that refused its command
 // line (status 2) raises ETournamentInput with its message: every other match would fail the same

@@ -5,7 +5,10 @@
 #include <fstream>
 #include <iterator>
 
+#include "base/uExecutablePath.h"
+#include "base/uInputFile.h"
 #include "base/uJsonText.h"
+#include "base/uReplacedFile.h"
 #include "tournament/uChildProcess.h"
 
 std::vector<std::string> RunnerArguments(const TMatchRecord& Record,
@@ -20,34 +23,48 @@ std::vector<std::string> RunnerArguments(const TMatchRecord& Record,
 }
 
 TMatchRecord PlayOne(TMatchRecord Record, const TRunnerSettings& Settings) {
-  const TChildResult Child = RunChild(RunnerArguments(Record, Settings));
+  TChildLimits Limits;
+  Limits.Timeout = Settings.MatchTimeout;
+  const TChildResult Child = RunChild(RunnerArguments(Record, Settings), Limits);
+  if (Child.TimedOut) {
+    MarkError(Record,
+              "arena-run ran longer than the match timeout of " +
+                  std::to_string(Settings.MatchTimeout.count()) + " s and was killed",
+              Child.Err);
+    return Record;
+  }
   ReadRunnerReport(Record, Child.ExitStatus, Child.Signal, Child.Out, Child.Err);
   return Record;
 }
 
 void WriteResultFile(const std::filesystem::path& File, const TMatchRecord& Record) {
-  const std::filesystem::path Temporary = File.string() + ".tmp-" + std::to_string(getpid());
-  {
-    std::ofstream Stream(Temporary, std::ios::out | std::ios::trunc);
-    Stream << JsonText(RecordToJson(Record)) << '\n';
-    Stream.flush();
-    if (!Stream)
-      throw ETournamentInput("cannot write the result file '" + Temporary.string() + "'");
-  }
-  std::error_code Error;
-  std::filesystem::rename(Temporary, File, Error);
-  if (Error)
+  nlohmann::json Json = RecordToJson(Record);
+  Json["format_version"] = ResultFileVersion;
+  TReplacedFile Result(File);
+  if (Result.Open()) Result.Write(JsonText(Json) + "\n");
+  if (!Result.Commit())
     throw ETournamentInput("cannot write the result file '" + File.string() +
-                           "': " + Error.message());
+                           "': " + Result.Error());
 }
 
+// A result is one line of JSON with a fault of at most a few lines.
+constexpr size_t MostResultFileBytes = size_t(1) << 20;
+
 TMatchRecord ReadResultFile(const std::filesystem::path& File) {
-  std::ifstream Stream(File);
-  if (!Stream) throw ETournamentInput("cannot read the result file '" + File.string() + "'");
-  const std::string Text{std::istreambuf_iterator<char>(Stream), std::istreambuf_iterator<char>()};
-  const nlohmann::json Json = ParsedJson(Text);
+  const auto Content = ReadInputFile(File, MostResultFileBytes);
+  if (Content.index() == 1)
+    throw ETournamentInput("cannot read the result file '" + File.string() +
+                           "': " + std::get<1>(Content));
+  const nlohmann::json Json = ParsedJson(std::get<0>(Content));
   if (Json.is_discarded())
     throw ETournamentInput("the result file '" + File.string() + "' is no JSON");
+  // Files written before the version was recorded are version 0, which reads the same.
+  const nlohmann::json* Version =
+      Json.is_object() && Json.contains("format_version") ? &Json.at("format_version") : nullptr;
+  if (Version && !(Version->is_number_unsigned() && *Version <= ResultFileVersion))
+    throw ETournamentInput("the result file '" + File.string() + "' is of format version " +
+                           Version->dump() + "; this arena-tournament reads versions 0 to " +
+                           std::to_string(ResultFileVersion));
   try {
     return RecordFromJson(Json);
   } catch (const ETournamentInput& Error) {
@@ -62,7 +79,6 @@ std::string ReplayFile(const TMatchRecord& Record, const std::filesystem::path& 
 }
 
 std::filesystem::path ProgramFolder() {
-  std::error_code Error;
-  const std::filesystem::path Self = std::filesystem::read_symlink("/proc/self/exe", Error);
-  return Error ? std::filesystem::current_path() : Self.parent_path();
+  const std::filesystem::path Folder = ExecutableFolder();
+  return Folder.empty() ? std::filesystem::current_path() : Folder;
 }

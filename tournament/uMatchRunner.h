@@ -2,6 +2,7 @@
 // writes and reads the result files that jobs of a plan leave behind.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -9,10 +10,15 @@
 
 #include "tournament/uMatchRecord.h"
 
+inline constexpr std::chrono::seconds DefaultMatchTimeout{600};
+
 struct TRunnerSettings {
   std::filesystem::path ArenaRun;
   // Options handed on to every arena-run unchanged, such as its limits for the players.
   std::vector<std::string> PassOn;
+  // The players are bounded by arena-run; this bounds arena-run itself, which is killed with
+  // its players when it runs longer.
+  std::chrono::seconds MatchTimeout = DefaultMatchTimeout;
 };
 
 // arena-run's command line for the match: its armies, its map unless standard, the options
@@ -24,6 +30,9 @@ std::vector<std::string> RunnerArguments(const TMatchRecord& Record,
 // and fills in its result. Raises
 // ETournamentInput when arena-run refuses the command line.
 TMatchRecord PlayOne(TMatchRecord Record, const TRunnerSettings& Settings);
+
+// The version of the result files written; files of a later version are refused.
+constexpr int32_t ResultFileVersion = 1;
 
 // Writes the record as JSON to File through a temporary file beside it, so that a result file
 // is whole or absent. Raises ETournamentInput when it cannot be written.

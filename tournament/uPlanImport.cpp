@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <sstream>
 
+#include "base/uVisibleText.h"
+
 std::string ShellQuoted(const std::string& Word) {
   const bool Plain = !Word.empty() && std::all_of(Word.begin(), Word.end(), [](char C) {
     return (C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z') || (C >= '0' && C <= '9') ||
@@ -28,8 +30,14 @@ std::string PlanLines(const std::vector<TMatchRecord>& Matches,
     if (!Match.Replay.empty()) Words.insert(Words.end(), {"--replay", Match.Replay});
     Words.insert(Words.end(), {Match.Team1.File, Match.Team2.File});
     std::string Line;
-    for (const std::string& Word : Words)
+    for (const std::string& Word : Words) {
+      // Quotes carry any byte but a line feed, which would end the job's line; no control
+      // character belongs in a path or an option, so none is planned.
+      if (HoldsControlByte(Word))
+        throw ETournamentInput("cannot plan a job with a control character in '" +
+                               VisibleText(Word) + "'");
       Line += (Line.empty() ? "" : " ") + ShellQuoted(Word);
+    }
     Out << Line << '\n';
   }
   return Out.str();

@@ -15,6 +15,7 @@ std::string ShellQuoted(const std::string& Word);
 
 // One command a line: Program's "match" job for each of Matches, writing its result to
 // Results/<key>.json, with the options handed on and the replay file of the match if it has one.
+// Raises ETournamentInput for a word with a control character, which no shell line can carry.
 std::string PlanLines(const std::vector<TMatchRecord>& Matches,
                       const std::filesystem::path& Program, const std::filesystem::path& Results,
                       const std::vector<std::string>& PassOn);

@@ -123,12 +123,13 @@ std::vector<std::optional<TRating>> FitRatings(const TPairTable& Points, const T
   }
   const size_t N = Rated.size();
   TPairTable WithDraws(N, TVector(N, 0)), GamesWithDraws(N, TVector(N, 0));
+  // Every pair, played or not, so that players who never met are still tied to one another and
+  // the fit has one finite maximum.
   for (size_t I = 0; I < N; ++I)
     for (size_t J = 0; J < N; ++J) {
-      const double Played = Games[Rated[I]][Rated[J]];
-      if (I == J || Played == 0) continue;
+      if (I == J) continue;
       WithDraws[I][J] = Points[Rated[I]][Rated[J]] + VirtualDraws / 2;
-      GamesWithDraws[I][J] = Played + VirtualDraws;
+      GamesWithDraws[I][J] = Games[Rated[I]][Rated[J]] + VirtualDraws;
     }
   std::vector<std::optional<TRating>> Ratings(All);
   if (N == 0) return Ratings;
@@ -142,7 +143,10 @@ std::vector<std::optional<TRating>> FitRatings(const TPairTable& Points, const T
     const double Value = MeanRating + EloPerStrength * (S[I] - Mean);
     const double Variance = std::max(0.0, Covariance[I][I] - 1.0 / double(N));
     const double Half = Z95 * EloPerStrength * std::sqrt(Variance);
-    Ratings[Rated[I]] = TRating{Value, Value - Half, Value + Half};
+    // What the arithmetic cannot tell is no rating: nothing is shown rather than a value that
+    // is not finite.
+    if (std::isfinite(Value) && std::isfinite(Half))
+      Ratings[Rated[I]] = TRating{Value, Value - Half, Value + Half};
   }
   return Ratings;
 }

@@ -20,8 +20,10 @@ using TPairTable = std::vector<std::vector<double>>;
 // One rating for each player that has played a game, nothing for the others.
 //
 // A player who won every game, or lost every game, has no finite maximum of the likelihood: its
-// strength would run off to infinity. So every pairing that was played also counts one virtual
-// draw, the usual prior for such fits; its weight fades as games accumulate. The intervals come
+// strength would run off to infinity; and players who never met, directly or through others,
+// share no scale. So every pair of rated players also counts one virtual draw, the usual prior
+// for such fits, which ties them all into one table; its weight fades as games accumulate.
+// A value that still comes out not finite leaves that player without a rating. The intervals come
 // from the curvature of the log-likelihood at its maximum (the inverse of the observed Fisher
 // information, the strengths' mean held fixed).
 std::vector<std::optional<TRating>> FitRatings(const TPairTable& Points, const TPairTable& Games);

@@ -5,19 +5,24 @@
 #include <numeric>
 #include <tuple>
 
+#include "base/uVisibleText.h"
+
 namespace {
 
 // Display names: an entrant's name, and the start of its hash where two entrants share it (a
-// player whose file changed between runs).
+// player whose file changed between runs), with control and bidirectional characters shown by
+// their codes.
 std::vector<std::string> DisplayNames(const std::vector<TStoredEntrant>& Entrants) {
   std::map<std::string, int> Uses;
   for (const TStoredEntrant& Stored : Entrants)
     ++Uses[Stored.Entrant.Name];
   std::vector<std::string> Names;
-  for (const TStoredEntrant& Stored : Entrants)
+  for (const TStoredEntrant& Stored : Entrants) {
+    const std::string Name = VisibleText(Stored.Entrant.Name);
     Names.push_back(Uses[Stored.Entrant.Name] > 1
-                        ? Stored.Entrant.Name + "#" + Stored.Entrant.Hash.substr(0, 8)
-                        : Stored.Entrant.Name);
+                        ? Name + "#" + VisibleText(Stored.Entrant.Hash.substr(0, 8))
+                        : Name);
+  }
   return Names;
 }
 
@@ -77,6 +82,12 @@ TStandings ComputeStandings(const std::vector<TStoredEntrant>& Entrants,
   for (const TStoredMatch& Match : Matches) {
     const TMatchRecord& Record = Match.Record;
     const std::optional<double> Scored = Team1Points(Record);
+    if (Match.Final()) {
+      ++Standings.Failed;
+      ++Standings.Players[Place.at(Match.Team1)].Errors;
+      ++Standings.Players[Place.at(Match.Team2)].Errors;
+      continue;
+    }
     if (!Scored) {
       ++(Record.Outcome == "error" ? Standings.Errors : Standings.Void);
       continue;
@@ -103,6 +114,7 @@ TStandings ComputeStandings(const std::vector<TStoredEntrant>& Entrants,
   Sorted.Counted = Standings.Counted;
   Sorted.Void = Standings.Void;
   Sorted.Errors = Standings.Errors;
+  Sorted.Failed = Standings.Failed;
   for (const size_t I : Rank) {
     Sorted.Players.push_back(Standings.Players[I]);
     Sorted.Points.emplace_back();

@@ -17,6 +17,7 @@ struct TStanding {
   int Drawn = 0;
   int Lost = 0;
   int Faults = 0;  // matches lost by this player's own fault
+  int Errors = 0;  // its matches that could not be played twice, and are not tried again
   double Score = 0;
   std::optional<TRating> Rating;
 };
@@ -29,6 +30,7 @@ struct TStandings {
   int Counted = 0;  // matches that count: a result, or a forfeit
   int Void = 0;     // matches played without a result: the armies could not be placed
   int Errors = 0;   // matches that could not be played; the next run tries them again
+  int Failed = 0;   // matches that could not be played twice; they are not tried again
 };
 
 // A win is worth 1, a draw 0.5 to each side; a forfeit is a loss for the player at fault.

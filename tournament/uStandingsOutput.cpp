@@ -45,14 +45,16 @@ std::string PointsText(double Points) {
 
 std::string StandingsTable(const TStandings& Standings) {
   std::vector<std::vector<std::string>> Rows = {{"#", "player", "played", "won", "drawn", "lost",
-                                                 "faults", "score", "rating", "95% interval"}};
+                                                 "faults", "errors", "score", "rating",
+                                                 "95% interval"}};
   for (size_t I = 0; I < Standings.Players.size(); ++I) {
     const TStanding& Player = Standings.Players[I];
     const auto& Rating = Player.Rating;
     Rows.push_back({std::to_string(I + 1), Player.Name, std::to_string(Player.Played),
                     std::to_string(Player.Won), std::to_string(Player.Drawn),
                     std::to_string(Player.Lost), std::to_string(Player.Faults),
-                    PointsText(Player.Score), Rating ? Fixed(Rating->Value) : "-",
+                    std::to_string(Player.Errors), PointsText(Player.Score),
+                    Rating ? Fixed(Rating->Value) : "-",
                     Rating ? Fixed(Rating->Low) + " to " + Fixed(Rating->High) : "-"});
   }
   std::vector<std::vector<std::string>> Matrix = {{"score against"}};
@@ -71,6 +73,9 @@ std::string StandingsTable(const TStandings& Standings) {
   if (Standings.Void) Text += ", " + std::to_string(Standings.Void) + " without a result";
   if (Standings.Errors)
     Text += ", " + std::to_string(Standings.Errors) + " could not be played (tried again next run)";
+  if (Standings.Failed)
+    Text +=
+        ", " + std::to_string(Standings.Failed) + " could not be played twice (not tried again)";
   return Text + "\n";
 }
 
@@ -90,6 +95,7 @@ nlohmann::ordered_json StandingsJson(const TStandings& Standings) {
                        {"drawn", Player.Drawn},
                        {"lost", Player.Lost},
                        {"faults", Player.Faults},
+                       {"errors", Player.Errors},
                        {"score", Player.Score},
                        {"rating", Rated(&TRating::Value)},
                        {"low", Rated(&TRating::Low)},
@@ -101,5 +107,6 @@ nlohmann::ordered_json StandingsJson(const TStandings& Standings) {
       {"matrix", {{"players", Names}, {"points", Standings.Points}, {"games", Standings.Games}}},
       {"matches", Standings.Counted},
       {"void", Standings.Void},
-      {"errors", Standings.Errors}};
+      {"errors", Standings.Errors},
+      {"failed", Standings.Failed}};
 }

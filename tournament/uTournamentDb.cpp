@@ -29,6 +29,7 @@ CREATE TABLE IF NOT EXISTS matches (
   fault TEXT,
   replay TEXT,
   error TEXT,
+  tries INTEGER NOT NULL DEFAULT 1,
   UNIQUE (team1, team2, army1, army2, map)
 );
 )";
@@ -121,23 +122,62 @@ TTournamentDb::TTournamentDb(const std::filesystem::path& File, TMode Mode) : FF
   }
   sqlite3_busy_timeout(FDb, 30000);
   try {
-    // Reading the schema first tells a file that is no database from one that is.
+    // Reading the schema first tells a file that is no database from one that is, and a
+    // database of something else is refused before anything is written to it.
     Execute("SELECT count(*) FROM sqlite_master");
+    const bool Ours = HasTable("players") && HasTable("matches");
+    if (!Ours && Count("SELECT count(*) FROM sqlite_master") > 0)
+      throw ETournamentInput("the database '" + FFile + "' is no tournament database");
+    const int64_t Version = UserVersion();
+    if (Version < 0 || Version > TournamentDbVersion)
+      throw ETournamentInput(
+          "the database '" + FFile + "' is of format version " + std::to_string(Version) +
+          "; this arena-tournament reads versions 0 to " + std::to_string(TournamentDbVersion));
     if (Mode == TMode::Write) {
       Execute("PRAGMA journal_mode=WAL");
       Execute("PRAGMA synchronous=NORMAL");
+      // Version 0, from before the version was recorded, has the same tables as version 1, and
+      // both lack the tries of a match, which count one each: creating what is missing and
+      // recording the version migrates them in place.
       Execute(Schema);
+      if (!HasColumn("matches", "tries"))
+        Execute("ALTER TABLE matches ADD COLUMN tries INTEGER NOT NULL DEFAULT 1");
+      Execute(("PRAGMA user_version=" + std::to_string(TournamentDbVersion)).c_str());
     } else {
       Execute("SELECT count(*) FROM players, matches LIMIT 1");
     }
+    FTries = HasColumn("matches", "tries");
   } catch (...) {
     sqlite3_close(FDb);
     throw;
   }
 }
 
+int64_t TTournamentDb::UserVersion() const {
+  TStatement Query(FDb, "PRAGMA user_version", FFile);
+  return Query.Step() ? Query.Integer(0) : 0;
+}
+
 TTournamentDb::~TTournamentDb() {
   sqlite3_close(FDb);
+}
+
+int64_t TTournamentDb::Count(const char* Sql) const {
+  TStatement Select(FDb, Sql, FFile);
+  return Select.Step() ? Select.Integer(0) : 0;
+}
+
+bool TTournamentDb::HasTable(const char* Name) const {
+  TStatement Select(FDb, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?",
+                    FFile);
+  Select.Bind(1, std::string(Name));
+  return Select.Step() && Select.Integer(0) > 0;
+}
+
+bool TTournamentDb::HasColumn(const char* Table, const char* Column) const {
+  TStatement Select(FDb, "SELECT count(*) FROM pragma_table_info(?) WHERE name = ?", FFile);
+  Select.Bind(1, std::string(Table)).Bind(2, std::string(Column));
+  return Select.Step() && Select.Integer(0) > 0;
 }
 
 void TTournamentDb::Execute(const char* Sql) const {
@@ -172,6 +212,14 @@ bool TTournamentDb::Store(const TMatchRecord& Record) {
   TTransaction Transaction([this](const char* Sql) { Execute(Sql); });
   const int64_t Team1 = RegisterInTransaction(Record.Team1);
   const int64_t Team2 = RegisterInTransaction(Record.Team2);
+  // An error stored earlier gives way to a result; a second error counts the tries.
+  TStatement Earlier(FDb,
+                     "SELECT tries FROM matches WHERE team1 = ? AND team2 = ? AND army1 = ? AND "
+                     "army2 = ? AND map = ? AND outcome = 'error'",
+                     FFile);
+  Earlier.Bind(1, Team1).Bind(2, Team2).Bind(3, Record.Army1).Bind(4, Record.Army2);
+  Earlier.Bind(5, Record.Map);
+  const int64_t Tries = Earlier.Step() ? Earlier.Integer(0) + 1 : 1;
   TStatement Retried(FDb,
                      "DELETE FROM matches WHERE team1 = ? AND team2 = ? AND army1 = ? AND "
                      "army2 = ? AND map = ? AND outcome = 'error'",
@@ -181,13 +229,14 @@ bool TTournamentDb::Store(const TMatchRecord& Record) {
   // The key's uniqueness keeps a result that is already there.
   TStatement Insert(FDb,
                     "INSERT OR IGNORE INTO matches (team1, team2, army1, army2, map, outcome, "
-                    "winner, rounds, fault_team, fault, replay, error) "
-                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                    "winner, rounds, fault_team, fault, replay, error, tries) "
+                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                     FFile);
   Insert.Bind(1, Team1).Bind(2, Team2).Bind(3, Record.Army1).Bind(4, Record.Army2);
   Insert.Bind(5, Record.Map).Bind(6, Record.Outcome).Bind(7, int64_t(Record.Winner));
   Insert.Bind(8, int64_t(Record.Rounds)).Bind(9, int64_t(Record.FaultTeam)).EmptyAsNull();
-  Insert.Bind(10, Record.Fault).Bind(11, Record.Replay).Bind(12, Record.Error).Step();
+  Insert.Bind(10, Record.Fault).Bind(11, Record.Replay).Bind(12, Record.Error);
+  Insert.Bind(13, Record.Outcome == "error" ? Tries : int64_t(1)).Step();
   const bool Stored = sqlite3_changes(FDb) > 0;
   Transaction.Commit();
   return Stored;
@@ -196,7 +245,8 @@ bool TTournamentDb::Store(const TMatchRecord& Record) {
 std::set<TMatchIdentity> TTournamentDb::Played() const {
   std::set<TMatchIdentity> Identities;
   for (const TStoredMatch& Match : Matches())
-    if (Match.Record.Outcome != "error") Identities.insert(IdentityOf(Match.Record));
+    if (Match.Record.Outcome != "error" || Match.Final())
+      Identities.insert(IdentityOf(Match.Record));
   return Identities;
 }
 
@@ -210,12 +260,14 @@ std::vector<TStoredEntrant> TTournamentDb::Entrants() const {
 
 std::vector<TStoredMatch> TTournamentDb::Matches() const {
   std::vector<TStoredMatch> Matches;
-  TStatement Select(FDb,
-                    "SELECT m.team1, m.team2, a.file, a.name, a.hash, b.file, b.name, b.hash, "
-                    "m.army1, m.army2, m.map, m.outcome, m.winner, m.rounds, m.fault_team, "
-                    "m.fault, m.replay, m.error FROM matches m JOIN players a ON a.id = m.team1 "
-                    "JOIN players b ON b.id = m.team2 ORDER BY m.id",
-                    FFile);
+  const std::string Sql =
+      std::string("SELECT m.team1, m.team2, a.file, a.name, a.hash, b.file, b.name, b.hash, "
+                  "m.army1, m.army2, m.map, m.outcome, m.winner, m.rounds, m.fault_team, "
+                  "m.fault, m.replay, m.error, ") +
+      (FTries ? "m.tries" : "1") +
+      " FROM matches m JOIN players a ON a.id = m.team1 JOIN players b ON b.id = m.team2 "
+      "ORDER BY m.id";
+  TStatement Select(FDb, Sql.c_str(), FFile);
   while (Select.Step()) {
     TStoredMatch Match{Select.Integer(0), Select.Integer(1), {}};
     TMatchRecord& Record = Match.Record;
@@ -231,6 +283,7 @@ std::vector<TStoredMatch> TTournamentDb::Matches() const {
     Record.Fault = Select.Text(15);
     Record.Replay = Select.Text(16);
     Record.Error = Select.Text(17);
+    Match.Tries = int(Select.Integer(18));
     Matches.push_back(std::move(Match));
   }
   return Matches;

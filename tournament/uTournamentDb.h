@@ -19,10 +19,16 @@ struct TStoredEntrant {
   TEntrant Entrant;
 };
 
+// How often a match may fail to be played before its error is final: once more, on the next run.
+inline constexpr int MostTries = 2;
+
 struct TStoredMatch {
   int64_t Team1 = 0;  // entrant ids
   int64_t Team2 = 0;
   TMatchRecord Record;
+  int Tries = 1;  // for an error: how often the match could not be played
+  // An error that is no longer tried again: the match failed on two runs.
+  bool Final() const { return Record.Outcome == "error" && Tries >= MostTries; }
 };
 
 // The players, armies and map that identify a match (see MatchKey).
@@ -30,12 +36,16 @@ using TMatchIdentity = std::tuple<std::string, std::string, std::string, std::st
                                   std::string, std::string>;
 TMatchIdentity IdentityOf(const TMatchRecord& Record);
 
+// The format version of the databases written (PRAGMA user_version); later ones are refused.
+// Version 2 counts the tries of a match that could not be played.
+constexpr int64_t TournamentDbVersion = 2;
+
 class TTournamentDb {
  public:
   enum class TMode { Write, Read };
-  // Creates the file and its tables when writing and it does not exist yet. Raises
-  // ETournamentInput when the file is no tournament database or cannot be opened; the file is
-  // then left as it was.
+  // Creates the file and its tables when writing and it does not exist yet, and migrates a file
+  // of an older version in place. Raises ETournamentInput when the file is no tournament
+  // database, is of a later version, or cannot be opened; the file is then left as it was.
   TTournamentDb(const std::filesystem::path& File, TMode Mode);
   ~TTournamentDb();
   TTournamentDb(const TTournamentDb&) = delete;
@@ -46,10 +56,10 @@ class TTournamentDb {
 
   // Stores one result in its own transaction. A match already stored with a result is kept
   // and the answer is false; an error stored earlier is replaced by the new record: a match that
-  // could not be played is tried again by the next run.
+  // could not be played is tried again by the next run, and a second error is final.
   bool Store(const TMatchRecord& Record);
 
-  // The matches stored with a result (errors excluded): what need not be played again.
+  // The matches stored with a result or a final error: what is not played again.
   std::set<TMatchIdentity> Played() const;
 
   std::vector<TStoredEntrant> Entrants() const;
@@ -57,8 +67,14 @@ class TTournamentDb {
 
  private:
   void Execute(const char* Sql) const;
+  int64_t Count(const char* Sql) const;
+  bool HasTable(const char* Name) const;
+  bool HasColumn(const char* Table, const char* Column) const;
+  // The database's format version, PRAGMA user_version.
+  int64_t UserVersion() const;
   int64_t RegisterInTransaction(const TEntrant& Entrant);
 
   sqlite3* FDb = nullptr;
+  bool FTries = false;  // the matches have their tries (version 2); older files count one each
   std::string FFile;
 };

@@ -18,6 +18,14 @@ unsigned ParseJobs(const std::string& Text) {
   return Jobs;
 }
 
+std::chrono::seconds ParseMatchTimeout(const std::string& Text) {
+  unsigned Seconds = 0;
+  const auto [End, Error] = std::from_chars(Text.data(), Text.data() + Text.size(), Seconds);
+  if (Error != std::errc() || End != Text.data() + Text.size() || Seconds == 0 || Seconds > 86400)
+    throw ETournamentUsage("--match-timeout wants whole seconds from 1 to 86400: '" + Text + "'");
+  return std::chrono::seconds(Seconds);
+}
+
 std::vector<std::string> SplitList(const std::string& Text) {
   std::vector<std::string> Items;
   size_t Start = 0;
@@ -91,6 +99,8 @@ TTournamentOptions ParseTournamentOptions(const std::vector<std::string>& Argume
       Options.Jobs = ParseJobs(Value());
     else if (Argument.starts_with("-j") && Argument.size() > 2)
       Options.Jobs = ParseJobs(Argument.substr(2));
+    else if (Argument == "--match-timeout")
+      Options.MatchTimeout = ParseMatchTimeout(Value());
     else if (Argument == "--replays")
       Options.Replays = Value();
     else if (Argument == "--turn-budget" || Argument == "--setup-budget" ||
@@ -159,6 +169,8 @@ in one argument; such a player is known by its command and the bytes of the file
                       wall ceiling of ten times that, at least 10 s, stops one that sleeps)
   --setup-budget MS   handed on to arena-run: for loading, Initialize, PlaceUnits, Finalize
   --memory-limit MIB  handed on to arena-run: the address space of a player's process
+  --match-timeout S   kills a match's arena-run, and its players with it, after S seconds
+                      (default 600); the match could not be played
   --quiet             no progress; without it standard error shows one live line on a
                       terminal (matches done of all, matches a second, time left, the leader)
                       and otherwise a plain line every 10 seconds

@@ -1,6 +1,7 @@
 // The command line of arena-tournament.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -31,7 +32,8 @@ struct TTournamentOptions {
   std::vector<std::string> Maps;  // empty: the standard map
   unsigned Jobs = 0;              // 0: one a core
   std::optional<std::filesystem::path> Replays;
-  std::vector<std::string> PassOn;  // handed on to arena-run as they stand
+  std::vector<std::string> PassOn;                   // handed on to arena-run as they stand
+  std::optional<std::chrono::seconds> MatchTimeout;  // none: the default
   bool Quiet = false;
   bool Json = false;
   std::optional<std::filesystem::path> Report;

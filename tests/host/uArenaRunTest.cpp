@@ -49,7 +49,7 @@ TEST(ArenaRun, PlaysTheFolderBesideItWhereverItIsStarted) {
   EXPECT_GE(int(Report.at("records")), 14) << "every unit arrives on the field";
   EXPECT_EQ(Report.at("players"),
             nlohmann::json({{"1", "1-tactician.dll"}, {"2", "2-rusher.dll"}}));
-  EXPECT_EQ(Report.size(), 7u) << Run.Out;
+  EXPECT_EQ(Report.size(), 8u) << Run.Out;
 }
 
 TEST(ArenaRun, ReportsAPlacementThatFailed) {
@@ -304,9 +304,14 @@ TEST(ArenaRun, TheLogFileIsAReplayOfTheMatch) {
   Printed["type"] = "result";
   EXPECT_EQ(Lines.back(), Printed) << "the result is the last line";
 
-  int32_t Record = 0;
+  int32_t Record = 0, FinalizeLines = 0;
   std::vector<nlohmann::json> TurnLines;
   for (size_t I = 1; I + 1 < Lines.size(); ++I) {
+    if (Lines[I].at("type") == "finalize") {
+      EXPECT_EQ(Record, Log.Count()) << "the finalize line follows the last turn's records";
+      ++FinalizeLines;
+      continue;
+    }
     if (Lines[I].at("type") == "turn") {
       TurnLines.push_back(
           {{"round", Lines[I].at("round")}, {"team", Lines[I].at("team")}, {"first", Record}});
@@ -329,6 +334,7 @@ TEST(ArenaRun, TheLogFileIsAReplayOfTheMatch) {
     ++Record;
   }
   EXPECT_EQ(Record, Log.Count()) << "every record, in log order";
+  EXPECT_EQ(FinalizeLines, 1) << "one finalize line";
   EXPECT_EQ(TurnLines, Turns) << "a turn line before each turn's first record";
   EXPECT_EQ(int32_t(Turns.size()), 2 * Result.Rounds);
 }

@@ -1,12 +1,18 @@
 // Random scripted matches played twice, with the players in processes of their own and with
-// --in-process: the same JSON, the same log, and the same answer to every call the players made.
+// --in-process: the same JSON, the same log, and the same answer to every call the players made;
+// only the sandbox's level that both record differs.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <regex>
 
 #include "tests/player_process/uRunArena.h"
 
 namespace {
+
+std::string WithoutSandboxLevel(const std::string& Text) {
+  return std::regex_replace(Text, std::regex(R"(,"sandbox":"[a-z]+")"), "");
+}
 
 struct TPlayed {
   TArenaRun Run;
@@ -25,9 +31,17 @@ TPlayed Play(uint32_t Seed, const std::string& Armies, bool InProcess) {
   std::filesystem::copy_file(HostilePlayer("tp_scripted"), Second);
   std::vector<std::string> Words = {"--team1", Armies,       "--team2",      Armies,
                                     "--log",   Log.string(), First.string(), Second.string()};
-  if (InProcess) Words.insert(Words.begin(), "--in-process");
-  TPlayed Played{RunArena(Words), ReadWhole(Log), ReadWhole(Folder.Path() / "team-1.txt"),
-                 ReadWhole(Folder.Path() / "team-2.txt")};
+  // In its sandbox a player cannot reach the folder: what it writes there comes on its output.
+  const char* Transcripts = InProcess ? ".txt" : ".log";
+  if (InProcess)
+    Words.insert(Words.begin(), "--in-process");
+  else
+    Words.insert(Words.begin(), {"--player-output", Folder.Path().string()});
+  TArenaRun Run = RunArena(Words);
+  TPlayed Played{Run, WithoutSandboxLevel(ReadWhole(Log)),
+                 ReadWhole(Folder.Path() / ("team-1" + std::string(Transcripts))),
+                 ReadWhole(Folder.Path() / ("team-2" + std::string(Transcripts)))};
+  Played.Run.Out = WithoutSandboxLevel(Run.Out);
   unsetenv("ARENA_SCRIPT_SEED");
   unsetenv("ARENA_SCRIPT_DIR");
   return Played;

@@ -45,8 +45,11 @@ const THostileCase HostileCases[] = {
     {"hp_sleep", 1, "PlaceUnits", 0, "did not answer for 10000 ms"},
     {"hp_alloc", 2, "Proceed2", 1, "used more than 1024 MiB", true, false},
     {"hp_forge", 1, "Proceed2", 1, "exited with status 0"},
-    {"hp_socket", 2, "Initialize", 0, "threw std::runtime_error: socket: Operation not permitted"},
-    {"hp_fork", 1, "Proceed2", 1, "threw std::runtime_error: fork: Operation not permitted"},
+    {"hp_socket", 2, "Initialize", 0,
+     "threw std::runtime_error: socket: Operation not permitted (the sandbox refused socket)"},
+    {"hp_fork", 1, "Proceed2", 1,
+     "threw std::runtime_error: fork: Operation not permitted (tried to start a process, which the "
+     "sandbox forbids; name the interpreter itself, e.g. /usr/bin/python3)"},
 };
 
 // The action-log records of a replay file, and its result line.

@@ -36,10 +36,14 @@ std::string ReadWhole(const std::filesystem::path& File) {
 }
 
 TArenaRun RunArena(const std::vector<std::string>& Arguments) {
-  TScratchFolder Scratch;
-  const auto OutFile = Scratch.Path() / "stdout", ErrFile = Scratch.Path() / "stderr";
   std::vector<std::string> Words = {ARENA_RUN};
   Words.insert(Words.end(), Arguments.begin(), Arguments.end());
+  return RunProgram(std::move(Words));
+}
+
+TArenaRun RunProgram(std::vector<std::string> Words) {
+  TScratchFolder Scratch;
+  const auto OutFile = Scratch.Path() / "stdout", ErrFile = Scratch.Path() / "stderr";
   std::vector<char*> Argv;
   for (std::string& Word : Words)
     Argv.push_back(Word.data());
@@ -51,7 +55,7 @@ TArenaRun RunArena(const std::vector<std::string>& Arguments) {
   posix_spawn_file_actions_addopen(&Actions, STDERR_FILENO, ErrFile.c_str(),
                                    O_WRONLY | O_CREAT | O_TRUNC, 0644);
   pid_t Pid = -1;
-  const int Spawned = posix_spawn(&Pid, Argv[0], &Actions, nullptr, Argv.data(), environ);
+  const int Spawned = posix_spawnp(&Pid, Argv[0], &Actions, nullptr, Argv.data(), environ);
   posix_spawn_file_actions_destroy(&Actions);
   TArenaRun Run{-1, "", ""};
   if (Spawned != 0) return Run;

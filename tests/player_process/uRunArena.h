@@ -13,6 +13,8 @@ struct TArenaRun {
 
 // Runs arena-run with Arguments, each passed as it is.
 TArenaRun RunArena(const std::vector<std::string>& Arguments);
+// Runs Words: a program (found in PATH when it names no folder), then its arguments.
+TArenaRun RunProgram(std::vector<std::string> Words);
 
 std::filesystem::path HostilePlayer(const std::string& Name);
 std::filesystem::path SamplePlayer(const std::string& Name);

@@ -32,7 +32,7 @@ TEST(LineProcess, LinesGoThereAndBackOneAtATime) {
   auto Echo = Started({"cat"});
   std::string Line;
   for (const std::string Text : {"{\"call\":\"done\"}", "", "second line"}) {
-    ASSERT_TRUE(Echo->WriteLine(Text));
+    ASSERT_EQ(Echo->WriteLine(Text, Soon()), TLineProcess::TWrite::Written);
     ASSERT_EQ(Echo->ReadLine(Line, Soon()), TLineProcess::TRead::Line);
     EXPECT_EQ(Line, Text);
   }
@@ -63,7 +63,8 @@ TEST(LineProcess, AnExitIsSeenAsAClosedOutputWithItsStatus) {
   const std::optional<int> Status = Quitter->Ended(5000ms);
   ASSERT_TRUE(Status);
   EXPECT_EQ(WEXITSTATUS(*Status), 7);
-  EXPECT_FALSE(Quitter->WriteLine("nobody reads this")) << "and the host is not killed by SIGPIPE";
+  EXPECT_EQ(Quitter->WriteLine("nobody reads this", Soon()), TLineProcess::TWrite::Closed)
+      << "and the host is not killed by SIGPIPE";
 }
 
 TEST(LineProcess, AnEndlessLineIsCutOff) {

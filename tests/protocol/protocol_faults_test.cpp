@@ -29,8 +29,10 @@ const TFaultCase FaultCases[] = {
     {"exit", "Proceed2", "exited with status 7"},
     {"signal", "Proceed2", "killed by signal SIGSEGV"},
     {"close-output", "Proceed2", "closed its standard output in turn 1"},
-    {"fork", "Proceed2", "exited with status 3"},
-    {"socket", "Proceed2", "exited with status 3"},
+    {"fork", "Proceed2",
+     "exited with status 3 \\(tried to start a process, which the sandbox forbids; name the "
+     "interpreter itself, e.g. /usr/bin/python3\\)"},
+    {"socket", "Proceed2", "exited with status 3 \\(the sandbox refused socket\\)"},
     {"bad-hello", "load", "line 1 of the hello wants \"release\" as an integer"},
     {"other-protocol", "load", "line 1 of the hello speaks protocol 2; the arena speaks 1"},
 };

@@ -24,13 +24,13 @@ TScripted Play(uint32_t Seed, const std::string& Team1, const std::string& Team2
   UsePythonKit();
   setenv("ARENA_SCRIPT_SEED", std::to_string(Seed).c_str(), 1);
   setenv("ARENA_SCRIPT_LOG", Transcript.c_str(), 1);
-  const TArenaRun Run =
-      RunArena({"--team1", Army, "--team2", Army, "--log", Log.string(), Team1, Team2});
+  // The sandbox hides the scratch folder from the players: their transcripts come on their output.
+  const TArenaRun Run = RunArena({"--team1", Army, "--team2", Army, "--log", Log.string(),
+                                  "--player-output", Scratch.Path().string(), Team1, Team2});
   EXPECT_EQ(Run.Status, 0) << Run.Err;
   return {WithoutPlayers(Run.Out),
           WithoutPlayerNames(ReadWhole(Log)),
-          {ReadWhole(Transcript.string() + "-team1.txt"),
-           ReadWhole(Transcript.string() + "-team2.txt")}};
+          {ReadWhole(Scratch.Path() / "team-1.log"), ReadWhole(Scratch.Path() / "team-2.log")}};
 }
 
 class ScriptedTwins : public testing::TestWithParam<uint32_t> {};

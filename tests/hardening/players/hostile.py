@@ -6,6 +6,7 @@ what no kit would: numbers past every type, NUL bytes, text that is not UTF-8, f
 
 import os
 import sys
+import time
 
 LINES = {
     "huge-x": b'{"call":"Terrain","x":1e400,"y":0}',
@@ -42,6 +43,8 @@ def flood_requests():
 
 def main():
     mode = sys.argv[1]
+    if mode == "stderr-flood":
+        os.write(2, b"x" * (1 << 20))
     receive()
     send(HELLOS.get(mode, b'{"protocol":1,"release":1}'))
     while True:
@@ -49,6 +52,8 @@ def main():
         if b'"Proceed2"' in entry:
             if mode == "flood-requests":
                 flood_requests()
+            if mode == "sleep":
+                time.sleep(30)
             if mode in LINES:
                 send(LINES[mode])
                 receive()

@@ -1,12 +1,14 @@
 // A scripted test player that plays at random from a seed (the environment's ARENA_SCRIPT_SEED)
 // and writes every answer it receives, in order, to ARENA_SCRIPT_DIR/team-<team>.txt at
-// "Finalize": queries of its own units, of enemies and of the field, commands that succeed and
-// commands the rules refuse, values that name no direction, indices outside the lists,
-// QueryInterface, AddRef and Release in pairs, and "GetUnits". Given the same answers it makes the
-// same calls, so two ways of running it that answer alike write the same file.
+// "Finalize" (to its standard output where the sandbox hides that folder): queries of its own
+// units, of enemies and of the field, commands that succeed and commands the rules refuse, values
+// that name no direction, indices outside the lists, QueryInterface, AddRef and Release in pairs,
+// and "GetUnits". Given the same answers it makes the same calls, so two ways of running it that
+// answer alike write the same file.
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <string>
 
 #include "plugin_api/uInterface.h"
@@ -132,6 +134,10 @@ bool Proceed2(const IWarUnitList* YourUnits, const IEnemyUnitList* EnemyUnits, I
 void Finalize() {
   const char* Folder = std::getenv("ARENA_SCRIPT_DIR");
   if (!Folder) return;
-  std::ofstream(std::string(Folder) + "/team-" + std::to_string(OurTeam) + ".txt") << Transcript;
+  std::ofstream File(std::string(Folder) + "/team-" + std::to_string(OurTeam) + ".txt");
+  if (File)
+    File << Transcript;
+  else
+    std::cout << Transcript << std::flush;
 }
 }

@@ -2,10 +2,12 @@
 every answer it gets into a transcript, one line a call: the twin of uScripted.cpp, through the
 player protocol. The two make the same calls in the same order, so their transcripts must match.
     ARENA_SCRIPT_SEED   the seed (an unsigned integer); each team mixes in its number
-    ARENA_SCRIPT_LOG    the transcript is written to this path with "-team<N>.txt" added
+    ARENA_SCRIPT_LOG    the transcript is written to this path with "-team<N>.txt" added, or to
+                        standard error where the sandbox hides that folder
 """
 
 import os
+import sys
 
 import arena
 from arena import Direction, Point
@@ -57,7 +59,10 @@ class Scripted(arena.Player):
         path = os.environ.get("ARENA_SCRIPT_LOG")
         if path is None:
             return
-        self.file = open(f"{path}-team{team}.txt", "w")
+        try:
+            self.file = open(f"{path}-team{team}.txt", "w")
+        except OSError:
+            self.file = sys.stderr
         early, self.early = self.early, []
         for line in early:
             self.note(line)

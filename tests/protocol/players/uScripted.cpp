@@ -2,7 +2,8 @@
 // every answer it gets into a transcript, one line a call. Its twin scripted.py makes the same
 // calls in the same order through the player protocol; the two transcripts must be the same.
 //   ARENA_SCRIPT_SEED   the seed (an unsigned integer); each team mixes in its number
-//   ARENA_SCRIPT_LOG    the transcript is written to this path with "-team<N>.txt" added
+//   ARENA_SCRIPT_LOG    the transcript is written to this path with "-team<N>.txt" added, or to
+//                       standard error where the sandbox hides that folder
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -52,6 +53,7 @@ void OpenTranscript(int32_t Team) {
   if (!Path) return;
   TranscriptFile =
       std::fopen((std::string(Path) + "-team" + std::to_string(Team) + ".txt").c_str(), "w");
+  if (!TranscriptFile) TranscriptFile = stderr;
   const std::string Early = Transcript;
   Transcript.clear();
   if (!Early.empty()) Note(Early.substr(0, Early.size() - 1));

@@ -1,0 +1,25 @@
+// The player's view of the files, built in its own mount namespace: a new root on a small tmpfs
+// with the system's libraries and programs, a few files of /etc and /dev, the files it is shown,
+// its own /proc and a private /tmp. Everything but /tmp is read-only.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// A file or folder to show, opened before the process gave up its rights (O_PATH).
+struct TShownFile {
+  std::filesystem::path Path;  // absolute: where it appears in the view
+  int Descriptor;
+};
+
+// Opens each of Paths (made absolute against the current folder); what cannot be opened is left
+// out of the view.
+std::vector<TShownFile> OpenShownFiles(const std::vector<std::filesystem::path>& Paths);
+
+// Builds the view and enters it; the current folder stays where it was when that is in the view,
+// else it becomes /tmp. Must run in a new mount namespace and, for /proc, in a new pid
+// namespace, with the capabilities of its user namespace. User and Group own /tmp. Empty when
+// done, else what failed.
+std::string EnterFileView(const std::vector<TShownFile>& Shown, long TmpMiB, unsigned User,
+                          unsigned Group);

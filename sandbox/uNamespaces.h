@@ -1,0 +1,18 @@
+// The namespaces of a player's process, and the processes that hold them: the caller stays
+// outside and passes on how the player ended; the first process inside is the pid namespace's
+// init, which waits for the player; the player is its only child.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "sandbox/uFileView.h"
+
+// Enters new user, pid, mount, IPC, UTS and network namespaces and the view of the files, and
+// returns in the player's process, which still holds its namespace's capabilities. It runs as
+// the caller's ids; when those are root's, as root of the namespace, which is root outside too,
+// so that the view can show files that only root reaches, and which must become nobody (65534,
+// also mapped) before the player's code runs. In the caller's process, and in the init process,
+// it never returns. What failed, else empty.
+std::string EnterNamespaces(const std::vector<std::filesystem::path>& Shown, long TmpMiB);

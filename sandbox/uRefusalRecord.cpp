@@ -1,0 +1,107 @@
+#include "sandbox/uRefusalRecord.h"
+
+#include <linux/seccomp.h>
+#include <poll.h>
+#include <seccomp.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "sandbox/uDescriptorPassing.h"
+
+namespace {
+
+// A fault's reason names this many calls at most; later ones are not kept.
+constexpr size_t MostKept = 8;
+constexpr size_t MostNamed = 3;
+
+constexpr const char* ProcessStarts[] = {"fork", "vfork", "clone", "clone3", "execve", "execveat"};
+
+std::string CallName(int Call) {
+  char* Name = seccomp_syscall_resolve_num_arch(SCMP_ARCH_NATIVE, Call);
+  if (!Name) return "system call " + std::to_string(Call);
+  std::string Text = Name;
+  std::free(Name);
+  return Text;
+}
+
+bool IsExec(int Call) {
+  return Call == SCMP_SYS(execve) || Call == SCMP_SYS(execveat);
+}
+
+}  // namespace
+
+TRefusalRecord::TRefusalRecord(int Socket, bool MayExec) : FMayExec(MayExec) {
+  FServer = std::thread([this, Socket] { Serve(Socket); });
+}
+
+TRefusalRecord::~TRefusalRecord() {
+  FServer.join();
+}
+
+void TRefusalRecord::Note(int Call) {
+  const std::lock_guard<std::mutex> Hold(FLock);
+  if (FCalls.size() < MostKept && std::find(FCalls.begin(), FCalls.end(), Call) == FCalls.end())
+    FCalls.push_back(Call);
+}
+
+// Answers every refused call until the last thread of the process is gone: EPERM, or for the one
+// exec allowed, the exec itself.
+void TRefusalRecord::Serve(int Socket) {
+  const int Listener = ReceiveDescriptor(Socket);
+  close(Socket);
+  if (Listener < 0) return;
+  for (;;) {
+    pollfd Wait{Listener, POLLIN, 0};
+    if (poll(&Wait, 1, -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    if (!(Wait.revents & POLLIN)) break;
+    seccomp_notif Request;
+    std::memset(&Request, 0, sizeof Request);
+    if (ioctl(Listener, SECCOMP_IOCTL_NOTIF_RECV, &Request) != 0) {
+      if (errno == EINTR || errno == ENOENT) continue;
+      break;
+    }
+    seccomp_notif_resp Response;
+    std::memset(&Response, 0, sizeof Response);
+    Response.id = Request.id;
+    if (FMayExec && IsExec(Request.data.nr)) {
+      FMayExec = false;
+      Response.flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE;
+    } else {
+      Note(Request.data.nr);
+      Response.error = -EPERM;
+    }
+    // ENOENT: the caller is gone already, and needs no answer.
+    ioctl(Listener, SECCOMP_IOCTL_NOTIF_SEND, &Response);
+  }
+  close(Listener);
+}
+
+std::vector<std::string> TRefusalRecord::Refused() const {
+  const std::lock_guard<std::mutex> Hold(FLock);
+  std::vector<std::string> Names;
+  for (const int Call : FCalls)
+    Names.push_back(CallName(Call));
+  return Names;
+}
+
+std::string WithRefusals(std::string Reason, const std::vector<std::string>& Refused) {
+  if (Refused.empty()) return Reason;
+  for (const std::string& Name : Refused)
+    if (std::find(std::begin(ProcessStarts), std::end(ProcessStarts), Name) !=
+        std::end(ProcessStarts))
+      return Reason +
+             " (tried to start a process, which the sandbox forbids; name the interpreter itself, "
+             "e.g. /usr/bin/python3)";
+  std::string Names;
+  for (size_t I = 0; I < Refused.size() && I < MostNamed; ++I)
+    Names += (I ? ", " : "") + Refused[I];
+  return Reason + " (the sandbox refused " + Names + ")";
+}

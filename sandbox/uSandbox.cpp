@@ -1,0 +1,114 @@
+#include "sandbox/uSandbox.h"
+
+#include <grp.h>
+#include <linux/capability.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "sandbox/uLandlock.h"
+#include "sandbox/uNamespaces.h"
+#include "sandbox/uSyscallFilter.h"
+
+namespace {
+
+// The sanitizers reserve terabytes of address space for their shadow memory, so under them the
+// address space cannot be limited.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool AddressSpaceCanBeLimited = false;
+#else
+constexpr bool AddressSpaceCanBeLimited = true;
+#endif
+
+// Who a player runs as when the host is root: an id that owns nothing.
+constexpr uid_t Nobody = 65534;
+// The processes of the namespace besides the player's threads: the one outside that passes on
+// its end, and the namespace's init.
+constexpr int64_t HoldingProcesses = 2;
+
+std::string Failed(const char* What) {
+  return std::string(What) + ": " + std::strerror(errno);
+}
+
+// Lowers a limit to Value, soft and hard; one that is lower already stays as it is.
+bool Limit(int Resource, rlim_t Value) {
+  rlimit Bounds{};
+  if (getrlimit(Resource, &Bounds) != 0) return false;
+  const rlim_t Lowest = std::min(Value, Bounds.rlim_max);
+  Bounds = {Lowest, Lowest};
+  return setrlimit(Resource, &Bounds) == 0;
+}
+
+// A host run as root starts its players as nobody, so that they own none of its files and count
+// their threads apart from root's.
+std::string GiveUpRoot() {
+  if (geteuid() != 0) return {};
+  if (setgroups(0, nullptr) != 0 || setresgid(Nobody, Nobody, Nobody) != 0 ||
+      setresuid(Nobody, Nobody, Nobody) != 0)
+    return Failed("giving up root");
+  return {};
+}
+
+std::string DropCapabilities() {
+  // Dropping from the bounding set needs a capability; without any there is nothing to drop.
+  for (int Capability = 0; Capability <= 63; ++Capability)
+    if (prctl(PR_CAPBSET_DROP, Capability, 0, 0, 0) != 0 && errno == EINVAL) break;
+  prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_CLEAR_ALL, 0, 0, 0);
+  __user_cap_header_struct Header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct None[2] = {};
+  if (syscall(SYS_capset, &Header, None) != 0) return Failed("dropping capabilities");
+  return {};
+}
+
+std::string SetLimits(const TSandboxLimits& Limits, bool CountsThreads) {
+  if (AddressSpaceCanBeLimited && Limits.MemoryMiB > 0 &&
+      !Limit(RLIMIT_AS, rlim_t(Limits.MemoryMiB) << 20))
+    return Failed("the memory limit");
+  if (!Limit(RLIMIT_CPU, rlim_t(Limits.CpuSeconds))) return Failed("the CPU time limit");
+  if (!Limit(RLIMIT_NOFILE, rlim_t(Limits.OpenFiles))) return Failed("the open file limit");
+  if (!Limit(RLIMIT_FSIZE, rlim_t(Limits.FileSizeMiB) << 20)) return Failed("the file size limit");
+  if (!Limit(RLIMIT_CORE, 0)) return Failed("the core file limit");
+  if (!Limit(RLIMIT_MSGQUEUE, 0) || !Limit(RLIMIT_MEMLOCK, 0))
+    return Failed("the locked memory limit");
+  // Threads are counted by user: only in a user namespace of its own are they the player's alone.
+  if (CountsThreads && !Limit(RLIMIT_NPROC, rlim_t(Limits.Threads + HoldingProcesses)))
+    return Failed("the thread limit");
+  return {};
+}
+
+}  // namespace
+
+std::string EnterSandbox(const TSandboxOptions& Options) {
+  const bool Namespaces = Options.Layers & slNamespaces;
+  if (Namespaces) {
+    if (std::string Problem = EnterNamespaces(Options.Shown, long(Options.Limits.TmpMiB));
+        !Problem.empty())
+      return Problem;
+    setenv("HOME", "/tmp", 1);
+    setenv("TMPDIR", "/tmp", 1);
+  }
+  if (std::string Problem = GiveUpRoot(); !Problem.empty()) return Problem;
+  if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) return Failed("no_new_privs");
+  // A session of its own, without a controlling terminal.
+  setsid();
+  prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+  if (std::string Problem = DropCapabilities(); !Problem.empty()) return Problem;
+  if (std::string Problem = SetLimits(Options.Limits, Namespaces); !Problem.empty()) return Problem;
+  if (Options.Layers & slLandlock) {
+    const std::vector<std::filesystem::path> Writable =
+        Namespaces ? std::vector<std::filesystem::path>{"/tmp", "/dev/null"}
+                   : std::vector<std::filesystem::path>{"/dev/null"};
+    if (std::string Problem = EnterLandlock(Writable, Options.Executable); !Problem.empty())
+      return Problem;
+  }
+  const bool Record = (Options.Layers & slRefusals) && Options.RefusalSocket >= 0;
+  if (!Record && Options.RefusalSocket >= 0) close(Options.RefusalSocket);
+  return InstallSyscallFilter(
+      {Record ? Options.RefusalSocket : -1, /*MayExec=*/!Options.Executable.empty()});
+}

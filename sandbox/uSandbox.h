@@ -1,0 +1,52 @@
+// The sandbox of a player's process: the one function that a player's process calls, after it
+// was started and before the player's library or program is loaded, to enter every layer.
+//
+// The layers, each of which holds on its own where another is missing:
+// - namespaces: new user, pid, mount, IPC, UTS and network namespaces. The process sees only its
+//   own processes (its own /proc), no network at all, and a view of the files made of the
+//   system's libraries and programs (/usr and its links), what the dynamic linker and the C++
+//   runtime read under /etc, /dev/null, /dev/zero and /dev/urandom, the files it was given to
+//   see (its player), all read-only, and a private writable /tmp on a small tmpfs that ends with
+//   the process; nothing else of the user's. It runs as an unprivileged id (nobody when the host
+//   is root) with every capability dropped.
+// - Landlock: reading is allowed everywhere in the view, writing only in /tmp (and /dev/null),
+//   executing only the files named executable, no TCP, no signals or abstract sockets beyond
+//   the process.
+// - the system calls: an allowlist (sandbox/uSyscallFilter.h).
+// - always: not dumpable (no process can read its memory or descriptors through /proc, and it
+//   writes no core), no new privileges, a session of its own without a controlling terminal,
+//   limits on memory, CPU time, file size, threads and open files, death with its host.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "sandbox/uSandboxLevel.h"
+
+struct TSandboxLimits {
+  int64_t MemoryMiB = 1024;   // the address space; 0 for none
+  int64_t CpuSeconds = 3600;  // CPU time for the whole process
+  int64_t OpenFiles = 64;
+  int64_t Threads = 64;      // threads of the process, itself included
+  int64_t FileSizeMiB = 64;  // the largest file it may write
+  int64_t TmpMiB = 16;       // its private /tmp
+};
+
+struct TSandboxOptions {
+  TSandboxLimits Limits;
+  uint32_t Layers = 0;  // TSandboxLayer flags: what to enter besides what is always entered
+  // Files and folders shown read-only at their own paths.
+  std::vector<std::filesystem::path> Shown;
+  // Of the files in the view, those that may be executed: a protocol player's program and its
+  // interpreter. The first exec is then let through, and no other.
+  std::vector<std::filesystem::path> Executable;
+  // Where the filter's listener for refused calls is sent (sandbox/uRefusalRecord.h); -1: none.
+  int RefusalSocket = -1;
+};
+
+// Empty when the sandbox is in force, else what failed. With the namespaces, the caller's
+// process stays outside them and only passes on how the player's process ended: the function
+// returns only in the player's process, a new one.
+std::string EnterSandbox(const TSandboxOptions& Options);

@@ -1,0 +1,27 @@
+// Which layers of the sandbox this machine offers, found once by the host, and how that is said.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+enum TSandboxLayer : uint32_t {
+  slNamespaces = 1,  // user, pid, mount, IPC, network namespaces and the view of the files
+  slLandlock = 2,    // Landlock's rules on files, TCP and signals
+  slRefusals = 4,    // the host's record of the system calls it refused
+};
+constexpr uint32_t AllSandboxLayers = slNamespaces | slLandlock | slRefusals;
+
+// The layers this machine offers; probed on the first call, then remembered. Prober is a program
+// (arena-player) that answers --probe-sandbox with ProbeSandbox's status. The first call also
+// says on standard error which layers are missing, when one is.
+uint32_t AvailableSandboxLayers(const std::filesystem::path& Prober);
+
+// In a program started to probe: 0 when the namespaces and the view of the files can be entered
+// here, else 1.
+int ProbeSandbox();
+
+// "full", or "partial" when a layer is missing.
+std::string SandboxLevelName(uint32_t Layers);
+// "no user namespaces, no Landlock": the missing layers in words; empty when none is.
+std::string MissingSandboxLayers(uint32_t Layers);

@@ -1,0 +1,284 @@
+#include "sandbox/uSyscallFilter.h"
+
+#include <fcntl.h>
+#include <linux/sched.h>
+#include <sched.h>
+#include <seccomp.h>
+#include <sys/ioctl.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+#include "sandbox/uDescriptorPassing.h"
+
+namespace {
+
+using TFilter = std::unique_ptr<void, decltype(&seccomp_release)>;
+
+// Calls that touch only the process itself, its memory, its own descriptors and the files of
+// its view (the file view and Landlock decide which files), time, and its threads.
+constexpr const char* Allowed[] = {
+    // memory
+    "brk",
+    "mmap",
+    "munmap",
+    "mprotect",
+    "mremap",
+    "madvise",
+    "mincore",
+    "msync",
+    // files of the view and descriptors
+    "read",
+    "write",
+    "readv",
+    "writev",
+    "pread64",
+    "pwrite64",
+    "preadv",
+    "pwritev",
+    "preadv2",
+    "pwritev2",
+    "open",
+    "openat",
+    "openat2",
+    "creat",
+    "close",
+    "close_range",
+    "lseek",
+    "stat",
+    "fstat",
+    "lstat",
+    "newfstatat",
+    "statx",
+    "statfs",
+    "fstatfs",
+    "access",
+    "faccessat",
+    "faccessat2",
+    "readlink",
+    "readlinkat",
+    "getdents",
+    "getdents64",
+    "getcwd",
+    "chdir",
+    "fchdir",
+    "mkdir",
+    "mkdirat",
+    "rmdir",
+    "unlink",
+    "unlinkat",
+    "rename",
+    "renameat",
+    "renameat2",
+    "link",
+    "linkat",
+    "symlink",
+    "symlinkat",
+    "chmod",
+    "fchmod",
+    "fchmodat",
+    "truncate",
+    "ftruncate",
+    "fallocate",
+    "fsync",
+    "fdatasync",
+    "flock",
+    "utimensat",
+    "utime",
+    "utimes",
+    "umask",
+    "dup",
+    "dup2",
+    "dup3",
+    "pipe",
+    "pipe2",
+    "poll",
+    "ppoll",
+    "select",
+    "pselect6",
+    "epoll_create",
+    "epoll_create1",
+    "epoll_ctl",
+    "epoll_wait",
+    "epoll_pwait",
+    "epoll_pwait2",
+    "eventfd",
+    "eventfd2",
+    "fadvise64",
+    "readahead",
+    "sendfile",
+    "copy_file_range",
+    "splice",
+    "tee",
+    "getxattr",
+    "lgetxattr",
+    "fgetxattr",
+    "listxattr",
+    "llistxattr",
+    "flistxattr",
+    // threads and waiting
+    "futex",
+    "futex_waitv",
+    "set_robust_list",
+    "rseq",
+    "set_tid_address",
+    "sched_yield",
+    "sched_getaffinity",
+    "sched_getparam",
+    "sched_getscheduler",
+    "sched_get_priority_max",
+    "sched_get_priority_min",
+    "sched_getattr",
+    "getpriority",
+    "getcpu",
+    "wait4",
+    "waitid",
+    "exit",
+    "exit_group",
+    "restart_syscall",
+    // signals to itself, timers and time
+    "rt_sigaction",
+    "rt_sigprocmask",
+    "rt_sigreturn",
+    "rt_sigpending",
+    "rt_sigtimedwait",
+    "rt_sigsuspend",
+    "sigaltstack",
+    "pause",
+    "alarm",
+    "getitimer",
+    "setitimer",
+    "timer_create",
+    "timer_settime",
+    "timer_gettime",
+    "timer_getoverrun",
+    "timer_delete",
+    "timerfd_create",
+    "timerfd_settime",
+    "timerfd_gettime",
+    "clock_gettime",
+    "clock_getres",
+    "clock_nanosleep",
+    "nanosleep",
+    "gettimeofday",
+    "time",
+    // what it is
+    "getpid",
+    "gettid",
+    "getppid",
+    "getuid",
+    "geteuid",
+    "getgid",
+    "getegid",
+    "getresuid",
+    "getresgid",
+    "getgroups",
+    "getpgrp",
+    "getpgid",
+    "getsid",
+    "uname",
+    "sysinfo",
+    "getrusage",
+    "times",
+    "getrlimit",
+    "getrandom",
+    "capget",
+    "arch_prctl",
+};
+
+constexpr int FcntlAllowed[] = {F_DUPFD,     F_DUPFD_CLOEXEC, F_GETFD,      F_SETFD,    F_GETFL,
+                                F_SETFL,     F_GETLK,         F_SETLK,      F_SETLKW,   F_OFD_GETLK,
+                                F_OFD_SETLK, F_OFD_SETLKW,    F_GETPIPE_SZ, F_GET_SEALS};
+constexpr unsigned long IoctlAllowed[] = {TCGETS, TIOCGWINSZ, FIONREAD, FIONBIO, FIOCLEX, FIONCLEX};
+constexpr int PrctlAllowed[] = {PR_SET_NAME,       PR_GET_NAME,     PR_GET_DUMPABLE,
+                                PR_GET_PDEATHSIG,  PR_CAPBSET_READ, PR_GET_NO_NEW_PRIVS,
+                                PR_GET_TIMERSLACK, PR_GET_SECCOMP};
+
+class TRules {
+ public:
+  explicit TRules(scmp_filter_ctx Filter) : FFilter(Filter) {}
+
+  void Allow(const char* Name) {
+    const int Call = seccomp_syscall_resolve_name(Name);
+    if (Call != __NR_SCMP_ERROR) Add(SCMP_ACT_ALLOW, Call, 0, nullptr);
+  }
+  void AllowWhen(int Call, scmp_arg_cmp Comparison) { Add(SCMP_ACT_ALLOW, Call, 1, &Comparison); }
+  void AllowWhen(int Call, scmp_arg_cmp First, scmp_arg_cmp Second) {
+    const scmp_arg_cmp Both[] = {First, Second};
+    Add(SCMP_ACT_ALLOW, Call, 2, Both);
+  }
+  void Answer(int Call, int Error) { Add(SCMP_ACT_ERRNO(uint32_t(Error)), Call, 0, nullptr); }
+  const std::string& Problem() const { return FProblem; }
+
+ private:
+  void Add(uint32_t Action, int Call, unsigned Count, const scmp_arg_cmp* Comparisons) {
+    const int Result = seccomp_rule_add_array(FFilter, Action, Call, Count, Comparisons);
+    if (Result != 0 && FProblem.empty())
+      FProblem = "seccomp_rule_add: " + std::string(std::strerror(-Result));
+  }
+
+  scmp_filter_ctx FFilter;
+  std::string FProblem;
+};
+
+void AddRules(TRules& Rules, const TFilterOptions& Options) {
+  for (const char* Name : Allowed)
+    Rules.Allow(Name);
+  // Threads, never processes.
+  Rules.AllowWhen(SCMP_SYS(clone), SCMP_A0(SCMP_CMP_MASKED_EQ, CLONE_THREAD, CLONE_THREAD));
+  // Its flags lie in memory where no filter can read them; the C library then uses clone.
+  Rules.Answer(SCMP_SYS(clone3), ENOSYS);
+  // Signals and scheduling for itself alone; 0 names the caller.
+  const scmp_datum_t Self = scmp_datum_t(getpid());
+  Rules.AllowWhen(SCMP_SYS(kill), SCMP_A0(SCMP_CMP_EQ, Self));
+  Rules.AllowWhen(SCMP_SYS(tgkill), SCMP_A0(SCMP_CMP_EQ, Self));
+  Rules.AllowWhen(SCMP_SYS(rt_sigqueueinfo), SCMP_A0(SCMP_CMP_EQ, Self));
+  Rules.AllowWhen(SCMP_SYS(rt_tgsigqueueinfo), SCMP_A0(SCMP_CMP_EQ, Self));
+  for (const int Call : {SCMP_SYS(sched_setaffinity), SCMP_SYS(sched_setscheduler),
+                         SCMP_SYS(sched_setparam), SCMP_SYS(sched_setattr), SCMP_SYS(prlimit64)})
+    Rules.AllowWhen(Call, SCMP_A0(SCMP_CMP_EQ, 0));
+  Rules.AllowWhen(SCMP_SYS(setpriority), SCMP_A0(SCMP_CMP_EQ, PRIO_PROCESS),
+                  SCMP_A1(SCMP_CMP_EQ, 0));
+  Rules.Allow("setrlimit");
+  for (const int Command : FcntlAllowed)
+    Rules.AllowWhen(SCMP_SYS(fcntl), SCMP_A1(SCMP_CMP_EQ, scmp_datum_t(Command)));
+  for (const unsigned long Request : IoctlAllowed)
+    Rules.AllowWhen(SCMP_SYS(ioctl), SCMP_A1(SCMP_CMP_EQ, scmp_datum_t(Request)));
+  for (const int Option : PrctlAllowed)
+    Rules.AllowWhen(SCMP_SYS(prctl), SCMP_A0(SCMP_CMP_EQ, scmp_datum_t(Option)));
+  if (Options.RefusalSocket >= 0)
+    Rules.AllowWhen(SCMP_SYS(sendmsg), SCMP_A0(SCMP_CMP_EQ, scmp_datum_t(Options.RefusalSocket)));
+  else if (Options.MayExec) {
+    Rules.Allow("execve");
+    Rules.Allow("execveat");
+  }
+}
+
+}  // namespace
+
+bool RefusalsCanBeRecorded() {
+  return seccomp_api_get() >= 5;
+}
+
+std::string InstallSyscallFilter(const TFilterOptions& Options) {
+  const bool Record = Options.RefusalSocket >= 0;
+  TFilter Filter(seccomp_init(Record ? SCMP_ACT_NOTIFY : SCMP_ACT_ERRNO(EPERM)), &seccomp_release);
+  if (!Filter) return "seccomp_init failed";
+  TRules Rules(Filter.get());
+  AddRules(Rules, Options);
+  if (!Rules.Problem().empty()) return Rules.Problem();
+  if (const int Result = seccomp_load(Filter.get()); Result != 0)
+    return "seccomp_load: " + std::string(std::strerror(-Result));
+  if (!Record) return {};
+  const int Listener = seccomp_notify_fd(Filter.get());
+  if (Listener < 0) return "no listener for refused calls";
+  const bool Sent = SendDescriptor(Options.RefusalSocket, Listener);
+  close(Listener);
+  close(Options.RefusalSocket);
+  return Sent ? std::string() : "the listener for refused calls could not be sent";
+}
