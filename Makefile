@@ -6,7 +6,8 @@ PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev libgtest-dev libgmock-
             libbenchmark-dev libstb-dev nlohmann-json3-dev libxcb1-dev libxcb-shm0-dev \
             libfreetype-dev fonts-dejavu-core xvfb xauth x11-apps libsqlite3-dev parallel \
             chromium clang-14 libclang-rt-14-dev libwebp-dev libgif-dev \
-            libseccomp-dev libboost-dev libcli11-dev libpq-dev postgresql libssl-dev
+            libseccomp-dev emscripten nodejs libboost-dev libcli11-dev libpq-dev postgresql \
+            libssl-dev
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS ?= $(shell nproc)
 SUPPRESSIONS := $(CURDIR)/tests/sanitizers
@@ -18,7 +19,8 @@ export LSAN_OPTIONS := suppressions=$(SUPPRESSIONS)/lsan.supp:print_suppressions
 export UBSAN_OPTIONS := halt_on_error=1:print_stacktrace=1
 export TSAN_OPTIONS := halt_on_error=1:second_deadlock_stack=1:suppressions=$(SUPPRESSIONS)/tsan.supp
 
-.PHONY: deps configure build run install test test-main test-asan test-tsan test-fuzz fuzz bench format clean
+
+.PHONY: deps configure build run install deb test test-main test-asan test-tsan test-fuzz fuzz bench format clean
 
 deps:
 	@missing=$$(for p in $(PACKAGES); do \
@@ -51,6 +53,13 @@ run: configure
 PREFIX ?= /usr/local
 install: build
 	cmake --install build/main --prefix $(PREFIX)
+
+# The Debian package of everything the build installs, under /usr, in build/deb/; then checked:
+# its files where Debian wants them, lintian without errors, its programs run from an extracted
+# copy (the same check is a test of make test).
+deb: build
+	cd build/main && cpack -G DEB -B $(CURDIR)/build/deb
+	package/deb/check_deb.sh build/deb/arena_*.deb
 
 test: test-main test-asan test-tsan test-fuzz
 

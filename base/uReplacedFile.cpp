@@ -12,13 +12,35 @@ TReplacedFile::~TReplacedFile() {
   Discard();
 }
 
+namespace {
+
+// Whether Target must be written where it is: it exists and is no regular file, or it is a name
+// for a descriptor or a device (/dev/stdout, /proc/self/fd/1) whose file a rename would miss.
+bool WrittenInPlace(const std::filesystem::path& Target, int Descriptor) {
+  struct stat Status {};
+  if (fstat(Descriptor, &Status) != 0 || !S_ISREG(Status.st_mode)) return true;
+  const std::string Absolute = std::filesystem::absolute(Target).lexically_normal().string();
+  return Absolute.starts_with("/dev/") || Absolute.starts_with("/proc/");
+}
+
+}  // namespace
+
 bool TReplacedFile::Open() {
   // A target that exists must be one that could be written in place; its content stays as it is.
-  const int Probe = open(FTarget.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (Probe >= 0)
-    close(Probe);
-  else if (errno != ENOENT)
-    return Fail("cannot be written");
+  // O_NONBLOCK: a FIFO that nobody reads is refused at once instead of waited for.
+  const int Probe = open(FTarget.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (Probe < 0 && errno != ENOENT) return Fail("cannot be written");
+  if (Probe >= 0 && WrittenInPlace(FTarget, Probe)) {
+    fcntl(Probe, F_SETFL, fcntl(Probe, F_GETFL) & ~O_NONBLOCK);
+    FInPlace = true;
+    FStream = fdopen(Probe, "a");
+    if (!FStream) {
+      close(Probe);
+      return Fail("cannot be written");
+    }
+    return true;
+  }
+  if (Probe >= 0) close(Probe);
   // A link is followed: the file it names is the one replaced.
   std::error_code Error;
   if (std::filesystem::is_symlink(FTarget, Error)) {
@@ -52,6 +74,12 @@ void TReplacedFile::Write(const std::string& Text) {
 bool TReplacedFile::Commit() {
   if (!FStream) return false;
   if (!FFailed && std::fflush(FStream) != 0) Fail("writing failed");
+  if (FInPlace) {
+    const bool Closed = std::fclose(FStream) == 0;
+    FStream = nullptr;
+    if (!FFailed && !Closed) Fail("writing failed");
+    return !FFailed;
+  }
   if (!FFailed && fsync(fileno(FStream)) != 0) Fail("writing failed");
   const int Closed = std::fclose(FStream);
   FStream = nullptr;

@@ -1,6 +1,8 @@
 // A file written whole or not at all: the text goes to a temporary file beside the target, which
 // is renamed onto the target only once everything is written. Until then an older file of that
-// name stays as it was, and a run that fails leaves nothing behind.
+// name stays as it was, and a run that fails leaves nothing behind. A target that is no regular
+// file (a FIFO, a device, anything reached through /dev or /proc such as /dev/stdout) cannot be
+// replaced without destroying it: it is written in place instead, appended to.
 #pragma once
 
 #include <cstdio>
@@ -14,9 +16,10 @@ class TReplacedFile {
   TReplacedFile(const TReplacedFile&) = delete;
   TReplacedFile& operator=(const TReplacedFile&) = delete;
 
-  // Makes the temporary file, with the permissions a new file gets; false, with Error set, when
-  // it cannot be made or the target exists and could not be written. A target that is a
-  // symbolic link stands for the file it names.
+  // Makes the temporary file, with the permissions a new file gets, or opens a target that is
+  // written in place; false, with Error set, when it cannot be made or the target exists and
+  // could not be written (a FIFO that nobody reads). A target that is a symbolic link stands
+  // for the file it names.
   bool Open();
   // Appends Text; a failure is remembered and reported by Commit.
   void Write(const std::string& Text);
@@ -38,6 +41,7 @@ class TReplacedFile {
   std::filesystem::path FTarget;
   std::filesystem::path FTemporary;
   std::FILE* FStream = nullptr;
+  bool FInPlace = false;
   bool FFailed = false;
   std::string FError;
 };

@@ -45,6 +45,14 @@ std::string& EngineLibraryPath() {
   return Path;
 }
 
+#ifdef __EMSCRIPTEN__
+// The web page has no libraries to load: the engine is linked into it.
+TRef<IQuadDevice> LoadEngine() {
+  TRef<IQuadDevice> Device;
+  CreateQuadDevice(Device.Receive());
+  return Device;
+}
+#else
 // The engine library stays loaded until the process ends: its objects may outlive any scope.
 TRef<IQuadDevice> LoadEngine() {
   if (EngineLibraryPath().empty()) return nullptr;
@@ -55,6 +63,7 @@ TRef<IQuadDevice> LoadEngine() {
   if (Create) Create(Device.Receive());
   return Device;
 }
+#endif
 
 }  // namespace
 

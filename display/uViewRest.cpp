@@ -7,7 +7,12 @@
 
 #include "engine/QuadEngine.h"
 
+#ifdef __EMSCRIPTEN__
+// The web page has no threads to rest in: its animation frames simply draw nothing new.
+TViewRest::TViewRest() : FWakeFd(-1) {}
+#else
 TViewRest::TViewRest() : FWakeFd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+#endif
 
 TViewRest::~TViewRest() {
   Stop();

@@ -29,8 +29,11 @@ using TState = TQuadTimer::TState;
 
 void Run(const std::shared_ptr<TState>& State) {
   // The kernel may let a sleeper wake up to 50 us late by default, to batch wake-ups; a clock
-  // that keeps time asks for its deadline as it is.
+  // that keeps time asks for its deadline as it is. (The web page's build has no threads, and
+  // its animation frames are its clock: no timer of it ever starts.)
+#ifndef __EMSCRIPTEN__
   prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+#endif
   std::unique_lock Lock(State->Lock);
   while (!State->Stopping) {
     if (!State->Enabled) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "base/uGuardedMain.h"
+#include "base/uJsonText.h"
 #include "base/uVersion.h"
 #include "host/uRunOptions.h"
 #include "host/uRunReplay.h"
@@ -20,8 +22,6 @@
 #include "match/uMatchDriver.h"
 #include "match/uProcessPlayers.h"
 #include "model/uWarField.h"
-#include "base/uGuardedMain.h"
-#include "base/uJsonText.h"
 #include "rules/uUnitManager.h"
 #include "sandbox/uSandboxLevel.h"
 
@@ -81,10 +81,15 @@ int PlayInProcess(const TRunOptions& Options, TUnitManager& UnitManager, TRunLoa
 }
 
 // Each player in a process of its own.
+// Their notes go into the replay.
 int PlayInProcesses(const TRunOptions& Options, TUnitManager& UnitManager, TRunLoader& Loader,
-                    TMatchHooks MatchHooks, std::ostream* TraceStream, TMatchResult& Result) {
+                    TMatchHooks MatchHooks, std::ostream* TraceStream,
+                    TReplayRecorder& Recorder, TMatchResult& Result) {
   TProcessOptions Process = Options.Process;
   Process.Helper = DefaultHelper();
+  Process.Notes = [&Recorder](int32_t Team, TEntry Entry, TPlayerText Text) {
+    Recorder.Notes(Team, EntryName(Entry), Text.Text, Text.LostBytes, Text.LostLines);
+  };
   if (access(Process.Helper.c_str(), X_OK) != 0)
     return Usage("the player program '" + Process.Helper.string() +
                  "' cannot be run; --in-process plays without it");
@@ -126,10 +131,10 @@ int Run(const TRunOptions& Options, TReplacedFile* Log, std::ofstream* TraceStre
   };
   MatchHooks.FinalizeBegins = [&Recorder] { Recorder.FinalizeBegins(); };
   TMatchResult Result;
-  const int Played =
-      Options.InProcess
-          ? PlayInProcess(Options, *UnitManager, Loader, MatchHooks, Result)
-          : PlayInProcesses(Options, *UnitManager, Loader, MatchHooks, TraceStream, Result);
+  const int Played = Options.InProcess
+                         ? PlayInProcess(Options, *UnitManager, Loader, MatchHooks, Result)
+                         : PlayInProcesses(Options, *UnitManager, Loader, MatchHooks, TraceStream,
+                                           Recorder, Result);
   if (Played != ExitPlayed) return Played;
   nlohmann::ordered_json Summary = MatchSummary(Result);
   const std::string Sandbox =
@@ -145,6 +150,23 @@ int Run(const TRunOptions& Options, TReplacedFile* Log, std::ofstream* TraceStre
     return ExitLogFailed;
   }
   return Loader.Outdated ? ExitOutdated : ExitPlayed;
+}
+
+// Every file arena-run writes is checked before any is opened: none may be a player's.
+void CheckOutputs(const TRunOptions& Options) {
+  if (Options.LogFile) CheckOutputPath("log file", *Options.LogFile, Options.Players);
+  if (Options.TraceFile) CheckOutputPath("trace file", *Options.TraceFile, Options.Players);
+  if (!Options.Process.OutputFolder) return;
+  const int32_t Teams = int32_t(std::max<size_t>(2, Options.Players.size()));
+  for (int32_t Team = 1; Team <= Teams; ++Team) {
+    const std::filesystem::path File = PlayerOutputFile(Options.Process, Team);
+    CheckOutputPath("player output", File, Options.Players);
+    std::error_code Error;
+    const std::filesystem::file_status Status = std::filesystem::symlink_status(File, Error);
+    if (std::filesystem::exists(Status) && !std::filesystem::is_regular_file(Status))
+      throw EUsageError("the player output '" + File.string() +
+                        "' is no regular file; it is written only as one");
+  }
 }
 
 }  // namespace
@@ -170,17 +192,14 @@ static int Main(int argc, char** argv) {
       return Usage("no player files given, and the folder '" + PluginFolder().string() +
                    "' holds " + std::to_string(Found) + " \"*.dll\": a match wants two players");
   }
-  std::optional<TReplacedFile> Log;
-  if (Options.LogFile) {
-    try {
-      CheckLogPath(*Options.LogFile, Options.Players);
-    } catch (const EUsageError& Error) {
-      return Usage(Error.what());
-    }
-    if (!Log.emplace(*Options.LogFile).Open())
-      return Usage("cannot write the log file '" + Options.LogFile->string() +
-                   "': " + Log->Error());
+  try {
+    CheckOutputs(Options);
+  } catch (const EUsageError& Error) {
+    return Usage(Error.what());
   }
+  std::optional<TReplacedFile> Log;
+  if (Options.LogFile && !Log.emplace(*Options.LogFile).Open())
+    return Usage("cannot write the log file '" + Options.LogFile->string() + "': " + Log->Error());
   std::ofstream TraceStream;
   if (Options.TraceFile) {
     TraceStream.open(*Options.TraceFile, std::ios::out | std::ios::trunc);

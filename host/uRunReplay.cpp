@@ -4,14 +4,22 @@
 #include <system_error>
 
 #include "base/uStrToInt.h"
+#include "protocol/uLineProcess.h"
 
-void CheckLogPath(const std::filesystem::path& LogFile,
-                  const std::vector<std::filesystem::path>& Players) {
+void CheckOutputPath(const std::string& What, const std::filesystem::path& Output,
+                     const std::vector<std::filesystem::path>& Players) {
+  std::vector<std::filesystem::path> Files;
   for (const std::filesystem::path& Player : Players) {
+    const std::optional<std::vector<std::string>> Command = CommandPlayer(Player.string());
+    if (!Command) Files.push_back(Player);
+    for (const std::string& Word : Command.value_or(std::vector<std::string>{}))
+      Files.push_back(Word);
+  }
+  for (const std::filesystem::path& File : Files) {
     std::error_code Error;
-    if (std::filesystem::equivalent(LogFile, Player, Error))
-      throw EUsageError("the log file '" + LogFile.string() + "' is the player file '" +
-                        Player.string() + "'");
+    if (std::filesystem::equivalent(Output, File, Error))
+      throw EUsageError("the " + What + " '" + Output.string() + "' is the player file '" +
+                        File.string() + "'");
   }
 }
 

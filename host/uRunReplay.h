@@ -13,10 +13,11 @@
 
 class TWarField;
 
-// Raises EUsageError for a log path that names one of the player files: writing it would destroy
-// a player.
-void CheckLogPath(const std::filesystem::path& LogFile,
-                  const std::vector<std::filesystem::path>& Players);
+// Raises EUsageError for an output path (What: "log file", "trace file", ...) that names one of
+// the player files, directly or through links, or one of the files a protocol player's command
+// names: writing it would destroy a player. Checked before the output is opened.
+void CheckOutputPath(const std::string& What, const std::filesystem::path& Output,
+                     const std::vector<std::filesystem::path>& Players);
 
 // The header of the match: the players' file names in team order, the army counts, the field and
 // the map's name when one was given.

@@ -10,10 +10,17 @@ std::chrono::milliseconds DefaultCeiling(std::chrono::milliseconds Budget) {
   return std::max<std::chrono::milliseconds>(Budget * 10, std::chrono::seconds(10));
 }
 
-TCallMeter::TCallMeter(pid_t Player, TEntry Entry, TCallBudget Budget)
-    : FEntry(Entry), FBudget(Budget), FDeadline(TClock::now() + Budget.Ceiling) {
-  FMeasurable = clock_getcpuclockid(Player, &FClock) == 0;
+TCallMeter::TCallMeter(TEntry Entry, TCallBudget Budget)
+    : FEntry(Entry), FBudget(Budget), FDeadline(TClock::now() + Budget.Ceiling) {}
+
+TCallMeter::TCallMeter(pid_t Player, TEntry Entry, TCallBudget Budget) : TCallMeter(Entry, Budget) {
+  MeasureWhole(Player);
   FStart = Used().value_or(0);
+}
+
+void TCallMeter::MeasureWhole(pid_t Player) {
+  FMeasurable = clock_getcpuclockid(Player, &FClock) == 0;
+  FStart = 0;
 }
 
 std::optional<int64_t> TCallMeter::Used() const {

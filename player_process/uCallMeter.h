@@ -28,6 +28,12 @@ class TCallMeter {
 
   // Starts metering a call of Entry in the process Player now.
   TCallMeter(pid_t Player, TEntry Entry, TCallBudget Budget);
+  // Starts the wall-clock ceiling of a call of Entry now, before its process is known.
+  TCallMeter(TEntry Entry, TCallBudget Budget);
+
+  // Counts from now on all the processor time that the process Player has ever used: for a
+  // process whose every instruction so far was spent on this call (loading its player).
+  void MeasureWhole(pid_t Player);
 
   // When the wall-clock ceiling is reached.
   TClock::time_point Deadline() const { return FDeadline; }

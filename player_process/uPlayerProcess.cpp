@@ -5,15 +5,18 @@
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <vector>
 
+#include "player_process/uDescriptors.h"
 #include "player_process/uEntryPointHint.h"
 #include "player_process/uFaultReasons.h"
 #include "sandbox/uHostShield.h"
+#include "sandbox/uProcessAnnouncement.h"
 #include "sandbox/uSandboxLevel.h"
 
 extern char** environ;
@@ -25,19 +28,10 @@ constexpr int64_t MostTurns = 1000;
 constexpr int64_t OtherCalls = 4;
 // How many requests a call may make between two looks at its processor time.
 constexpr uint32_t RequestsBetweenChecks = 256;
-// Descriptors below this are the child's standard streams, its channel and the socket its
-// sandbox sends the listener for refused calls on.
-constexpr int FirstFreeDescriptor = 10;
+// The child's descriptors above its standard streams: its channel, the socket its sandbox sends
+// the listener for refused calls on, and the one it says on which process is the player's.
 constexpr int ChannelDescriptor = 3;
 constexpr int RefusalDescriptor = 4;
-
-// Moves a descriptor above the ones the child's streams will take, closed on exec.
-int Raised(int Descriptor) {
-  if (Descriptor < 0) return Descriptor;
-  const int Moved = fcntl(Descriptor, F_DUPFD_CLOEXEC, FirstFreeDescriptor);
-  close(Descriptor);
-  return Moved;
-}
 
 // Adds Options to the environment's Name (ASAN_OPTIONS, ...), after what it holds already.
 [[maybe_unused]] void AppendOptions(std::vector<std::string>& Environment, const std::string& Name,
@@ -65,7 +59,8 @@ std::vector<std::string> ChildEnvironment() {
                 Signals + ":detect_leaks=0:allocator_may_return_null=1");
 #endif
 #if defined(__SANITIZE_THREAD__)
-  AppendOptions(Environment, "TSAN_OPTIONS", Signals);
+  // The sandbox forks the player's process from one that has the sanitizer's own thread.
+  AppendOptions(Environment, "TSAN_OPTIONS", Signals + ":die_after_fork=0");
 #endif
   return Environment;
 }
@@ -78,69 +73,53 @@ std::vector<char*> Pointers(std::vector<std::string>& Strings) {
   return Result;
 }
 
-// The longest piece of a player's output that goes out as one line; a longer line is cut into
-// pieces of this size, each with the prefix, so that a player that never writes a line feed
-// neither grows the host's memory nor makes it look at the same bytes again.
-constexpr size_t LongestOutputLine = 4096;
-
-void WriteWithPrefix(const std::string& Prefix, const char* Text, size_t Size) {
-  std::string Line = Prefix;
-  Line.append(Text, Size);
-  if (Line.back() != '\n') Line += '\n';
-  [[maybe_unused]] const ssize_t Written = write(STDERR_FILENO, Line.data(), Line.size());
-}
-
-// Copies the player's output to standard error, each line prefixed with its team.
-void PrefixLines(int Descriptor, int32_t Team) {
-  const std::string Prefix = "[team " + std::to_string(Team) + "] ";
-  char Pending[LongestOutputLine];
-  size_t Held = 0;
-  for (;;) {
-    const ssize_t Read = read(Descriptor, Pending + Held, sizeof Pending - Held);
-    if (Read < 0 && errno == EINTR) continue;
-    if (Read <= 0) break;
-    size_t Start = 0;
-    const size_t End = Held + size_t(Read);
-    for (size_t At = Held; At < End; ++At)
-      if (Pending[At] == '\n') {
-        WriteWithPrefix(Prefix, Pending + Start, At + 1 - Start);
-        Start = At + 1;
-      }
-    Held = End - Start;
-    std::memmove(Pending, Pending + Start, Held);
-    if (Held == sizeof Pending) {
-      WriteWithPrefix(Prefix, Pending, Held);
-      Held = 0;
-    }
-  }
-  if (Held) WriteWithPrefix(Prefix, Pending, Held);
-  close(Descriptor);
-}
-
 std::string TextOf(const TMessage& Message) {
   return Message.Text.data();
 }
 
 }  // namespace
 
-TPlayerOutput OpenPlayerOutput(const TProcessOptions& Options, int32_t Team) {
-  TPlayerOutput Output;
-  if (Options.OutputFolder) {
-    const std::filesystem::path File =
-        *Options.OutputFolder / ("team-" + std::to_string(Team) + ".log");
-    Output.Descriptor = Raised(open(File.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-    if (Output.Descriptor < 0)
-      Output.Problem = "cannot write '" + File.string() + "': " + std::strerror(errno);
-    return Output;
+namespace {
+
+// The file of the output folder, opened only when it is a regular file or new, never through a
+// symbolic link, and emptied only then; -1 with Problem set when it cannot be had.
+int OpenOutputFile(const std::filesystem::path& File, std::string& Problem) {
+  // O_NOFOLLOW: a link there could point at any file; O_NONBLOCK: a FIFO must not hang us.
+  const int Descriptor =
+      open(File.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+  struct stat Status {};
+  const char* Failure = Descriptor < 0                    ? std::strerror(errno)
+                        : fstat(Descriptor, &Status) != 0 ? std::strerror(errno)
+                        : !S_ISREG(Status.st_mode)        ? "it is no regular file"
+                        : ftruncate(Descriptor, 0) != 0   ? std::strerror(errno)
+                                                          : nullptr;
+  if (Failure) {
+    if (Descriptor >= 0) close(Descriptor);
+    Problem = "cannot write '" + File.string() + "': " + Failure;
+    return -1;
   }
-  int Pipe[2];
-  if (pipe2(Pipe, O_CLOEXEC) != 0) {
-    Output.Problem = std::string("no pipe: ") + std::strerror(errno);
-    return Output;
-  }
-  Output.Descriptor = Raised(Pipe[1]);
-  Output.Reader = std::thread(PrefixLines, Pipe[0], Team);
-  return Output;
+  fcntl(Descriptor, F_SETFL, fcntl(Descriptor, F_GETFL) & ~O_NONBLOCK);
+  return Descriptor;
+}
+
+}  // namespace
+
+std::unique_ptr<TPlayerOutput> OpenPlayerOutput(const TProcessOptions& Options, int32_t Team,
+                                                std::string& Problem) {
+  int Log = -1;
+  if (Options.OutputFolder && (Log = OpenOutputFile(PlayerOutputFile(Options, Team), Problem)) < 0)
+    return nullptr;
+  return TPlayerOutput::Open(Log, Team, Problem);
+}
+
+void PassNotes(const TProcessOptions& Options, TPlayerOutput& Output, int32_t Team, TEntry Entry) {
+  if (!Options.Notes) return;
+  TPlayerText Text = Output.Take();
+  if (!Text.Text.empty() || Text.LostBytes > 0) Options.Notes(Team, Entry, std::move(Text));
+}
+
+std::filesystem::path PlayerOutputFile(const TProcessOptions& Options, int32_t Team) {
+  return Options.OutputFolder.value_or(".") / ("team-" + std::to_string(Team) + ".log");
 }
 
 TCallBudget BudgetFor(const TProcessOptions& Options, TEntry Entry) {
@@ -169,14 +148,15 @@ TProcessSeat::TProcessSeat(const TProcessOptions& Options, std::string FileName,
 TProcessSeat::~TProcessSeat() {
   Stop();
   FRefusals.reset();
-  if (FOutputReader.joinable()) FOutputReader.join();
+  FOutput.reset();
   if (FBlock) munmap(FBlock, sizeof(TChannelBlock));
 }
 
 bool TProcessSeat::Start(const std::filesystem::path& Library, std::string& Problem) {
   ShieldHost();
   // Sealed at its size, so that neither side can cut the page from under the other's mapping.
-  const int Memory = Raised(memfd_create("arena-channel", MFD_CLOEXEC | MFD_ALLOW_SEALING));
+  const int Memory =
+      RaisedDescriptor(memfd_create("arena-channel", MFD_CLOEXEC | MFD_ALLOW_SEALING));
   if (Memory < 0 || ftruncate(Memory, sizeof(TChannelBlock)) != 0 ||
       fcntl(Memory, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) != 0) {
     Problem = std::string("no shared memory: ") + std::strerror(errno);
@@ -194,26 +174,25 @@ bool TProcessSeat::Start(const std::filesystem::path& Library, std::string& Prob
   TChannel::Prepare(FBlock);
   FChannel.emplace(FBlock, TSide::Host);
 
-  TPlayerOutput Output = OpenPlayerOutput(FOptions, FTeam);
-  Problem = Output.Problem;
-  FOutputReader = std::move(Output.Reader);
-  const int Null = Raised(open("/dev/null", O_RDONLY | O_CLOEXEC));
-  if (Output.Descriptor < 0 || Null < 0) {
-    for (const int Descriptor : {Memory, Output.Descriptor, Null})
+  FOutput = OpenPlayerOutput(FOptions, FTeam, Problem);
+  const int Null = RaisedDescriptor(open("/dev/null", O_RDONLY | O_CLOEXEC));
+  if (!FOutput || Null < 0) {
+    for (const int Descriptor : {Memory, Null})
       if (Descriptor >= 0) close(Descriptor);
     if (Problem.empty()) Problem = "no /dev/null";
     return false;
   }
+  const int Output = FOutput->WriteEnd();
 
   int Refusals[2];
-  if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, Refusals) != 0) {
+  if (!AnnouncingPair(Refusals)) {
     Problem = std::string("no socket for the sandbox: ") + std::strerror(errno);
-    for (const int Descriptor : {Memory, Output.Descriptor, Null})
+    for (const int Descriptor : {Memory, Null})
       close(Descriptor);
     return false;
   }
-  Refusals[0] = Raised(Refusals[0]);
-  Refusals[1] = Raised(Refusals[1]);
+  Refusals[0] = RaisedDescriptor(Refusals[0]);
+  Refusals[1] = RaisedDescriptor(Refusals[1]);
 
   const int64_t CpuSeconds = CpuSecondsFor(FOptions);
   std::vector<std::string> Arguments = {FOptions.Helper.string(),
@@ -237,23 +216,32 @@ bool TProcessSeat::Start(const std::filesystem::path& Library, std::string& Prob
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != Parent) _exit(127);
     dup2(Null, STDIN_FILENO);
-    dup2(Output.Descriptor, STDOUT_FILENO);
-    dup2(Output.Descriptor, STDERR_FILENO);
+    dup2(Output, STDOUT_FILENO);
+    dup2(Output, STDERR_FILENO);
     dup2(Memory, ChannelDescriptor);
     dup2(Refusals[1], RefusalDescriptor);
     close_range(RefusalDescriptor + 1, ~0U, 0);
     execve(Argv[0], Argv.data(), Envp.data());
     _exit(127);
   }
-  for (const int Descriptor : {Memory, Output.Descriptor, Null, Refusals[1]})
+  for (const int Descriptor : {Memory, Null, Refusals[1]})
     close(Descriptor);
+  FOutput->CloseWriteEnd();
   if (FPid < 0) {
     close(Refusals[0]);
     Problem = std::string("cannot start a process: ") + std::strerror(errno);
     return false;
   }
   FRefusals = std::make_unique<TRefusalRecord>(Refusals[0], /*MayExec=*/false);
+  FLoading.emplace(TEntry::Load, BudgetFor(FOptions, TEntry::Load));
   return true;
+}
+
+void TProcessSeat::Identify(TCallMeter& Loading) {
+  if (const std::optional<pid_t> Player = FRefusals->Player(Loading.Deadline())) {
+    FPlayer = *Player;
+    Loading.MeasureWhole(FPlayer);
+  }
 }
 
 bool TProcessSeat::StillRunning() {
@@ -301,6 +289,12 @@ TFaultReason TProcessSeat::Await(const TCallMeter& Meter) {
 }
 
 TFaultReason TProcessSeat::Call(TEntry Entry, std::array<THandle, 3> Arguments) {
+  TFaultReason Fault = Serve(Entry, Arguments);
+  PassNotes(FOptions, *FOutput, FTeam, Entry);
+  return Fault;
+}
+
+TFaultReason TProcessSeat::Serve(TEntry Entry, std::array<THandle, 3> Arguments) {
   if (FFault) return FFault;
   FHost.BeginEntry(Entry);
   TMessage& Message = FChannel->Message();
@@ -308,7 +302,7 @@ TFaultReason TProcessSeat::Call(TEntry Entry, std::array<THandle, 3> Arguments) 
   Message.Entry = Entry;
   Message.Team = FTeam;
   Message.Arguments = Arguments;
-  const TCallMeter Meter(FPid, Entry, BudgetFor(FOptions, Entry));
+  const TCallMeter Meter(FPlayer, Entry, BudgetFor(FOptions, Entry));
   FChannel->Pass();
   for (uint32_t Requests = 1;; ++Requests) {
     if (Await(Meter)) break;
@@ -386,7 +380,6 @@ TStartedPlayer StartPlayer(const TProcessOptions& Options, const std::filesystem
   }
   std::unique_ptr<TProcessSeat> Seat(new TProcessSeat(Options, Library.filename().string(), Team));
   if (!Seat->Start(Library, Started.Refusal)) return Started;
-  Seat->FLoading.emplace(Seat->FPid, TEntry::Load, BudgetFor(Options, TEntry::Load));
   Started.Seat = std::move(Seat);
   return Started;
 }
@@ -396,8 +389,13 @@ TLaunch FinishLaunch(TStartedPlayer Started) {
   Launch.Refusal = std::move(Started.Refusal);
   std::unique_ptr<TProcessSeat> Seat = std::move(Started.Seat);
   if (!Seat) return Launch;
-  const TCallMeter& Meter = *Seat->FLoading;
-  if ((Launch.Fault = Seat->Await(Meter)) || (Launch.Fault = Meter.OverBudget())) return Launch;
+  TCallMeter& Meter = *Seat->FLoading;
+  Seat->Identify(Meter);
+  Launch.Fault = Seat->Await(Meter);
+  if (!Launch.Fault)
+    if (TFaultReason Over = Meter.OverBudget()) Launch.Fault = Seat->Faulted(std::move(*Over));
+  PassNotes(Seat->FOptions, *Seat->FOutput, Seat->FTeam, TEntry::Load);
+  if (Launch.Fault) return Launch;
   const TMessage Loaded = Seat->FChannel->Received();
   if (Loaded.Kind == TMessageKind::Threw) {
     Launch.Fault = Seat->Faulted(TextOf(Loaded));

@@ -11,11 +11,11 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "player_process/uCallMeter.h"
 #include "player_process/uChannel.h"
 #include "player_process/uPlayerHost.h"
+#include "player_process/uPlayerOutput.h"
 #include "player_process/uPlayerSeat.h"
 #include "sandbox/uRefusalRecord.h"
 
@@ -32,18 +32,19 @@ struct TProcessOptions {
   std::optional<std::filesystem::path> OutputFolder;
   // Called with each new seat's host side and team, before any request: to watch its requests.
   std::function<void(TPlayerHost& Host, int32_t Team)> Watch;
+  // Called when each entry point of Team's player has returned (or faulted), with what the
+  // player wrote since the last call: its notes. Loading counts as the entry TEntry::Load.
+  std::function<void(int32_t Team, TEntry Entry, TPlayerText Text)> Notes;
 };
 
-// Where a player's process writes its standard output and error: a descriptor for the process
-// (closed on exec) and, when its lines go to standard error with the team's prefix, the thread
-// that copies them, which ends when the last writer has closed the descriptor. Problem says why
-// there is none.
-struct TPlayerOutput {
-  int Descriptor = -1;
-  std::thread Reader;
-  std::string Problem;
-};
-TPlayerOutput OpenPlayerOutput(const TProcessOptions& Options, int32_t Team);
+// The pipe of Team's player's output, as Options direct it. A file of the output folder is opened
+// only when it is a regular file or new, never through a symbolic link, and emptied only then.
+std::unique_ptr<TPlayerOutput> OpenPlayerOutput(const TProcessOptions& Options, int32_t Team,
+                                                std::string& Problem);
+// Hands what the player wrote since the last time to Options.Notes, when there is something.
+void PassNotes(const TProcessOptions& Options, TPlayerOutput& Output, int32_t Team, TEntry Entry);
+// The file of Team's output in Options.OutputFolder.
+std::filesystem::path PlayerOutputFile(const TProcessOptions& Options, int32_t Team);
 
 // What one call of Entry may use.
 TCallBudget BudgetFor(const TProcessOptions& Options, TEntry Entry);
@@ -107,9 +108,13 @@ class TProcessSeat final : public TPlayerSeat {
   TProcessSeat(const TProcessOptions& Options, std::string FileName, int32_t Team);
 
   bool Start(const std::filesystem::path& Library, std::string& Problem);
+  // Learns which process runs the player's code, and meters loading there.
+  void Identify(TCallMeter& Loading);
   // Waits for the next message within the call's budget; a fault reason when none came.
   TFaultReason Await(const TCallMeter& Meter);
+  // Calls Entry and hands on the notes its player wrote.
   TFaultReason Call(TEntry Entry, std::array<THandle, 3> Arguments);
+  TFaultReason Serve(TEntry Entry, std::array<THandle, 3> Arguments);
   bool StillRunning();
   // While asleep in a wait: false, with the reason in FStopped, once the process has ended or
   // the call has used more than its budget.
@@ -125,11 +130,12 @@ class TProcessSeat final : public TPlayerSeat {
   TPlayerHost FHost;
   TChannelBlock* FBlock = nullptr;
   std::optional<TChannel> FChannel;
-  pid_t FPid = -1;
+  pid_t FPid = -1;                     // the process started, which holds the sandbox's namespaces
+  pid_t FPlayer = -1;                  // the process that runs the player's code, once known
   std::optional<int> FWaitStatus;      // once the process has been reaped
   TFaultReason FFault;                 // once it has faulted, every later call answers the same
   TFaultReason FStopped;               // why the last wait was stopped
   std::optional<TCallMeter> FLoading;  // loading's budget, from the start of the process
-  std::thread FOutputReader;
+  std::unique_ptr<TPlayerOutput> FOutput;
   std::unique_ptr<TRefusalRecord> FRefusals;
 };

@@ -11,6 +11,7 @@
 #include "player_process/uFaultReasons.h"
 #include "rules/uUnitManager.h"
 #include "sandbox/uHostShield.h"
+#include "sandbox/uProcessAnnouncement.h"
 #include "sandbox/uSandboxLevel.h"
 
 namespace {
@@ -50,16 +51,11 @@ TStartedProtocolPlayer StartProtocolPlayer(const TProcessOptions& Options, const
   }
   ShieldHost();
   std::unique_ptr<TProtocolSeat> Seat(new TProtocolSeat(Options, Text, Team));
-  TPlayerOutput Output = OpenPlayerOutput(Options, Team);
-  if (!Output.Problem.empty()) {
-    Launch.Refusal = Output.Problem;
-    return Launch;
-  }
+  Seat->FOutput = OpenPlayerOutput(Options, Team, Launch.Refusal);
+  if (!Seat->FOutput) return Launch;
   int Refusals[2];
-  if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, Refusals) != 0) {
+  if (!AnnouncingPair(Refusals)) {
     Launch.Refusal = std::string("no socket for the sandbox: ") + std::strerror(errno);
-    close(Output.Descriptor);
-    Seat->FOutputReader = std::move(Output.Reader);
     return Launch;
   }
   TLineProcess::TOptions Process;
@@ -74,12 +70,11 @@ TStartedProtocolPlayer StartProtocolPlayer(const TProcessOptions& Options, const
                        "3",
                        "--"};
   Process.Arguments.insert(Process.Arguments.end(), Command->begin(), Command->end());
-  Process.ErrorOutput = Output.Descriptor;
+  Process.ErrorOutput = Seat->FOutput->WriteEnd();
   Process.ThirdDescriptor = Refusals[1];
   auto Running = TLineProcess::Start(Process);
-  close(Output.Descriptor);
+  Seat->FOutput->CloseWriteEnd();
   close(Refusals[1]);
-  Seat->FOutputReader = std::move(Output.Reader);
   if (auto* Failure = std::get_if<std::string>(&Running)) {
     close(Refusals[0]);
     Launch.Refusal = *Failure;
@@ -87,7 +82,7 @@ TStartedProtocolPlayer StartProtocolPlayer(const TProcessOptions& Options, const
   }
   Seat->FRefusals = std::make_unique<TRefusalRecord>(Refusals[0], /*MayExec=*/true);
   Seat->FProcess = std::get<std::unique_ptr<TLineProcess>>(std::move(Running));
-  Seat->FLoading.emplace(Seat->FProcess->Pid(), TEntry::Load, BudgetFor(Options, TEntry::Load));
+  Seat->FLoading.emplace(TEntry::Load, BudgetFor(Options, TEntry::Load));
   Launch.Fault =
       Seat->Write(Seat->FSession.Hello(Team, Manager.GetTeamUnitsList(Team), *Manager.WarField()),
                   "the hello", *Seat->FLoading);
@@ -101,10 +96,10 @@ TProtocolLaunch FinishProtocolLaunch(TStartedProtocolPlayer Started) {
   if ((Launch.Fault = std::move(Started.Fault)) || !Started.Seat) return Launch;
   std::unique_ptr<TProtocolSeat> Seat = std::move(Started.Seat);
   std::string Line;
-  if (TFaultReason Fault = Seat->Read(Line, 1, "the hello", *Seat->FLoading)) {
-    Launch.Fault = std::move(Fault);
-    return Launch;
-  }
+  Seat->Identify(*Seat->FLoading);
+  Launch.Fault = Seat->Read(Line, 1, "the hello", *Seat->FLoading);
+  PassNotes(Seat->FOptions, *Seat->FOutput, Seat->FTeam, TEntry::Load);
+  if (Launch.Fault) return Launch;
   const auto Answer = Seat->FSession.TakeHello(Line);
   if (const auto* Broken = std::get_if<TProtocolBreak>(&Answer)) {
     Launch.Fault = Seat->Fail("line 1 of the hello " + Broken->Problem);
@@ -133,31 +128,30 @@ TProtocolSeat::TProtocolSeat(const TProcessOptions& Options, std::string Name, i
 TProtocolSeat::~TProtocolSeat() {
   FProcess.reset();
   FRefusals.reset();
-  if (FOutputReader.joinable()) FOutputReader.join();
+  FOutput.reset();
 }
 
 TFaultReason TProtocolSeat::Initialize() {
   FHost.BeginEntry(TEntry::Initialize);
-  return Serve(FSession.Initialize(), TEntry::Initialize, "Initialize");
+  return Serve(TEntry::Initialize, FSession.Initialize());
 }
 
 TFaultReason TProtocolSeat::Place(int32_t Team, const IWarUnitList* YourUnits,
                                   IWarField* WarField) {
   FHost.BeginEntry(TEntry::PlaceUnits);
-  return Serve(FSession.PlaceUnits(Team, *YourUnits, *WarField), TEntry::PlaceUnits, "PlaceUnits");
+  return Serve(TEntry::PlaceUnits, FSession.PlaceUnits(Team, *YourUnits, *WarField));
 }
 
 TFaultReason TProtocolSeat::Proceed(const IWarUnitList* YourUnits, const IEnemyUnitList* EnemyUnits,
                                     IWarField* WarField) {
   ++FRound;
   FHost.BeginEntry(TEntry::Proceed2);
-  return Serve(FSession.Proceed(FRound, *YourUnits, *EnemyUnits, *WarField), TEntry::Proceed2,
-               Where(TEntry::Proceed2, FRound));
+  return Serve(TEntry::Proceed2, FSession.Proceed(FRound, *YourUnits, *EnemyUnits, *WarField));
 }
 
 TFaultReason TProtocolSeat::Finalize() {
   FHost.BeginEntry(TEntry::Finalize);
-  TFaultReason Fault = Serve(FSession.Finalize(), TEntry::Finalize, "Finalize");
+  TFaultReason Fault = Serve(TEntry::Finalize, FSession.Finalize());
   if (!Fault) {
     FProcess->CloseInput();
     if (!FProcess->Ended(EndGrace)) FProcess->Kill();
@@ -165,9 +159,16 @@ TFaultReason TProtocolSeat::Finalize() {
   return Fault;
 }
 
-TFaultReason TProtocolSeat::Serve(const std::string& Line, TEntry Entry, const std::string& Where) {
+TFaultReason TProtocolSeat::Serve(TEntry Entry, const std::string& Line) {
+  TFaultReason Fault = Exchange(Line, Entry, Where(Entry, FRound));
+  PassNotes(FOptions, *FOutput, FTeam, Entry);
+  return Fault;
+}
+
+TFaultReason TProtocolSeat::Exchange(const std::string& Line, TEntry Entry,
+                                     const std::string& Where) {
   if (FFault) return FFault;
-  const TCallMeter Meter(FProcess->Pid(), Entry, BudgetFor(FOptions, Entry));
+  const TCallMeter Meter(FPlayer, Entry, BudgetFor(FOptions, Entry));
   std::string Text;
   if (FProcess->HasOutput())
     return Fail("wrote a line after " + FLastDone + " was done: " + FProcess->Unread());
@@ -181,7 +182,9 @@ TFaultReason TProtocolSeat::Serve(const std::string& Line, TEntry Entry, const s
       if (TFaultReason Over = Meter.OverBudget()) Fault = Fail(std::move(*Over));
       break;
     }
-    if (const auto* Broken = std::get_if<TProtocolBreak>(&Reply))
+    if (const auto* Note = std::get_if<TProtocolNote>(&Reply))
+      FOutput->Add(Note->Text + "\n");
+    else if (const auto* Broken = std::get_if<TProtocolBreak>(&Reply))
       Fault = Fail("line " + std::to_string(Number) + " of " + Where + " " + Broken->Problem);
     else
       Fault = Write(std::get<TProtocolAnswer>(Reply).Line, Where, Meter);
@@ -189,6 +192,13 @@ TFaultReason TProtocolSeat::Serve(const std::string& Line, TEntry Entry, const s
   FSession.EndEntry();
   FLastDone = Where;
   return Fault;
+}
+
+void TProtocolSeat::Identify(TCallMeter& Loading) {
+  if (const std::optional<pid_t> Player = FRefusals->Player(Loading.Deadline())) {
+    FPlayer = *Player;
+    Loading.MeasureWhole(FPlayer);
+  }
 }
 
 // Whatever answering the line raises was caused by the line, so it is this player's fault.

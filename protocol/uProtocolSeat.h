@@ -6,7 +6,6 @@
 
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "player_process/uPlayerProcess.h"
@@ -70,9 +69,13 @@ class TProtocolSeat final : public TPlayerSeat {
   friend TProtocolLaunch FinishProtocolLaunch(TStartedProtocolPlayer);
   TProtocolSeat(const TProcessOptions& Options, std::string Name, int32_t Team);
 
-  // Sends Line, then answers the player's requests until it says "done"; Where names the entry
-  // in reasons ("turn 12", "PlaceUnits").
-  TFaultReason Serve(const std::string& Line, TEntry Entry, const std::string& Where);
+  // Serves Entry, whose line is Line, and hands on the notes its player wrote.
+  TFaultReason Serve(TEntry Entry, const std::string& Line);
+  // Sends Line, then answers the player's requests until it says "done", its notes going to its
+  // output as if it had written them there; Where names the entry in reasons ("turn 12").
+  TFaultReason Exchange(const std::string& Line, TEntry Entry, const std::string& Where);
+  // Learns which process runs the player's program, and meters loading there.
+  void Identify(TCallMeter& Loading);
   // The session's reply to one line of the player.
   TProtocolReply Take(const std::string& Line);
   // Writes one line within the deadline; a fault reason when the player did not take it.
@@ -91,8 +94,9 @@ class TProtocolSeat final : public TPlayerSeat {
   std::unique_ptr<TLineProcess> FProcess;
   int32_t FRound = 0;
   std::string FLastDone;  // the entry whose "done" came last, for a line written after it
+  pid_t FPlayer = -1;     // the process that runs the player's program, once known
   std::optional<TCallMeter> FLoading;  // the hello's budget, from the start of the process
   TFaultReason FFault;                 // once it has faulted, every later call answers the same
-  std::thread FOutputReader;
+  std::unique_ptr<TPlayerOutput> FOutput;
   std::unique_ptr<TRefusalRecord> FRefusals;
 };

@@ -252,6 +252,11 @@ TProtocolReply TProtocolSession::Take(const std::string& Text) {
     if (Call == Message.end() || !Call->is_string()) throw TBroken{"has no \"call\""};
     const std::string Name = *Call;
     if (Name == "done") return TProtocolDone{};
+    if (Name == "note") {
+      const auto Text = Message.find("text");
+      if (Text == Message.end() || !Text->is_string()) throw TBroken{"wants \"text\" as a text"};
+      return TProtocolNote{Text->get<std::string>()};
+    }
     if (Name == "GetReleaseVersion") return TProtocolAnswer{Line({{"answer", ReleaseVersion}})};
     const std::optional<TMethod> Method = MethodByName(Name);
     if (!Method) throw TBroken{"asks for " + Quoted(Name) + ", which is no request"};

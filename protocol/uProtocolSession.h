@@ -16,11 +16,15 @@ struct TProtocolAnswer {
   std::string Line;  // the answer to write back
 };
 struct TProtocolDone {};
+// A note the player asked to keep with the entry; it has no answer.
+struct TProtocolNote {
+  std::string Text;
+};
 // A line that breaks the protocol; Problem follows "line 3 of turn 12 ", e.g. "is not JSON: ...".
 struct TProtocolBreak {
   std::string Problem;
 };
-using TProtocolReply = std::variant<TProtocolAnswer, TProtocolDone, TProtocolBreak>;
+using TProtocolReply = std::variant<TProtocolAnswer, TProtocolDone, TProtocolNote, TProtocolBreak>;
 
 class TProtocolSession {
  public:

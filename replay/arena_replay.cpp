@@ -1,10 +1,13 @@
 // arena-replay: shows a replay file in the battle view, or renders it offscreen into an animated
-// GIF or WebP or a PNG. Run with --help for the command line and the exit statuses.
+// GIF or WebP or a PNG, or makes it a web page. Run with --help for the command line and the exit
+// statuses.
 #include <xcb/xcb.h>
 
 #include <QApplication>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
+#include <sstream>
 
 #include "base/uGuardedMain.h"
 #include "base/uVersion.h"
@@ -13,6 +16,7 @@
 #include "replay/uProgressBar.h"
 #include "replay/uReplayExport.h"
 #include "replay/uReplayOptions.h"
+#include "replay/uReplayPage.h"
 
 namespace {
 
@@ -32,7 +36,25 @@ bool DisplayReachable() {
   return Reached;
 }
 
+// The page needs no engine here: the page draws with its own.
+int ExportPage(const TReplayOptions& Options) {
+  try {
+    std::ifstream Stream(Options.File, std::ios::binary);
+    std::ostringstream Text;
+    Text << Stream.rdbuf();
+    WriteWhole(*Options.Export, ReplayPage(Text.str()));
+  } catch (const EReplayPageError& Error) {
+    std::cerr << "arena-replay: " << Error.what() << '\n';
+    return ExitExportFailed;
+  } catch (const EExportError& Error) {
+    std::cerr << "arena-replay: " << Error.what() << '\n';
+    return ExitExportFailed;
+  }
+  return ExitDone;
+}
+
 int Export(const TReplayOptions& Options, const TReplay& Replay) {
+  if (IsPagePath(*Options.Export)) return ExportPage(Options);
   TGameGraphics::Initialize(0, 640, 640, nullptr);
   int Status = ExitDone;
   try {

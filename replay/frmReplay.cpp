@@ -27,10 +27,12 @@ TReplayForm::TReplayForm(const TReplay& Replay, const QString& Title)
   View = new TRenderPanel(this);
   View->setObjectName("View");
   View->setFixedSize(640, 640);
+  StartButton = MakeButton("|<<", "To the start (Home)");
   BackButton = MakeButton("|<", "Back one turn (Shift+Left)");
   PlayButton = MakeButton("Play", "Play or pause (Space)");
   RecordButton = MakeButton(">", "One record (Right)");
   TurnButton = MakeButton(">|", "One turn (Shift+Right)");
+  EndButton = MakeButton(">>|", "To the end (End)");
   RoundSlider = new QSlider(Qt::Horizontal);
   RoundSlider->setObjectName("RoundSlider");
   RoundSlider->setRange(0, FPlayer->Rounds());
@@ -46,22 +48,40 @@ TReplayForm::TReplayForm(const TReplay& Replay, const QString& Title)
   SpeedBox->setToolTip("Speed (+ and -)");
   StatusLabel = new QLabel;
   StatusLabel->setObjectName("StatusLabel");
+  // Names come from files and the text of notes from players: never read as markup.
+  StatusLabel->setTextFormat(Qt::PlainText);
+  StatusLabel->setWordWrap(true);
+  NotesList = new QListWidget;
+  NotesList->setObjectName("NotesList");
+  NotesList->setFixedSize(300, 640);
+  NotesList->setWordWrap(true);
+  NotesList->setFocusPolicy(Qt::NoFocus);
 
   auto* Controls = new QHBoxLayout;
-  for (QWidget* Control : {static_cast<QWidget*>(BackButton), static_cast<QWidget*>(PlayButton),
-                           static_cast<QWidget*>(RecordButton), static_cast<QWidget*>(TurnButton)})
+  for (QPushButton* Control :
+       {StartButton, BackButton, PlayButton, RecordButton, TurnButton, EndButton})
     Controls->addWidget(Control);
   Controls->addWidget(RoundSlider, 1);
   Controls->addWidget(SpeedBox);
   auto* Layout = new QVBoxLayout(this);
   Layout->setContentsMargins(0, 0, 0, 4);
-  Layout->addWidget(View);
+  auto* Stage = new QHBoxLayout;
+  Stage->addWidget(View);
+  Stage->addWidget(NotesList);
+  Layout->addLayout(Stage);
   Layout->addLayout(Controls);
   Layout->addWidget(StatusLabel);
-  setFixedWidth(640);
 
   connect(PlayButton, &QPushButton::clicked, this, [this] {
     FPlayer->SetPlaying(!FPlayer->Playing());
+    ShowState();
+  });
+  connect(StartButton, &QPushButton::clicked, this, [this] {
+    FPlayer->SeekRecord(0);
+    ShowState();
+  });
+  connect(EndButton, &QPushButton::clicked, this, [this] {
+    FPlayer->SeekAfterRound(FPlayer->Rounds());
     ShowState();
   });
   connect(BackButton, &QPushButton::clicked, this, [this] { FPlayer->BackTurn(); });
@@ -94,6 +114,12 @@ void TReplayForm::keyPressEvent(QKeyEvent* Event) {
     case Qt::Key_Left:
       if (!Shift) return QWidget::keyPressEvent(Event);
       FPlayer->BackTurn();
+      break;
+    case Qt::Key_Home:
+      FPlayer->SeekRecord(0);
+      break;
+    case Qt::Key_End:
+      FPlayer->SeekAfterRound(FPlayer->Rounds());
       break;
     case Qt::Key_Plus:
     case Qt::Key_Equal:
@@ -129,4 +155,13 @@ void TReplayForm::ShowState() {
     SpeedBox->setValue(FPlayer->Speed());
   }
   StatusLabel->setText(QString::fromStdString(FPlayer->StatusLine()));
+  if (FPlayer->Round() != FNotesRound) ShowNotes();
+}
+
+void TReplayForm::ShowNotes() {
+  FNotesRound = FPlayer->Round();
+  NotesList->clear();
+  for (const TReplayNote* Note : FPlayer->Notes())
+    NotesList->addItem(QString::fromStdString("team " + std::to_string(Note->Note.Team) + ", " +
+                                              Note->Note.Entry + ": " + Note->Note.Text));
 }

@@ -1,10 +1,12 @@
-// The replay viewer's window: the battle view of 640 by 640 pixels drawn by the engine, the
-// controls below it, and a line that says where the replay stands.
+// The replay viewer's window: the battle view of 640 by 640 pixels drawn by the engine with the
+// marks of the players' notes, the notes of the round beside it, the controls below it, and a
+// line that says where the replay stands (wrapped, so that the result is never cut).
 #pragma once
 
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSlider>
 #include <QTimer>
@@ -21,10 +23,13 @@ class TReplayForm : public QWidget {
   explicit TReplayForm(const TReplay& Replay, const QString& Title);
 
   QWidget* View;
+  QListWidget* NotesList;  // the players' notes of the round shown, as plain text
+  QPushButton* StartButton;
   QPushButton* BackButton;
   QPushButton* PlayButton;
   QPushButton* RecordButton;
   QPushButton* TurnButton;
+  QPushButton* EndButton;
   QSlider* RoundSlider;
   QDoubleSpinBox* SpeedBox;
   QLabel* StatusLabel;
@@ -32,16 +37,18 @@ class TReplayForm : public QWidget {
   TReplayPlayer& Player() { return *FPlayer; }
 
  protected:
-  // Space, Right, Shift+Right, Shift+Left, + and -: the window has the keys, as its buttons and
-  // slider never take the focus.
+  // Space, Right, Shift+Right, Shift+Left, Home, End, + and -: the window has the keys, as its
+  // buttons and slider never take the focus.
   void keyPressEvent(QKeyEvent* Event) override;
 
  private:
   // One frame of the view on the window's own thread, then the controls follow the replay.
   void Tick();
   void ShowState();
+  void ShowNotes();
 
   std::unique_ptr<TReplayPlayer> FPlayer;
   QTimer FFrameClock;
   QElapsedTimer FSinceLastFrame;
+  int32_t FNotesRound = -1;  // the round whose notes the list shows
 };

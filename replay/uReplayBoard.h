@@ -19,4 +19,3 @@ struct TBoardUnit {
 
 // The roster after the first Count records of Replay (all of them when Count is larger).
 std::vector<TBoardUnit> BoardAfter(const TReplay& Replay, size_t Count);
-

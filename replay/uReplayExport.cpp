@@ -52,6 +52,8 @@ std::vector<uint32_t> PaletteSample(const TReplay& Replay) {
   return Sample;
 }
 
+}  // namespace
+
 void WriteWhole(const std::filesystem::path& Output, const std::string& Bytes) {
   TReplacedFile File(Output);
   if (!File.Open()) throw EExportError(Output.string() + ": " + File.Error());
@@ -59,14 +61,10 @@ void WriteWhole(const std::filesystem::path& Output, const std::string& Bytes) {
   if (!File.Commit()) throw EExportError(Output.string() + ": " + File.Error());
 }
 
-// The first record after round Round, which is where the part shown ends.
-int32_t EndOfRound(const TReplay& Replay, int32_t Round) {
-  for (const TReplayTurn& Turn : Replay.Turns)
-    if (Turn.Round > Round) return Turn.FirstRecord;
-  return int32_t(Replay.Records.size());
+bool IsPagePath(const std::filesystem::path& Output) {
+  const std::string Kind = Extension(Output);
+  return Kind == ".html" || Kind == ".htm";
 }
-
-}  // namespace
 
 bool IsAnimationPath(const std::filesystem::path& Output) {
   const std::string Kind = Extension(Output);
@@ -83,8 +81,7 @@ TExportSummary ExportAnimation(const TReplay& Replay, const TExportOptions& Opti
   Player.SeekRound(Options.From.value_or(0));
   Player.SetSpeed(Options.Speed);
   const int32_t First = Player.Position();
-  const int32_t Last =
-      Options.To ? EndOfRound(Replay, *Options.To) : int32_t(Replay.Records.size());
+  const int32_t Last = Options.To ? Replay.EndOfRound(*Options.To) : int32_t(Replay.Records.size());
   const double FrameTime = 1.0 / Options.Fps;
   const auto StartMs = [&](int64_t Frame) {
     return int64_t(std::llround(Frame * 1000.0 / Options.Fps));
@@ -107,7 +104,7 @@ TExportSummary ExportAnimation(const TReplay& Replay, const TExportOptions& Opti
 
 void ExportStill(const TReplay& Replay, int32_t Round, const std::filesystem::path& Output) {
   TReplayPlayer Player(Replay);
-  Player.SeekRecord(EndOfRound(Replay, Round));
+  Player.SeekAfterRound(Round);
   std::vector<uint32_t> Pixels;
   Render(Player, 0, Pixels);
   std::vector<uint8_t> Rgb(Pixels.size() * 3);

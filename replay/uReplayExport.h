@@ -38,3 +38,8 @@ void ExportStill(const TReplay& Replay, int32_t Round, const std::filesystem::pa
 
 // The animation kind of Output's extension, ".gif" or ".webp" in any case; false for others.
 bool IsAnimationPath(const std::filesystem::path& Output);
+// Whether Output's extension is ".html" or ".htm", in any case: a web page of the replay.
+bool IsPagePath(const std::filesystem::path& Output);
+
+// Writes Bytes as the whole of Output, put in place once written. Raises EExportError.
+void WriteWhole(const std::filesystem::path& Output, const std::string& Bytes);

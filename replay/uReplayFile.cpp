@@ -123,11 +123,26 @@ TReplayRecord Record(const nlohmann::json& Line, TActionType Type, const TReplay
   return Record;
 }
 
+TReplayNote Note(const nlohmann::json& Line, const TReplay& Replay) {
+  TReplayNote Note{
+      int32_t(Replay.Turns.size()) - 1,
+      TNote{Int32(Line, "team"), Text(Line, "entry"), Int32(Line, "round"), Text(Line, "text")},
+      std::nullopt};
+  Note.Mark = MarkOf(Note.Note.Text);
+  return Note;
+}
+
 // Adds one line after the header to Replay.
 void ReadBody(const nlohmann::json& Line, TReplay& Replay) {
   const std::string Type = Text(Line, "type");
+  const std::optional<TActionType> Action = ActionByName(Type);
+  const bool Known =
+      Type == "turn" || Type == "result" || Type == "note" || Type == "finalize" || Action;
+  if (!Known) return;
   if (Replay.Result) throw TBadLine{"a line after the result"};
-  if (Type == "finalize") {
+  if (Type == "note") {
+    Replay.Notes.push_back(Note(Line, Replay));
+  } else if (Type == "finalize") {
     if (Replay.Finalized) throw TBadLine{"a second finalize line"};
     Replay.Finalized = true;
   } else if (Type == "turn") {
@@ -138,11 +153,9 @@ void ReadBody(const nlohmann::json& Line, TReplay& Replay) {
     nlohmann::json Result = Line;
     Result.erase("type");
     Replay.Result = std::move(Result);
-  } else if (const auto Action = ActionByName(Type)) {
+  } else {
     (Replay.Finalized ? Replay.FinalizeRecords : Replay.Records)
         .push_back(Record(Line, *Action, Replay));
-  } else {
-    throw TBadLine{"unknown line type \"" + Type + "\""};
   }
 }
 
@@ -155,10 +168,12 @@ void CheckFormat(const std::string& Line, const std::string& Source) {
   if (!Named("type", "header") || !Named("format", ReplayFormatName))
     throw EReplayError(Source + ": not an arena replay file (its first line is no \"" +
                        ReplayFormatName + "\" header)");
-  if (!Header.contains("version") || Header.at("version") != ReplayFormatVersion)
+  const bool Readable = Header.contains("version") && Header.at("version").is_number_integer() &&
+                        Header.at("version") >= 1 && Header.at("version") <= ReplayFormatVersion;
+  if (!Readable)
     throw EReplayError(Source + ": replay format version " +
                        (Header.contains("version") ? JsonText(Header.at("version")) : "(none)") +
-                       " is not supported; this program reads version " +
+                       " is not supported; this program reads versions 1 to " +
                        std::to_string(ReplayFormatVersion));
 }
 
@@ -169,6 +184,21 @@ int32_t TReplay::TurnOf(int32_t Record) const {
   for (size_t I = 0; I < Turns.size() && Turns[I].FirstRecord <= Record; ++I)
     Found = int32_t(I);
   return Found;
+}
+
+std::vector<const TReplayNote*> TReplay::NotesOfRound(int32_t Round) const {
+  std::vector<const TReplayNote*> Found;
+  for (const TReplayNote& Note : Notes) {
+    const int32_t NoteRound = Note.Turn < 0 ? 0 : Turns[size_t(Note.Turn)].Round;
+    if (NoteRound == Round) Found.push_back(&Note);
+  }
+  return Found;
+}
+
+int32_t TReplay::EndOfRound(int32_t Round) const {
+  for (const TReplayTurn& Turn : Turns)
+    if (Turn.Round > Round) return Turn.FirstRecord;
+  return int32_t(Records.size());
 }
 
 TReplay ReadReplay(std::istream& Stream, const std::string& Source) {

@@ -1,6 +1,7 @@
-// Reading a replay file, for the viewer, the exporter and the tests alike. A file of another
-// format or version is refused; a damaged or cut-short file is read up to its last good line,
-// with a warning that names the line where the trouble begins.
+// Reading a replay file, for the viewer, the exporter and the tests alike. Versions 1 and 2 are
+// read, lines of a type this program does not know are passed over (new kinds of lines need no
+// new version), and a file of another format or version is refused; a damaged or cut-short file is
+// read up to its last good line, with a warning that names the line where the trouble begins.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "model/uInterfaces.h"
+#include "replay/uReplayNotes.h"
 
 // A file that is no replay this program can read. The message names the file.
 class EReplayError : public std::runtime_error {
@@ -42,6 +44,13 @@ struct TReplayUnit {
   int32_t Team;
 };
 
+// A player's note, in the turn during which or after which it was written.
+struct TReplayNote {
+  int32_t Turn;  // a position in Turns; -1 before the first turn (loading, placement)
+  TNote Note;
+  std::optional<TNoteMark> Mark;  // when the note is "mark X Y TEXT"
+};
+
 struct TReplay {
   nlohmann::json Header;             // the whole header line
   std::vector<std::string> Players;  // file names, the first commanding team 1
@@ -49,6 +58,7 @@ struct TReplay {
   std::vector<std::string> Rows;     // the field's rows of cells, Y from the top
   std::vector<TReplayRecord> Records;
   std::vector<TReplayTurn> Turns;
+  std::vector<TReplayNote> Notes;  // in the order of the file
   // After the finalize line: what the players' "Finalize" made the rules write once the result
   // was decided. It changes nothing, so the viewers do not play it.
   bool Finalized = false;
@@ -59,6 +69,10 @@ struct TReplay {
   // The turn that Record belongs to: the last turn that begins at or before it; -1 before the
   // first turn (the placement).
   int32_t TurnOf(int32_t Record) const;
+  // The notes written in the turns of Round (0: loading and placement), in the order of the file.
+  std::vector<const TReplayNote*> NotesOfRound(int32_t Round) const;
+  // The first record after round Round (0: the placement), where the board stands after it.
+  int32_t EndOfRound(int32_t Round) const;
 };
 
 // Raises EReplayError; Source names the file in messages.

@@ -24,9 +24,10 @@ void Check(const TReplayOptions& Options) {
   if (Options.Still && !Options.Export) throw EReplayUsage("--still wants --export OUT.png");
   if (Options.Still && Options.Export->extension() != ".png")
     throw EReplayUsage("--still writes a .png picture: '" + Options.Export->string() + "'");
-  if (Options.Export && !Options.Still && !IsAnimationPath(*Options.Export))
-    throw EReplayUsage("--export writes a .gif or a .webp animation: '" + Options.Export->string() +
-                       "'");
+  if (Options.Export && !Options.Still && !IsAnimationPath(*Options.Export) &&
+      !IsPagePath(*Options.Export))
+    throw EReplayUsage("--export writes a .gif or a .webp animation or a .html page: '" +
+                       Options.Export->string() + "'");
 }
 
 }  // namespace
@@ -71,18 +72,23 @@ const char* const ReplayUsage =
     R"(Usage: arena-replay FILE
        arena-replay --export OUT.gif|OUT.webp [--speed X] [--fps N] [--from R] [--to R] FILE
        arena-replay --still ROUND --export OUT.png FILE
+       arena-replay --export OUT.html FILE
 
 Shows a replay file written by arena-run --log (docs/replay-format.md) in the arena's battle view,
 or renders it without any display into an animation or a picture.
 
 The window: Space plays and pauses; Right plays one record, Shift+Right one turn; Shift+Left goes
-back one turn; + and - double and halve the speed (0.25 to 16 times); the slider goes to the
-start of a round. The line below the view shows the round, the team to move, both players and,
-at the end, the result.
+back one turn; Home and End go to the start and the end; + and - double and halve the speed
+(0.25 to 16 times); the slider goes to the start of a round. The line below the view shows the
+round, the team to move, both players and, at the end, the result; the list beside the view
+shows the players' notes of the round, and the view draws their marks.
 
   --export OUT   renders FILE offscreen into OUT: an animated GIF (.gif) or WebP (.webp), a
                  progress bar on standard error when it is a terminal; the final board stays on
-                 screen for two seconds at the end
+                 screen for two seconds at the end. OUT.html is one web page that plays FILE
+                 with the viewer's controls and the players' notes, self-contained (it works from
+                 a disk or any web server); OUT.html#round=R opens it paused after round R,
+                 #board shows the board alone
   --speed X      replay seconds per second of animation, 0.25 to 16 (default 1)
   --fps N        frames per second of the animation, 1 to 50 (default 25)
   --from R       starts at round R (0: the placement; default the start)

@@ -6,6 +6,7 @@
 
 #include "base/uJsonText.h"
 #include "base/uVisibleText.h"
+#include "replay/uReplayMarks.h"
 
 TReplayPlayer::TReplayPlayer(const TReplay& Replay) : FReplay(Replay), FLog(Replay) {
   SeekRecord(0);
@@ -18,6 +19,7 @@ void TReplayPlayer::Frame(double dt) {
     if (AtEnd()) FPlaying = false;
   }
   FReplayer->DrawScene();
+  DrawMarks(Notes(), int32_t(FReplay.Rows.front().size()), int32_t(FReplay.Rows.size()));
 }
 
 void TReplayPlayer::SetPlaying(bool Playing) {
@@ -38,6 +40,7 @@ void TReplayPlayer::Slower() {
 }
 
 void TReplayPlayer::SeekRecord(int32_t Record) {
+  FAfterRound.reset();
   FReplayer = std::make_unique<TGraphicManager>(FLog.WarField(), &FLog.ActionsList());
   FReplayer->FastForward(std::clamp(Record, 0, int32_t(FReplay.Records.size())));
   SetPlaying(false);
@@ -48,6 +51,12 @@ void TReplayPlayer::SeekRound(int32_t Round) {
   for (const TReplayTurn& Turn : FReplay.Turns)
     if (Turn.Round >= Round) return SeekRecord(Turn.FirstRecord);
   SeekRecord(int32_t(FReplay.Records.size()));
+}
+
+void TReplayPlayer::SeekAfterRound(int32_t Round) {
+  Round = std::clamp(Round, 0, Rounds());
+  SeekRecord(FReplay.EndOfRound(Round));
+  FAfterRound = TAfterRound{Round, Position()};
 }
 
 void TReplayPlayer::PlayTo(int32_t Record) {
@@ -84,11 +93,13 @@ int32_t TReplayPlayer::TurnStartBefore(int32_t Record) const {
 }
 
 int32_t TReplayPlayer::Round() const {
+  if (ShowsAfterRound()) return FAfterRound->Round;
   const int32_t Turn = FReplay.TurnOf(Position());
   return Turn < 0 ? 0 : FReplay.Turns[size_t(Turn)].Round;
 }
 
 int32_t TReplayPlayer::TeamToMove() const {
+  if (ShowsAfterRound()) return 0;
   const int32_t Turn = FReplay.TurnOf(Position());
   return Turn < 0 ? 0 : FReplay.Turns[size_t(Turn)].Team;
 }
@@ -97,10 +108,11 @@ std::string TReplayPlayer::StatusLine() const {
   const auto Side = [&](int32_t Team) {
     return PlayerName(FReplay, Team) + " (team " + std::to_string(Team) + ")";
   };
-  std::string Line = Round() == 0
-                         ? std::string("Placement")
-                         : "Round " + std::to_string(Round()) + " of " + std::to_string(Rounds()) +
-                               ", " + Side(TeamToMove()) + " to move";
+  const std::string Of = std::to_string(Round()) + " of " + std::to_string(Rounds());
+  std::string Line = ShowsAfterRound()
+                         ? (Round() == 0 ? "After the placement" : "After round " + Of)
+                     : Round() == 0 ? std::string("Placement")
+                                    : "Round " + Of + ", " + Side(TeamToMove()) + " to move";
   Line += "; " + Side(1) + " against " + Side(2);
   if (AtEnd()) {
     const std::string Result = ResultText(FReplay);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "display/uGraphicManager.h"
 #include "replay/uReplayFile.h"
@@ -38,6 +39,9 @@ class TReplayPlayer {
   void SeekRecord(int32_t Record);
   // To the start of Round (0: the placement), paused.
   void SeekRound(int32_t Round);
+  // To the board after Round (0: after the placement), paused; the round shown is Round until
+  // the replay moves on.
+  void SeekAfterRound(int32_t Round);
   // Plays the record under way to its end, then pauses.
   void StepRecord();
   // Plays to the start of the next turn that holds records, then pauses.
@@ -48,14 +52,17 @@ class TReplayPlayer {
   // The record to be played next; the number of records once all are played.
   int32_t Position() const { return FReplayer->FrameCounter(); }
   bool AtEnd() const { return Position() >= int32_t(FReplay.Records.size()); }
-  // The round and team of the turn under way; 0 and 0 during the placement.
+  // The round and team of the turn under way; 0 and 0 during the placement. After
+  // SeekAfterRound, that round and no team, until the replay moves on.
   int32_t Round() const;
   int32_t TeamToMove() const;
+  // The notes of the players in the round shown, whose marks are drawn on the board.
+  std::vector<const TReplayNote*> Notes() const { return FReplay.NotesOfRound(Round()); }
   // The last round of the file.
   int32_t Rounds() const { return FReplay.Turns.empty() ? 0 : FReplay.Turns.back().Round; }
 
-  // "Round 3 of 12, team 2 (rusher) to move; tactician (team 1) against rusher (team 2)", and
-  // at the end the result.
+  // "Round 3 of 12, team 2 (rusher) to move; tactician (team 1) against rusher (team 2)" ("After
+  // round 3 of 12; ..." after SeekAfterRound), and at the end the result.
   std::string StatusLine() const;
 
   const TGraphicManager& Replayer() const { return *FReplayer; }
@@ -72,6 +79,13 @@ class TReplayPlayer {
   bool FPlaying = false;
   double FSpeed = 1;
   std::optional<int32_t> FStopAt;
+  // The round that SeekAfterRound went to, and the record it left the replay at.
+  struct TAfterRound {
+    int32_t Round;
+    int32_t Position;
+  };
+  std::optional<TAfterRound> FAfterRound;
+  bool ShowsAfterRound() const { return FAfterRound && FAfterRound->Position == Position(); }
 };
 
 // A player's name for people: its file name without the extension, or "team N" without one.

@@ -62,12 +62,48 @@ nlohmann::ordered_json RecordLine(const TAction& Action, int32_t RosterPlace) {
   };
 }
 
+nlohmann::ordered_json NoteLine(const TNote& Note) {
+  return {{"type", "note"},
+          {"team", Note.Team},
+          {"entry", Note.Entry},
+          {"round", Note.Round},
+          {"text", Note.Text}};
+}
+
 void TReplayRecorder::TurnBegins(int32_t Round, int32_t Team) {
-  FTurns.push_back({Round, Team, FUnitManager.ActionsList().Count()});
+  FRound = Round;
+  FLines.push_back(
+      {FUnitManager.ActionsList().Count(), TLineMark::Turn, TNote{Team, "", Round, ""}});
+}
+
+void TReplayRecorder::Notes(int32_t Team, const std::string& Entry, std::string_view Text,
+                            int64_t LostBytes, int64_t LostLines) {
+  const int32_t Record = FUnitManager.ActionsList().Count();
+  const bool WasCut = FNoteBook.LeftOut(Team);
+  for (TNote& Note : FNoteBook.Add(Team, Entry, FRound, Text, LostBytes, LostLines))
+    FLines.push_back({Record, TLineMark::Noted, std::move(Note)});
+  if (!WasCut && FNoteBook.LeftOut(Team))
+    FLines.push_back({Record, TLineMark::LeftOut, TNote{Team, Entry, FRound, ""}});
+}
+
+nlohmann::ordered_json TReplayRecorder::Line(const TLineMark& Mark) const {
+  switch (Mark.Kind) {
+    case TLineMark::Turn:
+      return {{"type", "turn"}, {"round", Mark.Note.Round}, {"team", Mark.Note.Team}};
+    case TLineMark::Noted:
+      return NoteLine(Mark.Note);
+    case TLineMark::Finalize:
+      return {{"type", "finalize"}};
+    case TLineMark::LeftOut:
+      break;
+  }
+  TNote Note = Mark.Note;
+  Note.Text = LeftOutText(*FNoteBook.LeftOut(Note.Team));
+  return NoteLine(Note);
 }
 
 void TReplayRecorder::FinalizeBegins() {
-  FFinalizeRecord = FUnitManager.ActionsList().Count();
+  FLines.push_back({FUnitManager.ActionsList().Count(), TLineMark::Finalize, TNote{}});
 }
 
 void TReplayRecorder::Write(std::ostream& Stream, const nlohmann::ordered_json& Header,
@@ -76,27 +112,19 @@ void TReplayRecorder::Write(std::ostream& Stream, const nlohmann::ordered_json& 
   for (const auto& Unit : FUnitManager.GetUnitsList())
     RosterPlace.emplace(Unit.Get(), int32_t(RosterPlace.size()));
   Stream << JsonText(Header) << '\n';
-  auto Turn = FTurns.begin();
-  const auto TurnLinesUpTo = [&](int32_t Record) {
-    for (; Turn != FTurns.end() && Turn->FirstRecord <= Record; ++Turn)
-      Stream << JsonText(nlohmann::ordered_json{
-                    {"type", "turn"}, {"round", Turn->Round}, {"team", Turn->Team}})
-             << '\n';
-  };
   const TActionList& Log = FUnitManager.ActionsList();
-  const int32_t Count = Log.Count();
-  const auto FinalizeLineAt = [&](int32_t Record) {
-    if (FFinalizeRecord == Record)
-      Stream << nlohmann::ordered_json{{"type", "finalize"}}.dump() << '\n';
+  int32_t Written = 0;
+  const auto RecordsUpTo = [&](int32_t End) {
+    for (; Written < End; ++Written) {
+      const TAction Action = Log.Item(Written);
+      Stream << JsonText(RecordLine(Action, RosterPlace.at(Action.FUnit.Get()))) << '\n';
+    }
   };
-  for (int32_t I = 0; I < Count; ++I) {
-    TurnLinesUpTo(I);
-    FinalizeLineAt(I);
-    const TAction Action = Log.Item(I);
-    Stream << JsonText(RecordLine(Action, RosterPlace.at(Action.FUnit.Get()))) << '\n';
+  for (const TLineMark& Mark : FLines) {
+    RecordsUpTo(Mark.Record);
+    Stream << JsonText(Line(Mark)) << '\n';
   }
-  TurnLinesUpTo(Count);
-  FinalizeLineAt(Count);
+  RecordsUpTo(Log.Count());
   nlohmann::ordered_json Last = {{"type", "result"}};
   for (const auto& [Key, Value] : Result.items())
     Last[Key] = Value;

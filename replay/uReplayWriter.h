@@ -1,24 +1,25 @@
 // Writing a replay file: JSON Lines, a header line, then the action log's records with a turn line
-// before the records of each turn, a finalize line before what the players' "Finalize" made the
-// rules write, and last the match's result. docs/replay-format.md describes
-// every line.
+// before the records of each turn and the players' notes after the records of the entry point
+// that wrote them, a finalize line before what the players' "Finalize" made the rules write, and
+// last the match's result. docs/replay-format.md describes every line.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <nlohmann/json.hpp>
-#include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/uInterfaces.h"
 #include "model/uUnitKinds.h"
+#include "replay/uReplayNotes.h"
 
 class TUnitManager;
 class TWarField;
 
-constexpr int32_t ReplayFormatVersion = 1;
+constexpr int32_t ReplayFormatVersion = 2;
 extern const char* const ReplayFormatName;  // "arena-replay"
 
 // What the header says of a match besides its field.
@@ -37,30 +38,46 @@ nlohmann::ordered_json ReplayHeader(const TReplayMatch& Match, TWarField& Field)
 // the unit's place in the roster.
 nlohmann::ordered_json RecordLine(const TAction& Action, int32_t RosterPlace);
 
-// Watches a match on the unit manager and remembers where in its log each turn begins.
+// {"type": "note", "team", "entry", "round", "text"}.
+nlohmann::ordered_json NoteLine(const TNote& Note);
+
+// Watches a match on the unit manager and remembers where in its log each turn begins and where
+// each of the players' notes comes.
 class TReplayRecorder {
  public:
   explicit TReplayRecorder(const TUnitManager& UnitManager) : FUnitManager(UnitManager) {}
 
   // The turn of Team in round Round begins: its records are the next ones the rules write.
   void TurnBegins(int32_t Round, int32_t Team);
+  // Team's player wrote Text while Entry ran, which has just returned: its notes come after the
+  // records written so far, bounded as TNoteBook bounds them.
+  void Notes(int32_t Team, const std::string& Entry, std::string_view Text, int64_t LostBytes = 0,
+             int64_t LostLines = 0);
   // The result is decided and the players' "Finalize" begins: the records the rules write from
   // now on change nothing.
   void FinalizeBegins();
 
-  // The whole file: Header, the records with their turn and finalize lines, then Result as the last
-  // line with "type": "result" in front of its own fields.
+  // The whole file: Header, the records with their turn, note and finalize lines, then Result as
+  // the last line with "type": "result" in front of its own fields.
   void Write(std::ostream& Stream, const nlohmann::ordered_json& Header,
              const nlohmann::ordered_json& Result) const;
 
  private:
-  struct TTurnMark {
-    int32_t Round;
-    int32_t Team;
-    int32_t FirstRecord;  // the position in the log of the turn's first record
+  // A line that comes after the records before Record in the log: a turn line (Note holds its
+  // round and team), a note, where a team's notes began to be left out (Note holds the team, the
+  // entry and the round there; the text, saying how much, is known at the end), or the finalize
+  // line.
+  struct TLineMark {
+    enum TKind : uint8_t { Turn, Noted, LeftOut, Finalize };
+    int32_t Record;
+    TKind Kind;
+    TNote Note;
   };
 
+  nlohmann::ordered_json Line(const TLineMark& Mark) const;
+
   const TUnitManager& FUnitManager;
-  std::vector<TTurnMark> FTurns;
-  std::optional<int32_t> FFinalizeRecord;  // the first record that "Finalize" made
+  std::vector<TLineMark> FLines;
+  TNoteBook FNoteBook;
+  int32_t FRound = 0;  // the round of the latest turn
 };

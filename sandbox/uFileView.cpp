@@ -10,6 +10,8 @@
 #include <cstring>
 #include <system_error>
 
+#include "sandbox/uSystemError.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -25,10 +27,6 @@ constexpr const char* EtcFiles[] = {"/etc/ld.so.cache", "/etc/ld.so.conf",    "/
                                     "/etc/localtime",   "/etc/nsswitch.conf", "/etc/passwd",
                                     "/etc/group",       "/etc/alternatives"};
 constexpr const char* Devices[] = {"/dev/null", "/dev/zero", "/dev/urandom"};
-
-std::string Failed(const std::string& What) {
-  return What + ": " + std::strerror(errno);
-}
 
 std::string Inside(const fs::path& Path) {
   return std::string(Staging) + Path.string();
@@ -86,8 +84,19 @@ std::string ShowSystem() {
   return {};
 }
 
+// Whether Path lies in a system folder, which the view shows whole already: binding it again
+// would need a mount point in that read-only folder, and its links (/usr/bin/python3) resolve
+// inside the view as they do outside.
+bool InSystemFolder(const fs::path& Path) {
+  const std::string Text = Path.lexically_normal().string();
+  for (const char* Folder : SystemFolders)
+    if (Text.starts_with(std::string(Folder) + "/")) return true;
+  return false;
+}
+
 std::string ShowFiles(const std::vector<TShownFile>& Shown) {
   for (const TShownFile& File : Shown) {
+    if (InSystemFolder(File.Path)) continue;
     struct stat Info;
     if (fstat(File.Descriptor, &Info) != 0) continue;
     const std::string Source = "/proc/self/fd/" + std::to_string(File.Descriptor);

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "sandbox/uSystemError.h"
+
 namespace {
 
 // The kernel's interface, written out here because the system's headers may know only its
@@ -63,10 +65,6 @@ uint64_t HandledFs(int Abi) {
   if (Abi >= 3) Rights |= FsTruncate;
   if (Abi >= 5) Rights |= FsIoctlDev;
   return Rights;
-}
-
-std::string Failed(const std::string& What) {
-  return What + ": " + std::strerror(errno);
 }
 
 // The rights that a rule on a file, not a folder, may grant.

@@ -12,16 +12,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "sandbox/uSystemError.h"
+
 namespace {
 
 constexpr unsigned Nobody = 65534;
 
 constexpr int Namespaces =
     CLONE_NEWUSER | CLONE_NEWPID | CLONE_NEWNS | CLONE_NEWIPC | CLONE_NEWUTS | CLONE_NEWNET;
-
-std::string Failed(const std::string& What) {
-  return What + ": " + std::strerror(errno);
-}
 
 bool WriteFile(const char* Path, const std::string& Text) {
   const int File = open(Path, O_WRONLY | O_CLOEXEC);

@@ -14,7 +14,9 @@
 
 #include "sandbox/uLandlock.h"
 #include "sandbox/uNamespaces.h"
+#include "sandbox/uProcessAnnouncement.h"
 #include "sandbox/uSyscallFilter.h"
+#include "sandbox/uSystemError.h"
 
 namespace {
 
@@ -31,10 +33,6 @@ constexpr uid_t Nobody = 65534;
 // The processes of the namespace besides the player's threads: the one outside that passes on
 // its end, and the namespace's init.
 constexpr int64_t HoldingProcesses = 2;
-
-std::string Failed(const char* What) {
-  return std::string(What) + ": " + std::strerror(errno);
-}
 
 // Lowers a limit to Value, soft and hard; one that is lower already stays as it is.
 bool Limit(int Resource, rlim_t Value) {
@@ -93,6 +91,9 @@ std::string EnterSandbox(const TSandboxOptions& Options) {
     setenv("HOME", "/tmp", 1);
     setenv("TMPDIR", "/tmp", 1);
   }
+  // Only now is this the process that runs the player's code.
+  if (Options.RefusalSocket >= 0 && !AnnounceProcess(Options.RefusalSocket))
+    return Failed("telling the host who runs the player");
   if (std::string Problem = GiveUpRoot(); !Problem.empty()) return Problem;
   if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) return Failed("no_new_privs");
   // A session of its own, without a controlling terminal.

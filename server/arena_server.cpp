@@ -84,7 +84,7 @@ sigset_t StopSignals() {
 }
 
 bool StopAsked(const sigset_t& Signals, std::chrono::milliseconds Wait) {
-  const timespec Timeout{0, long(std::chrono::nanoseconds(Wait).count())};
+  const timespec Timeout{time_t(Wait.count() / 1000), long(Wait.count() % 1000) * 1000000};
   return sigtimedwait(&Signals, nullptr, &Timeout) > 0;
 }
 

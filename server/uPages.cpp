@@ -156,8 +156,12 @@ std::string MatchPage(const TMatchView& Match) {
     Out << "<p>Fault: " << HtmlEscaped(Fault) << "</p>\n";
   if (!Match.Machine.empty()) Out << "<p>Played on " << HtmlEscaped(Match.Machine) << ".</p>\n";
   if (Match.HasReplay)
-    Out << "<p><a id=\"replay\" href=\"/api/matches/" << Match.Id
-        << "/replay\">The replay file</a> (JSON Lines, for arena-replay).</p>\n";
+    Out << "<p><a id=\"watch\" href=\"/matches/" << Match.Id
+        << "/view\">Watch the replay</a> in a page of its own, or take <a id=\"replay\" "
+           "href=\"/api/matches/"
+        << Match.Id << "/replay\">the replay file</a> (JSON Lines, for arena-replay).</p>\n"
+        << "<iframe id=\"viewer\" title=\"The replay\" src=\"/matches/" << Match.Id
+        << "/view\" width=\"1100\" height=\"760\"></iframe>\n";
   Out << Foot;
   return Out.str();
 }

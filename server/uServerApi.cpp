@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "replay/uReplayPage.h"
 #include "server/uMatchQueue.h"
 #include "server/uMultipart.h"
 #include "server/uPages.h"
@@ -140,6 +141,7 @@ THttpResponse TServerApi::Get(const THttpRequest& Request) {
   if (Path == "/") return HtmlResponse(200, Published()->Page);
   if (Path == "/api/matches") return Matches(Request);
   if (const auto Id = IdIn(Path, "/api/matches/", "/replay")) return Replay(*Id);
+  if (const auto Id = IdIn(Path, "/matches/", "/view")) return ReplayView(*Id);
   if (const auto Id = IdIn(Path, "/players/")) return Player(*Id);
   if (const auto Id = IdIn(Path, "/matches/")) return Match(*Id);
   if (Path.starts_with("/api/")) return ErrorResponse(404, "no such address in the API");
@@ -169,6 +171,17 @@ THttpResponse TServerApi::Replay(int64_t Match) {
   const std::optional<std::string> Bytes = ReplayOf(Db(), Match);
   if (!Bytes) return ErrorResponse(404, "no replay of that match");
   return {200, "application/x-ndjson", *Bytes};
+}
+
+THttpResponse TServerApi::ReplayView(int64_t Match) {
+  const std::optional<std::string> Bytes = ReplayOf(Db(), Match);
+  if (!Bytes) return HtmlResponse(404, NotFoundPage("There is no replay of that match."));
+  try {
+    return HtmlResponse(200, ReplayPage(*Bytes));
+  } catch (const EReplayPageError& Error) {
+    return HtmlResponse(500,
+                        NotFoundPage(std::string("The replay cannot be shown: ") + Error.what()));
+  }
 }
 
 THttpResponse TServerApi::Player(int64_t Version) {

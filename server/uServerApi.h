@@ -50,6 +50,8 @@ class TServerApi {
   THttpResponse Upload(const THttpRequest& Request);
   THttpResponse Matches(const THttpRequest& Request);
   THttpResponse Replay(int64_t Match);
+  // The match's replay in the web replay viewer, a page of its own.
+  THttpResponse ReplayView(int64_t Match);
   THttpResponse Player(int64_t Version);
   THttpResponse Match(int64_t Match);
   bool WithinRate(int64_t Author);

@@ -19,7 +19,8 @@ void AddStore(CLI::App& Command, TServerOptions& Options, bool DataRequired) {
       "PGPASSFILE or a service file), or an SQLite file; default DATA/server.sqlite");
 }
 
-// The budgets and limits of every match, handed on to arena-run as they stand.
+// The budgets and limits of every match, handed on to arena-run as they stand; serve passes them
+// to every worker through the database.
 void AddRunnerOptions(CLI::App& Command, TServerOptions& Options) {
   for (const char* Name : {"--turn-budget", "--setup-budget", "--memory-limit"})
     Command
@@ -30,7 +31,11 @@ void AddRunnerOptions(CLI::App& Command, TServerOptions& Options) {
             },
             "handed on to arena-run")
         ->check(CLI::PositiveNumber);
-  Command.add_option("--python", Options.Python, "the Python interpreter of Python players");
+}
+
+void AddPython(CLI::App& Command, TServerOptions& Options) {
+  Command.add_option("--python", Options.Python, "the Python interpreter of Python players")
+      ->capture_default_str();
 }
 
 }  // namespace
@@ -83,6 +88,7 @@ TServerOptions ParseServerOptions(int argc, char** argv) {
       ->check(CLI::PositiveNumber)
       ->capture_default_str();
   AddRunnerOptions(*Serve, Options);
+  AddPython(*Serve, Options);
 
   auto* Work = App.add_subcommand("work", "plays matches of a server whose database is shared");
   Work->add_option("--db", Options.Db, "the server's database, postgresql://...")->required();
@@ -93,7 +99,7 @@ TServerOptions ParseServerOptions(int argc, char** argv) {
   Work->add_option("--lease", Options.LeaseSeconds, "seconds a claimed match is held unrenewed")
       ->check(CLI::PositiveNumber)
       ->capture_default_str();
-  AddRunnerOptions(*Work, Options);
+  AddPython(*Work, Options);
   try {
     App.parse(argc, argv);
   } catch (const CLI::ParseError& Error) {

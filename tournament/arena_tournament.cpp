@@ -12,6 +12,7 @@
 #include "base/uVersion.h"
 #include "tournament/uHtmlReport.h"
 #include "tournament/uPlanImport.h"
+#include "tournament/uReportPages.h"
 #include "tournament/uStandingsOutput.h"
 #include "tournament/uTournamentPlay.h"
 
@@ -40,12 +41,26 @@ void WriteText(const std::filesystem::path& File, const std::string& Text) {
   if (!Stream) throw ETournamentInput("cannot write '" + File.string() + "'");
 }
 
-void ShowStandings(const TTournamentOptions& Options, const TStandings& Standings) {
+// The report with the event and every match, each kept replay with its page.
+void WriteReport(const std::filesystem::path& Report, const std::string& Name,
+                 const TTournamentDb& Db, const TStandings& Standings) {
+  TReportEvent Event{Name, TodayUtc(), Db.Entrants(), Db.Matches(), {}};
+  TReplayPages Pages = WriteReplayPages(Event.Matches, Report.parent_path());
+  for (const std::string& Problem : Pages.Problems)
+    std::cerr << "arena-tournament: no replay page: " << Problem << '\n';
+  Event.PageLinks = std::move(Pages.Links);
+  WriteText(Report, HtmlReport(Standings, Event));
+}
+
+// Shows the standings of the database, and answers them.
+TStandings ShowStandings(const TTournamentOptions& Options, const TTournamentDb& Db) {
+  TStandings Standings = StandingsOf(Db);
   if (Options.Json)
     std::cout << JsonText(StandingsJson(Standings), 2) << std::endl;
   else
     std::cout << StandingsTable(Standings) << std::flush;
-  if (Options.Report) WriteText(*Options.Report, HtmlReport(Standings));
+  if (Options.Report) WriteReport(*Options.Report, Options.Name, Db, Standings);
+  return Standings;
 }
 
 // The tournament's matches still missing from the database, with their replay files.
@@ -80,8 +95,7 @@ int Play(const TTournamentOptions& Options) {
       Options.Jobs ? Options.Jobs : std::max(1u, std::thread::hardware_concurrency());
   PlayMatches(Db, Missing, Settings, Jobs, Progress);
   Progress.Finish(TProgress::TClock::now());
-  const TStandings Standings = StandingsOf(Db);
-  ShowStandings(Options, Standings);
+  const TStandings Standings = ShowStandings(Options, Db);
   if (Standings.Errors == 0 && Standings.Failed == 0) return ExitDone;
   if (Standings.Errors)
     std::cerr << "arena-tournament: " << Standings.Errors
@@ -123,7 +137,7 @@ int Standings(const TTournamentOptions& Options) {
   if (!std::filesystem::exists(Options.Db))
     throw ETournamentInput("no such database: '" + Options.Db.string() + "'");
   const TTournamentDb Db(Options.Db, TTournamentDb::TMode::Read);
-  ShowStandings(Options, StandingsOf(Db));
+  ShowStandings(Options, Db);
   return ExitDone;
 }
 

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
+#include <set>
 #include <sstream>
 
+#include "base/uJsonText.h"
 #include "base/uVisibleText.h"
 #include "tournament/uStandingsOutput.h"
 
@@ -21,6 +24,8 @@ table { border-collapse: collapse; }
 th, td { padding: 4px 10px; border-bottom: 1px solid #ddd; text-align: right; }
 th:nth-child(2), td:nth-child(2) { text-align: left; }
 svg text { font-family: sans-serif; font-size: 12px; fill: #222; }
+table.matches td, table.matches th { text-align: left; }
+p.date { color: #555; }
 )";
 
 std::string Hex(const std::array<uint8_t, 3>& Colour) {
@@ -155,38 +160,120 @@ std::array<uint8_t, 3> ScoreColour(double Fraction) {
   return Colour;
 }
 
-std::string HtmlEscaped(const std::string& Text) {
-  std::string Escaped;
-  for (const char C : Text) {
-    switch (C) {
-      case '&':
-        Escaped += "&amp;";
-        break;
-      case '<':
-        Escaped += "&lt;";
-        break;
-      case '>':
-        Escaped += "&gt;";
-        break;
-      case '"':
-        Escaped += "&quot;";
-        break;
-      case '\'':
-        Escaped += "&#39;";
-        break;
-      default:
-        Escaped += C;
-    }
-  }
-  return Escaped;
+std::string MatchResultText(const TMatchRecord& Record) {
+  const std::string& One = Record.Team1.Name;
+  const std::string& Two = Record.Team2.Name;
+  if (Record.Outcome == "error") return "not played: " + Record.Error;
+  if (Record.Outcome == "placement_failed") return "no result: the armies could not be placed";
+  const std::string Winner = Record.Winner == 1 ? One : Record.Winner == 2 ? Two : "";
+  if (Record.Outcome == "forfeit" && !Winner.empty())
+    return Winner + " wins: " + (Record.Winner == 1 ? Two : One) + " forfeits";
+  if (!Winner.empty()) return Winner + " wins";
+  return Record.Outcome == "round_limit" ? "draw at the round limit" : "draw";
 }
 
-std::string HtmlReport(const TStandings& Standings) {
+std::string MatchFaultText(const TMatchRecord& Record) {
+  if (Record.Fault.empty()) return "";
+  const nlohmann::json Fault = ParsedJson(Record.Fault);
+  if (!Fault.is_object()) return Record.Fault;
+  const auto Text = [&](const char* Name) {
+    const auto Found = Fault.find(Name);
+    return Found == Fault.end() ? std::string()
+           : Found->is_string() ? Found->get<std::string>()
+                                : JsonText(*Found);
+  };
+  return "team " + Text("team") + " in " + Text("entry") + ", round " + Text("round") + ": " +
+         Text("reason");
+}
+
+std::string TodayUtc() {
+  const std::time_t Now = std::time(nullptr);
+  std::tm Utc{};
+  gmtime_r(&Now, &Utc);
+  char Text[16];
+  std::strftime(Text, sizeof Text, "%Y-%m-%d", &Utc);
+  return Text;
+}
+
+namespace {
+
+std::string JoinedSet(const std::set<std::string>& Items) {
+  std::string Text;
+  for (const std::string& Item : Items)
+    Text += (Text.empty() ? "" : ", ") + Item;
+  return Text;
+}
+
+// The maps and the army pairs played, in the order of their names.
+std::string Played(const TReportEvent& Event) {
+  std::set<std::string> Maps, Armies;
+  for (const TStoredMatch& Match : Event.Matches) {
+    Maps.insert(Match.Record.Map);
+    Armies.insert(Match.Record.Army1 + " against " + Match.Record.Army2);
+  }
+  return "<p>Maps played: " + HtmlEscaped(JoinedSet(Maps)) + ". Armies played (soldiers, " +
+         "tanks, artillery of team 1 against team 2): " + HtmlEscaped(JoinedSet(Armies)) +
+         ".</p>\n";
+}
+
+std::string MapTables(const TReportEvent& Event) {
+  std::set<std::string> Maps;
+  for (const TStoredMatch& Match : Event.Matches)
+    Maps.insert(Match.Record.Map);
   std::ostringstream Out;
-  Out << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-         "<title>Tournament standings</title>\n<style>"
-      << Style << "</style>\n</head>\n<body>\n<h1>Tournament standings</h1>\n<p>"
-      << Standings.Counted << " matches counted";
+  Out << "<h2>On each map</h2>\n";
+  for (const std::string& Map : Maps) {
+    std::vector<TStoredMatch> OnMap;
+    for (const TStoredMatch& Match : Event.Matches)
+      if (Match.Record.Map == Map) OnMap.push_back(Match);
+    const TStandings Standings = ComputeStandings(Event.Entrants, OnMap);
+    Out << "<h3>" << HtmlEscaped(Map) << "</h3>\n<table class=\"map\">\n<tr><th>#</th>"
+        << "<th>player</th><th>played</th><th>won</th><th>drawn</th><th>lost</th>"
+        << "<th>faults</th><th>score</th></tr>\n";
+    for (size_t I = 0; I < Standings.Players.size(); ++I) {
+      const TStanding& Player = Standings.Players[I];
+      Out << "<tr><td>" << I + 1 << "</td><td>" << HtmlEscaped(Player.Name) << "</td><td>"
+          << Player.Played << "</td><td>" << Player.Won << "</td><td>" << Player.Drawn
+          << "</td><td>" << Player.Lost << "</td><td>" << Player.Faults << "</td><td>"
+          << PointsText(Player.Score) << "</td></tr>\n";
+    }
+    Out << "</table>\n";
+  }
+  return Out.str();
+}
+
+std::string MatchList(const TReportEvent& Event) {
+  std::ostringstream Out;
+  Out << "<h2>Matches</h2>\n<table class=\"matches\">\n<tr><th>#</th><th>team 1</th>"
+      << "<th>team 2</th><th>armies</th><th>map</th><th>result</th><th>rounds</th>"
+      << "<th>fault</th><th>replay</th></tr>\n";
+  for (size_t I = 0; I < Event.Matches.size(); ++I) {
+    const TMatchRecord& Record = Event.Matches[I].Record;
+    const std::string Link = I < Event.PageLinks.size() ? Event.PageLinks[I] : "";
+    Out << "<tr><td>" << I + 1 << "</td><td>" << HtmlEscaped(VisibleText(Record.Team1.Name))
+        << "</td><td>" << HtmlEscaped(VisibleText(Record.Team2.Name)) << "</td><td>"
+        << HtmlEscaped(Record.Army1 + " against " + Record.Army2) << "</td><td>"
+        << HtmlEscaped(Record.Map) << "</td><td>"
+        << HtmlEscaped(VisibleText(MatchResultText(Record))) << "</td><td>" << Record.Rounds
+        << "</td><td>" << HtmlEscaped(VisibleText(MatchFaultText(Record))) << "</td><td>";
+    if (!Link.empty()) Out << "<a class=\"replay\" href=\"" << HtmlEscaped(Link) << "\">watch</a>";
+    Out << "</td></tr>\n";
+  }
+  Out << "</table>\n";
+  return Out.str();
+}
+
+}  // namespace
+
+std::string HtmlReport(const TStandings& Standings, const TReportEvent& Event) {
+  const std::string Title = Event.Name + (Event.Date.empty() ? "" : ", " + Event.Date);
+  std::ostringstream Out;
+  Out << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>"
+      << HtmlEscaped(Title) << "</title>\n<style>" << Style << "</style>\n</head>\n<body>\n<h1>"
+      << HtmlEscaped(Event.Name) << "</h1>\n";
+  if (!Event.Date.empty()) Out << "<p class=\"date\">" << HtmlEscaped(Event.Date) << "</p>\n";
+  if (!Event.Matches.empty()) Out << Played(Event);
+  Out << "<h2>Standings</h2>\n<p>" << Standings.Counted << " matches counted";
   if (Standings.Void) Out << ", " << Standings.Void << " without a result";
   if (Standings.Errors) Out << ", " << Standings.Errors << " could not be played";
   Out << ". A win scores 1, a draw 1/2. Ratings: Bradley-Terry, fitted by maximum likelihood, "
@@ -195,6 +282,8 @@ std::string HtmlReport(const TStandings& Standings) {
       << RatingBarsSvg(Standings)
       << "<h2>Score matrix</h2>\n<p>What the row's player scored against the column's, of how "
          "many games: green won everything, yellow half, red nothing.</p>\n"
-      << ScoreGrid(Standings) << "</body>\n</html>\n";
+      << ScoreGrid(Standings);
+  if (!Event.Matches.empty()) Out << MapTables(Event) << MatchList(Event);
+  Out << "</body>\n</html>\n";
   return Out.str();
 }

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -72,8 +73,39 @@ TMatchRecord ReadResultFile(const std::filesystem::path& File) {
   }
 }
 
+namespace {
+
+// Text that any file system takes in a name: letters, digits, '.', '-' and '_' of ASCII, every
+// other byte '_', no dot in front, and no longer than Most.
+std::string SafeName(const std::string& Text, size_t Most) {
+  std::string Safe;
+  for (const char C : Text.substr(0, Most)) {
+    const bool Kept = (C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z') || (C >= '0' && C <= '9') ||
+                      C == '.' || C == '-' || C == '_';
+    Safe += Kept ? C : '_';
+  }
+  if (Safe.empty() || Safe.front() == '.') Safe.insert(0, "_");
+  return Safe;
+}
+
+std::string ArmyName(const std::string& Army) {
+  std::string Name = Army;
+  std::replace(Name.begin(), Name.end(), ',', '-');
+  return SafeName(Name, 20);
+}
+
+}  // namespace
+
+std::string ReplayName(const TMatchRecord& Record) {
+  constexpr size_t NameLength = 40;
+  return SafeName(Record.Team1.Name, NameLength) + "-t1_vs_" +
+         SafeName(Record.Team2.Name, NameLength) + "-t2_" + ArmyName(Record.Army1) + "_vs_" +
+         ArmyName(Record.Army2) + "_" + SafeName(Record.Map, NameLength) + "_" +
+         MatchKey(Record).substr(0, 12);
+}
+
 std::string ReplayFile(const TMatchRecord& Record, const std::filesystem::path& Folder) {
-  return std::filesystem::absolute(Folder / (MatchKey(Record) + ".jsonl"))
+  return std::filesystem::absolute(Folder / (ReplayName(Record) + ".jsonl"))
       .lexically_normal()
       .string();
 }

@@ -41,6 +41,11 @@ void WriteResultFile(const std::filesystem::path& File, const TMatchRecord& Reco
 // Raises ETournamentInput naming the file and what is wrong with it.
 TMatchRecord ReadResultFile(const std::filesystem::path& File);
 
+// The replay's file name for people, without its extension, made safe for any file system:
+// "tactician-t1_vs_rusher-t2_4-1-2_vs_4-1-2_standard_0123456789ab", the players with their
+// sides, the armies, the map, and the start of the match's key, which keeps names unique.
+std::string ReplayName(const TMatchRecord& Record);
+
 // Where the replay of the match goes when replays are kept in Folder.
 std::string ReplayFile(const TMatchRecord& Record, const std::filesystem::path& Folder);
 

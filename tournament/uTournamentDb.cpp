@@ -261,9 +261,10 @@ std::vector<TStoredEntrant> TTournamentDb::Entrants() const {
 std::vector<TStoredMatch> TTournamentDb::Matches() const {
   std::vector<TStoredMatch> Matches;
   const std::string Sql =
-      std::string("SELECT m.team1, m.team2, a.file, a.name, a.hash, b.file, b.name, b.hash, "
-                  "m.army1, m.army2, m.map, m.outcome, m.winner, m.rounds, m.fault_team, "
-                  "m.fault, m.replay, m.error, ") +
+      std::string(
+          "SELECT m.team1, m.team2, a.file, a.name, a.hash, b.file, b.name, b.hash, "
+          "m.army1, m.army2, m.map, m.outcome, m.winner, m.rounds, m.fault_team, "
+          "m.fault, m.replay, m.error, ") +
       (FTries ? "m.tries" : "1") +
       " FROM matches m JOIN players a ON a.id = m.team1 JOIN players b ON b.id = m.team2 "
       "ORDER BY m.id";

@@ -112,6 +112,8 @@ TTournamentOptions ParseTournamentOptions(const std::vector<std::string>& Argume
       Options.Json = true;
     else if (Argument == "--report")
       Options.Report = Value();
+    else if (Argument == "--name")
+      Options.Name = Value();
     else if (Argument == "--out")
       Options.PlanOut = Value();
     else if (Argument == "--results")
@@ -141,7 +143,7 @@ const char* const TournamentUsage =
     R"(Usage: arena-tournament [OPTIONS] PLAYER.dll PLAYER.dll ...
        arena-tournament plan --out JOBS.txt [--results DIR] [OPTIONS] PLAYER.dll ...
        arena-tournament import [--db FILE] DIR
-       arena-tournament standings [--db FILE] [--json] [--report FILE.html]
+       arena-tournament standings [--db FILE] [--json] [--report FILE.html] [--name TEXT]
 
 Plays a tournament between player libraries: every pairing plays every army composition of the
 set on every map, once with each player as team 1 (which moves first) and once as team 2. Each
@@ -164,7 +166,9 @@ in one argument; such a player is known by its command and the bytes of the file
                       maps beside arena-run (fords, open, ...); standard is the standard map,
                       the default
   -j N                matches at once (default: one a core)
-  --replays DIR       keeps the replay of every match in DIR, its path in the database
+  --replays DIR       keeps the replay of every match in DIR, its path in the database, under
+                      a name that says the players with their sides, the armies, the map and
+                      the match's key (tactician-t1_vs_rusher-t2_4-1-2_vs_4-1-2_standard_...)
   --turn-budget MS    handed on to arena-run: a player's processor time for one turn (a
                       wall ceiling of ten times that, at least 10 s, stops one that sleeps)
   --setup-budget MS   handed on to arena-run: for loading, Initialize, PlaceUnits, Finalize
@@ -175,7 +179,11 @@ in one argument; such a player is known by its command and the bytes of the file
                       terminal (matches done of all, matches a second, time left, the leader)
                       and otherwise a plain line every 10 seconds
   --json              the standings as JSON instead of the table
-  --report FILE.html  also writes the standings as one self-contained HTML page
+  --report FILE.html  also writes the standings as one self-contained HTML page, with the
+                      event's name and date, the maps and armies played, the standings on
+                      each map and every match; each match whose replay was kept links to
+                      its replay page, written beside the replay (the same name, .html)
+  --name TEXT         the event's name in the report (default "Tournament")
   --version           the program's name and version
   --help              this text
 

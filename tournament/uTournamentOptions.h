@@ -37,6 +37,7 @@ struct TTournamentOptions {
   bool Quiet = false;
   bool Json = false;
   std::optional<std::filesystem::path> Report;
+  std::string Name = "Tournament";            // the event's name in the report
   std::filesystem::path PlanOut;              // plan: the jobs file
   std::filesystem::path Results = "results";  // plan: where the jobs write; import: the folder
   // match: one job.

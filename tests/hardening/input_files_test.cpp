@@ -45,7 +45,7 @@ class InputFiles : public testing::TestWithParam<TInputCase> {};
 
 TEST_P(InputFiles, AreRefusedWithTheReasonWithoutWaiting) {
   const TInputCase& Case = GetParam();
-  TScratch Scratch;
+  TScratchFolder Scratch;
   mkfifo((Scratch / "fifo").c_str(), 0600);
   std::filesystem::create_directory(Scratch / "folder");
   std::ofstream(Scratch / "large") << std::string(65 << 10, '#');

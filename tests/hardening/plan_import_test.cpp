@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <fstream>
 
 #include "tests/tournament/uTournamentFixture.h"
@@ -11,7 +13,7 @@
 namespace {
 
 TEST(PlanImport, APlayerPathWithAControlCharacterIsNeverPlanned) {
-  TScratch Scratch;
+  TScratchFolder Scratch;
   const std::filesystem::path Odd = Scratch / "x\ntouch PWNED #.dll";
   std::filesystem::copy_file(SamplePlayer("idle"), Odd);
   const TChildResult Plan = Tournament({"plan", "--db", Scratch / "t.sqlite", "--out",
@@ -53,7 +55,7 @@ TEST(PlanImport, ImportRefusesFilesThatAreNoSoundResultsAndNamesEach) {
       {"negative-rounds.json", "\"rounds\" is no whole number from 0 to 1000"},
       {"winner.json", "\"winner\" is no whole number from 0 to 2"},
   };
-  TScratch Scratch;
+  TScratchFolder Scratch;
   const std::filesystem::path Results = Scratch / "results";
   std::filesystem::create_directories(Results / "folder.json");
   mkfifo((Results / "fifo.json").c_str(), 0600);
@@ -69,6 +71,26 @@ TEST(PlanImport, ImportRefusesFilesThatAreNoSoundResultsAndNamesEach) {
     EXPECT_NE(Said.find(Case.Reason), std::string::npos) << Case.File << ": " << Said;
   }
   EXPECT_TRUE(StoredMatches(Scratch / "t.sqlite").empty()) << "nothing was stored";
+}
+
+TEST(PlanImport, AForeignDatabaseIsRefusedBeforeAnythingIsWrittenToIt) {
+  TScratchFolder Scratch;
+  const std::filesystem::path Db = Scratch / "notes.sqlite";
+  sqlite3* Notes = nullptr;
+  ASSERT_EQ(sqlite3_open(Db.c_str(), &Notes), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(Notes, "CREATE TABLE notes (text TEXT)", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(Notes);
+  const std::string Before = ReadFile(Db);
+  for (const std::vector<std::string>& Words :
+       {std::vector<std::string>{"--db", Db, SamplePlayer("idle"), SamplePlayer("rusher")},
+        std::vector<std::string>{"import", "--db", Db, Scratch.Path().string()}}) {
+    const TChildResult Run = Tournament(Words);
+    EXPECT_EQ(Run.ExitStatus, 2) << Run.Err;
+    EXPECT_NE(Run.Err.find("is no tournament database"), std::string::npos) << Run.Err;
+  }
+  EXPECT_EQ(ReadFile(Db), Before) << "the file is as it was";
+  EXPECT_FALSE(std::filesystem::exists(Db.string() + "-wal")) << "and was not switched to WAL";
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ TEST_P(PlayerText, IsReportedWithBadBytesReplacedAndTheMatchCounts) {
                                     "--trace",       (Scratch.Path() / "trace.jsonl").string()};
   for (const std::string& Word : Case.Arguments(Scratch.Path()))
     Words.push_back(Word);
-  const TArenaRun Run = RunArena(Words);
+  const TProgramRun Run = RunArena(Words);
   const nlohmann::json Report = PlayedReport(Run);
   if (Case.FaultTeam) {
     EXPECT_EQ(Report.value("outcome", ""), "forfeit") << Run.Out;

@@ -26,8 +26,8 @@ class ProtocolNumbers : public testing::TestWithParam<TNumberCase> {};
 
 TEST_P(ProtocolNumbers, BreakTheProtocolAndTheHostReportsTheForfeit) {
   const TNumberCase& Case = GetParam();
-  const TArenaRun Run = RunArena({"--turn-budget", "5000", "--setup-budget", "5000",
-                                  SamplePlayer("idle"), HostileProtocolPlayer(Case.Mode)});
+  const TProgramRun Run = RunArena({"--turn-budget", "5000", "--setup-budget", "5000",
+                                    SamplePlayer("idle"), HostileProtocolPlayer(Case.Mode)});
   const nlohmann::json Report = PlayedReport(Run);
   EXPECT_EQ(Report.value("outcome", ""), "forfeit") << Run.Out;
   EXPECT_EQ(Report.value("winner", 0), 1) << Run.Out;

@@ -12,7 +12,7 @@
 namespace {
 
 TEST(HardenedRatings, PlayersWhoNeverMetAreRatedOnOneFiniteScale) {
-  TScratch Scratch;
+  TScratchFolder Scratch;
   const std::filesystem::path Idle = Scratch / "idle.dll", Rusher = Scratch / "rusher.dll";
   std::filesystem::copy_file(SamplePlayer("idle"), Idle);
   std::filesystem::copy_file(SamplePlayer("rusher"), Rusher);
@@ -50,7 +50,7 @@ TEST(HardenedRatings, PlayersWhoNeverMetAreRatedOnOneFiniteScale) {
 namespace {
 
 TEST(HardenedNames, ControlAndBidirectionalCharactersAreShownByTheirCodes) {
-  TScratch Scratch;
+  TScratchFolder Scratch;
   const std::filesystem::path Spoof = Scratch / "evil\xE2\x80\xAEgpj\nrow.dll";
   std::filesystem::copy_file(SamplePlayer("idle"), Spoof);
   const TChildResult Play = Tournament({"--db", Scratch / "t.sqlite", "--quiet", "--report",

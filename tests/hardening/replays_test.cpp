@@ -29,7 +29,7 @@ class DamagedReplays : public testing::TestWithParam<TReplayCase> {};
 
 TEST_P(DamagedReplays, EndAtTheDamagedLineWithAWarning) {
   const TReplayCase& Case = GetParam();
-  TScratch Scratch;
+  TScratchFolder Scratch;
   const TChildResult Played = RunChild({ARENA_RUN, "--log", Scratch / "match.jsonl",
                                         SamplePlayer("tactician"), SamplePlayer("rusher")});
   ASSERT_EQ(Played.ExitStatus, 0) << Played.Err;

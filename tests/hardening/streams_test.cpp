@@ -10,8 +10,7 @@ namespace {
 
 // Blocked on a full pipe it uses no processor time: the wall ceiling of at least 10 s stops it.
 TEST(Streams, APlayerThatNeverReadsItsAnswersRunsOutOfTimeInsteadOfBlockingTheHost) {
-  const TArenaRun Run = RunArena(
-      {"--turn-budget", "300", SamplePlayer("idle"), HostileProtocolPlayer("flood-requests")});
+  const TProgramRun Run = RunArena({SamplePlayer("idle"), HostileProtocolPlayer("flood-requests")});
   const nlohmann::json Report = PlayedReport(Run);
   EXPECT_EQ(Report.value("outcome", ""), "forfeit") << Run.Out;
   ASSERT_TRUE(Report.contains("fault")) << Run.Out;
@@ -20,7 +19,7 @@ TEST(Streams, APlayerThatNeverReadsItsAnswersRunsOutOfTimeInsteadOfBlockingTheHo
 }
 
 TEST(Streams, OutputWithoutLineFeedsIsCutIntoLinesOfBoundedLength) {
-  const TArenaRun Run = RunArena({SamplePlayer("rusher"), HostileProtocolPlayer("stderr-flood")});
+  const TProgramRun Run = RunArena({SamplePlayer("rusher"), HostileProtocolPlayer("stderr-flood")});
   PlayedReport(Run);
   std::istringstream Lines(Run.Err);
   size_t Flooded = 0;

@@ -34,7 +34,7 @@ TEST(TournamentStreams, OfAChildOnlyTheStartOfItsOutputAndTheEndOfItsErrorsAreKe
 }
 
 TEST(TournamentStreams, AMatchThatHangsIsKilledTriedOnceMoreAndThenAFinalError) {
-  TScratch Scratch;
+  TScratchFolder Scratch;
   const std::vector<std::string> Arguments = {"--db",
                                               (Scratch / "t.sqlite").string(),
                                               "-j",

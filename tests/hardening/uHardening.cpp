@@ -11,7 +11,7 @@ std::filesystem::path HardeningPlayer(const std::string& Name) {
   return std::filesystem::path(ARENA_HARDENING_PLAYERS_DIR) / (Name + ".dll");
 }
 
-nlohmann::json PlayedReport(const TArenaRun& Run) {
+nlohmann::json PlayedReport(const TProgramRun& Run) {
   EXPECT_EQ(Run.Status, 0) << Run.Err;
   const nlohmann::json Report = nlohmann::json::parse(Run.Out, nullptr, false);
   EXPECT_TRUE(Report.is_object()) << "the report is one JSON object: " << Run.Out << Run.Err;

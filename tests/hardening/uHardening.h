@@ -14,4 +14,4 @@ std::string HostileProtocolPlayer(const std::string& Mode);
 std::filesystem::path HardeningPlayer(const std::string& Name);
 
 // The report of a run that must have been played: its JSON, parsed; a failed check otherwise.
-nlohmann::json PlayedReport(const TArenaRun& Run);
+nlohmann::json PlayedReport(const TProgramRun& Run);

@@ -11,8 +11,8 @@
 #include "base/uVersion.h"
 #include "maps/uMapFile.h"
 #include "rules/uUnitManager.h"
-#include "tests/host/uProgramRun.h"
 #include "tests/host/uTestArena.h"
+#include "tests/support/uProgramRun.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ std::string ReadFile(const std::filesystem::path& Path) {
 // shell commands Before.
 TRun RunArena(const std::string& Arguments, const std::filesystem::path& Where = "/",
               const std::string& Before = "") {
-  return RunProgram("cd " + Quoted(Where) + " && " + Before + Quoted(ARENA_RUN) + " " + Arguments);
+  return RunShell("cd " + Quoted(Where) + " && " + Before + Quoted(ARENA_RUN) + " " + Arguments);
 }
 
 std::string Player(const std::filesystem::path& Path) {
@@ -291,7 +291,7 @@ TEST(ArenaRun, TheLogFileIsAReplayOfTheMatch) {
   const nlohmann::json& Header = Lines.front();
   EXPECT_EQ(Header.at("type"), "header");
   EXPECT_EQ(Header.at("format"), "arena-replay");
-  EXPECT_EQ(Header.at("version"), 1);
+  EXPECT_EQ(Header.at("version"), 2);
   EXPECT_EQ(Header.at("program_version"), ARENA_VERSION);
   EXPECT_EQ(Header.at("players"), nlohmann::json({"rusher.dll", "tactician.dll"}));
   EXPECT_EQ(Header.at("armies"),

@@ -22,20 +22,9 @@ std::filesystem::path SamplePlayer(const std::string& Name) {
   return std::filesystem::path(ARENA_PLAYERS_DIR) / (Name + ".dll");
 }
 
-TPlayerFolder::TPlayerFolder() {
-  std::string Template = (std::filesystem::temp_directory_path() / "arena-players-XXXXXX").string();
-  if (!mkdtemp(Template.data())) ADD_FAILURE() << "no temporary folder";
-  FPath = Template;
-}
-
-TPlayerFolder::~TPlayerFolder() {
-  std::error_code Error;
-  std::filesystem::remove_all(FPath, Error);
-}
-
 std::filesystem::path TPlayerFolder::Add(const std::filesystem::path& Library,
                                          const std::string& Name) {
-  const std::filesystem::path Copy = FPath / Name;
+  const std::filesystem::path Copy = FFolder / Name;
   std::filesystem::copy_file(Library, Copy);
   return Copy;
 }

@@ -8,6 +8,7 @@
 
 #include "match/uLoader.h"
 #include "match/uMatchDriver.h"
+#include "tests/support/uScratchFolder.h"
 
 class TWarField;
 class TUnitManager;
@@ -27,16 +28,11 @@ std::filesystem::path SamplePlayer(const std::string& Name);
 // as a library of its own with fresh globals even when an earlier test loaded its original.
 class TPlayerFolder {
  public:
-  TPlayerFolder();
-  ~TPlayerFolder();
-  TPlayerFolder(const TPlayerFolder&) = delete;
-  TPlayerFolder& operator=(const TPlayerFolder&) = delete;
-
-  const std::filesystem::path& Path() const { return FPath; }
+  const std::filesystem::path& Path() const { return FFolder.Path(); }
   std::filesystem::path Add(const std::filesystem::path& Library, const std::string& Name);
 
  private:
-  std::filesystem::path FPath;
+  TScratchFolder FFolder;
 };
 
 // Records what the loader tells the user, in order: "message: <text>" and "end".

@@ -7,12 +7,12 @@
 #include <string>
 
 #include "base/uVersion.h"
-#include "tests/host/uProgramRun.h"
+#include "tests/support/uProgramRun.h"
 
 namespace {
 
 TProgramRun RunSheet(const std::string& Arguments) {
-  return RunProgram(Quoted(ARENA_MAP_SHEET) + " " + Arguments);
+  return RunShell(Quoted(ARENA_MAP_SHEET) + " " + Arguments);
 }
 
 std::string Map(const std::string& Name) {

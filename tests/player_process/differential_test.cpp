@@ -14,8 +14,14 @@ std::string WithoutSandboxLevel(const std::string& Text) {
   return std::regex_replace(Text, std::regex(R"(,"sandbox":"[a-z]+")"), "");
 }
 
+// A library in arena-run's own process writes to arena-run's streams and has no notes; through
+// the helper, what the scripted player writes becomes its notes. The logs agree but for those.
+std::string WithoutNotes(const std::string& Text) {
+  return std::regex_replace(Text, std::regex(R"(\{"type":"note",[^\n]*\n)"), "");
+}
+
 struct TPlayed {
-  TArenaRun Run;
+  TProgramRun Run;
   std::string Log;
   std::string Team1, Team2;
 };
@@ -37,8 +43,8 @@ TPlayed Play(uint32_t Seed, const std::string& Armies, bool InProcess) {
     Words.insert(Words.begin(), "--in-process");
   else
     Words.insert(Words.begin(), {"--player-output", Folder.Path().string()});
-  TArenaRun Run = RunArena(Words);
-  TPlayed Played{Run, WithoutSandboxLevel(ReadWhole(Log)),
+  TProgramRun Run = RunArena(Words);
+  TPlayed Played{Run, WithoutNotes(WithoutSandboxLevel(ReadWhole(Log))),
                  ReadWhole(Folder.Path() / ("team-1" + std::string(Transcripts))),
                  ReadWhole(Folder.Path() / ("team-2" + std::string(Transcripts)))};
   Played.Run.Out = WithoutSandboxLevel(Run.Out);

@@ -29,7 +29,7 @@ TEST(PlayerFiles, ANamedFileThatCannotServeLosesTheMatchForItsTeam) {
     for (const bool InProcess : {false, true}) {
       std::vector<std::string> Words = {SamplePlayer("idle"), Case.File};
       if (InProcess) Words.insert(Words.begin(), "--in-process");
-      const TArenaRun Run = RunArena(Words);
+      const TProgramRun Run = RunArena(Words);
       ASSERT_EQ(Run.Status, 0) << Case.File << " " << Run.Err;
       const auto Report = nlohmann::json::parse(Run.Out);
       EXPECT_EQ(Report.at("outcome"), "forfeit") << Run.Out;
@@ -53,7 +53,7 @@ TEST(PlayerFiles, LimitsTakeWholeNumbersInRange) {
            {"--player-output", "/no/such/folder"},
            {"--turn-budget"},
        }) {
-    const TArenaRun Run = RunArena(Words);
+    const TProgramRun Run = RunArena(Words);
     EXPECT_EQ(Run.Status, 2) << Words[0];
     EXPECT_NE(Run.Err.find(Words[0]), std::string::npos) << Run.Err;
   }
@@ -61,7 +61,7 @@ TEST(PlayerFiles, LimitsTakeWholeNumbersInRange) {
 
 TEST(PlayerFiles, PlayerOutputGoesToStandardErrorByTeamOrToAFilePerTeam) {
   const std::vector<std::string> Players = {HostilePlayer("hp_talk"), HostilePlayer("hp_talk")};
-  const TArenaRun Prefixed = RunArena(Players);
+  const TProgramRun Prefixed = RunArena(Players);
   ASSERT_EQ(Prefixed.Status, 0) << Prefixed.Err;
   EXPECT_NE(Prefixed.Err.find("[team 1] out: team 1\n"), std::string::npos) << Prefixed.Err;
   EXPECT_NE(Prefixed.Err.find("[team 2] err: team 2\n"), std::string::npos) << Prefixed.Err;
@@ -70,7 +70,7 @@ TEST(PlayerFiles, PlayerOutputGoesToStandardErrorByTeamOrToAFilePerTeam) {
   TScratchFolder Folder;
   std::vector<std::string> Words = {"--player-output", Folder.Path().string()};
   Words.insert(Words.end(), Players.begin(), Players.end());
-  const TArenaRun ToFiles = RunArena(Words);
+  const TProgramRun ToFiles = RunArena(Words);
   ASSERT_EQ(ToFiles.Status, 0) << ToFiles.Err;
   EXPECT_EQ(ToFiles.Err.find("[team"), std::string::npos) << ToFiles.Err;
   for (const int Team : {1, 2}) {

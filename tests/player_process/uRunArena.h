@@ -5,32 +5,14 @@
 #include <string>
 #include <vector>
 
-struct TArenaRun {
-  int Status;  // the exit status, or -1 when it did not exit
-  std::string Out;
-  std::string Err;
-};
+#include "tests/support/uProgramRun.h"
+#include "tests/support/uScratchFolder.h"
 
 // Runs arena-run with Arguments, each passed as it is.
-TArenaRun RunArena(const std::vector<std::string>& Arguments);
-// Runs Words: a program (found in PATH when it names no folder), then its arguments.
-TArenaRun RunProgram(std::vector<std::string> Words);
+TProgramRun RunArena(const std::vector<std::string>& Arguments);
 
 std::filesystem::path HostilePlayer(const std::string& Name);
 std::filesystem::path SamplePlayer(const std::string& Name);
-
-// A folder of one test's own, removed afterwards.
-class TScratchFolder {
- public:
-  TScratchFolder();
-  ~TScratchFolder();
-  TScratchFolder(const TScratchFolder&) = delete;
-  TScratchFolder& operator=(const TScratchFolder&) = delete;
-  const std::filesystem::path& Path() const { return FPath; }
-
- private:
-  std::filesystem::path FPath;
-};
 
 std::string ReadWhole(const std::filesystem::path& File);
 

@@ -43,7 +43,7 @@ TEST_P(ProtocolFault, TheFaultyTeamForfeitsWithAReasonAndTheHostCarriesOn) {
   const TFaultCase& Case = GetParam();
   UsePythonKit();
   const std::string Player = PythonPlayer(TestScript("faulty.py"), Case.Mode);
-  const TArenaRun Run = RunArena({"--turn-budget", "300", SamplePlayer("idle").string(), Player});
+  const TProgramRun Run = RunArena({SamplePlayer("idle").string(), Player});
   ASSERT_EQ(Run.Status, 0) << Run.Err;
   const auto Report = nlohmann::json::parse(Run.Out);
   EXPECT_EQ(Report.at("outcome"), "forfeit") << Run.Out;
@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(EachWayToBreakIt, ProtocolFault, testing::ValuesIn(Faul
                          });
 
 TEST(ProtocolPlayer, AProgramThatCannotBeStartedIsRefusedBeforeAnyMatch) {
-  const TArenaRun Run =
+  const TProgramRun Run =
       RunArena({SamplePlayer("idle").string(), "cmd:no-such-program-anywhere --fast"});
   EXPECT_EQ(Run.Status, 2);
   EXPECT_TRUE(Run.Out.empty()) << Run.Out;
@@ -76,7 +76,7 @@ TEST(ProtocolPlayer, AProgramThatCannotBeStartedIsRefusedBeforeAnyMatch) {
 TEST(ProtocolPlayer, ItsStandardErrorIsItsLogKeptApartFromTheResult) {
   UsePythonKit();
   const std::string Chatty = PythonPlayer(TestScript("faulty.py"), "exit");
-  const TArenaRun Run = RunArena({SamplePlayer("idle").string(), Chatty});
+  const TProgramRun Run = RunArena({SamplePlayer("idle").string(), Chatty});
   ASSERT_EQ(Run.Status, 0) << Run.Err;
   EXPECT_NO_THROW(nlohmann::json::parse(Run.Out)) << Run.Out;
   EXPECT_NE(Run.Err.find("[team 2] faulty: exit\n"), std::string::npos) << Run.Err;

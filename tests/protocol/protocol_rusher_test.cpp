@@ -30,7 +30,7 @@ TMatch Play(const std::string& Army, const std::string& Team1, const std::string
   TScratchFolder Scratch;
   const auto Log = Scratch.Path() / "log.jsonl";
   UsePythonKit();
-  const TArenaRun Run =
+  const TProgramRun Run =
       RunArena({"--team1", Army, "--team2", Army, "--log", Log.string(), Team1, Team2});
   EXPECT_EQ(Run.Status, 0) << Run.Err;
   return {WithoutPlayers(Run.Out), WithoutPlayerNames(ReadWhole(Log))};
@@ -60,5 +60,15 @@ INSTANTIATE_TEST_SUITE_P(SymmetricSet, RusherInPython, testing::ValuesIn(Symmetr
                            std::replace(Name.begin(), Name.end(), ',', '_');
                            return Name;
                          });
+
+// The form the kit's documents give, "cmd:/usr/bin/python3 ...", where /usr/bin/python3 is the
+// system's link to the versioned interpreter.
+TEST(RusherInPython, StartsThroughTheSystemInterpretersLink) {
+  const std::filesystem::path System = "/usr/bin/python3";
+  if (!std::filesystem::is_symlink(System)) GTEST_SKIP() << "no link " << System;
+  const std::string Python = "cmd:" + System.string() + " " + PythonRusher().string();
+  const TMatch Got = Play("3,1,1", Python, SamplePlayer("tactician").string());
+  EXPECT_EQ(Got.Report.find("\"fault\""), std::string::npos) << Got.Report;
+}
 
 }  // namespace

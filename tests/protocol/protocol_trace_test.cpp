@@ -19,7 +19,7 @@ std::vector<nlohmann::json> TraceOf(const std::string& Rusher, bool RefusedOnly)
   if (RefusedOnly) Words.push_back("--trace-refused");
   Words.insert(Words.end(), {SamplePlayer("tactician").string(), Rusher});
   UsePythonKit();
-  const TArenaRun Run = RunArena(Words);
+  const TProgramRun Run = RunArena(Words);
   EXPECT_EQ(Run.Status, 0) << Run.Err;
   std::vector<nlohmann::json> Lines;
   std::istringstream Written(ReadWhole(Trace));

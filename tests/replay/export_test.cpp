@@ -10,8 +10,8 @@
 #include "base/uVersion.h"
 #include "display/uGraphics.h"
 #include "replay/uReplayExport.h"
-#include "tests/host/uProgramRun.h"
 #include "tests/replay/uReplayTestKit.h"
+#include "tests/support/uProgramRun.h"
 
 namespace {
 
@@ -195,7 +195,7 @@ TEST_F(ExportTest, TheProgramSaysWhatIsWrongWithAFileOrAnArgument) {
       {"", 2, "no replay file given"},
   };
   for (const auto& Case : Cases) {
-    const TProgramRun Run = RunProgram(Quoted(ARENA_REPLAY) + " " + Case.Arguments);
+    const TProgramRun Run = RunShell(Quoted(ARENA_REPLAY) + " " + Case.Arguments);
     EXPECT_EQ(Run.Status, Case.Status) << Case.Arguments << "\n" << Run.Err;
     EXPECT_NE(Run.Err.find(Case.Said), std::string::npos) << Case.Arguments << "\n" << Run.Err;
   }
@@ -204,11 +204,11 @@ TEST_F(ExportTest, TheProgramSaysWhatIsWrongWithAFileOrAnArgument) {
   for (const auto& File : {Damaged, Foreign, Still})
     std::filesystem::remove(File);
   const TProgramRun Headless =
-      RunProgram("env -u DISPLAY -u QT_QPA_PLATFORM " + Quoted(ARENA_REPLAY) + " " +
-                 Quoted(TacticianRusherFile().string()));
+      RunShell("env -u DISPLAY -u QT_QPA_PLATFORM " + Quoted(ARENA_REPLAY) + " " +
+               Quoted(TacticianRusherFile().string()));
   EXPECT_EQ(Headless.Status, 4) << Headless.Err;
   EXPECT_NE(Headless.Err.find("needs an X display"), std::string::npos) << Headless.Err;
-  const TProgramRun Version = RunProgram(Quoted(ARENA_REPLAY) + " --version");
+  const TProgramRun Version = RunShell(Quoted(ARENA_REPLAY) + " --version");
   EXPECT_EQ(Version.Out, "arena-replay " ARENA_VERSION "\n");
 }
 

@@ -100,7 +100,6 @@ TEST(ReplayFile, ADamagedFileIsReadUpToItsLastGoodLine) {
       {"cut in the middle of a line", Cut(Middle, 7), Middle},
       {"garbage", [&](auto& L) { L[Middle - 1] = "\x01\x02garbage"; }, Middle},
       {"no object", [&](auto& L) { L[Middle - 1] = "[1, 2]"; }, Middle},
-      {"unknown type", Edit(3, "\"atAdd\"", "\"atTeleport\""), 3},
       {"unit out of the roster", Edit(2, "\"unit\":5", "\"unit\":99"), 2},
       {"unit of the wrong kind", Edit(2, "utArtillery", "utTank"), 2},
       {"cell with one number", Edit(2, "\"begin\":[0,7]", "\"begin\":[0]"), 2},
@@ -140,6 +139,23 @@ TEST(ReplayFile, AFileWithoutItsResultIsReadWithAWarning) {
   EXPECT_EQ(Replay.Records.size(), size_t(TacticianAgainstRusher().Manager->ActionsList().Count()));
 }
 
+// Lines that later programs add are passed over, wherever they stand, even after the result;
+// a version 1 file, which has no notes, reads as before.
+TEST(ReplayFile, LinesOfUnknownTypesArePassedOverAndVersionOneIsRead) {
+  const std::vector<std::string> Good = Lines(TacticianAgainstRusher().Text);
+  const TReplay Plain = Read(Joined(Good));
+  std::vector<std::string> Added = Good;
+  Added.insert(Added.begin() + 3, R"({"type":"atTeleport","unit":5})");
+  Added.insert(Added.begin() + 1, R"({"type":"weather","rain":true})");
+  Added.push_back(R"({"type":"aftermath","team":1})");
+  Added[0] = Replaced(Added[0], "\"version\":2", "\"version\":1");
+  const TReplay Replay = Read(Joined(Added));
+  EXPECT_TRUE(Replay.Warnings.empty()) << Replay.Warnings.front();
+  EXPECT_EQ(Replay.Records.size(), Plain.Records.size());
+  EXPECT_EQ(Replay.Turns.size(), Plain.Turns.size());
+  EXPECT_TRUE(Replay.Result);
+}
+
 TEST(ReplayFile, AFileOfAnotherFormatOrVersionIsRefused) {
   const std::string Header = Lines(TacticianAgainstRusher().Text).front();
   const struct {
@@ -152,8 +168,12 @@ TEST(ReplayFile, AFileOfAnotherFormatOrVersionIsRefused) {
        "\n",
        "match.jsonl: not an arena replay file"},
       {Replaced(Header, "arena-replay", "other-replay"), "match.jsonl: not an arena replay file"},
-      {Replaced(Header, "\"version\":1", "\"version\":2"),
-       "match.jsonl: replay format version 2 is not supported; this program reads version 1"},
+      {Replaced(Header, "\"version\":2", "\"version\":3"),
+       "match.jsonl: replay format version 3 is not supported; this program reads versions 1 to 2"},
+      {Replaced(Header, "\"version\":2", "\"version\":0"),
+       "match.jsonl: replay format version 0 is not supported"},
+      {Replaced(Header, "\"version\":2", "\"version\":\"2\""),
+       "match.jsonl: replay format version \"2\" is not supported"},
       {Replaced(Header, "\"armies\"", "\"legions\""),
        "match.jsonl:1: not an arena replay file: no \"armies\" field"},
       {Replaced(Header, "\"soldiers\":4", "\"soldiers\":-4"),

@@ -7,15 +7,15 @@
 
 #include "display/uGraphics.h"
 #include "replay/uReplayPlayer.h"
-#include "tests/host/uProgramRun.h"
+#include "tests/support/uProgramRun.h"
 
 const std::filesystem::path& TacticianRusherFile() {
   static const std::filesystem::path Path = [] {
     const auto File = std::filesystem::temp_directory_path() /
                       ("arena-replay-" + std::to_string(getpid()) + ".jsonl");
-    const TProgramRun Run = RunProgram(Quoted(ARENA_RUN) + " --log " + Quoted(File.string()) + " " +
-                                       Quoted(ARENA_PLAYERS_DIR "/tactician.dll") + " " +
-                                       Quoted(ARENA_PLAYERS_DIR "/rusher.dll"));
+    const TProgramRun Run = RunShell(Quoted(ARENA_RUN) + " --log " + Quoted(File.string()) + " " +
+                                     Quoted(ARENA_PLAYERS_DIR "/tactician.dll") + " " +
+                                     Quoted(ARENA_PLAYERS_DIR "/rusher.dll"));
     if (Run.Status != 0) std::abort();
     std::atexit([] { std::filesystem::remove(TacticianRusherFile()); });
     return File;

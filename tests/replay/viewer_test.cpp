@@ -6,6 +6,8 @@
 #include <QTest>
 
 #include <chrono>
+#include <fstream>
+#include <sstream>
 
 #include "display/uGraphics.h"
 #include "replay/frmReplay.h"
@@ -126,6 +128,50 @@ TEST_F(ViewerTest, KeysPlayPauseStepAndChangeTheSpeed) {
   ASSERT_TRUE(Until([&] { return Player().AtEnd(); }));
   EXPECT_TRUE(Form->StatusLabel->text().contains("tactician (team 1) wins after"))
       << Form->StatusLabel->text().toStdString();
+}
+
+// The replay's file with two notes of team 2 after the records of round 2's second turn, one of
+// them a mark and one of them markup.
+TReplay WithNotes() {
+  std::ifstream File(TacticianRusherFile());
+  std::string Text, Line;
+  for (int32_t Turns = 0; std::getline(File, Line);) {
+    if (Line.starts_with(R"({"type":"turn","round":3,)") && Turns++ == 0)
+      Text += R"({"type":"note","team":2,"entry":"Proceed2","round":2,"text":"mark 3 4 aim"})"
+              "\n"
+              R"({"type":"note","team":2,"entry":"Proceed2","round":2,"text":"<b>plain</b>"})"
+              "\n";
+    Text += Line + "\n";
+  }
+  std::istringstream Stream(Text);
+  return ReadReplay(Stream, "notes");
+}
+
+TEST_F(ViewerTest, TheRoundsNotesStandBesideTheBoardAndTheEndsAreOneClickAway) {
+  static const TReplay Noted = WithNotes();
+  Form = std::make_unique<TReplayForm>(Noted, "notes");
+  Form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+  Form->RoundSlider->setValue(2);
+  QTest::qWait(50);
+  ASSERT_EQ(Form->NotesList->count(), 2) << "the notes of round 2";
+  EXPECT_EQ(Form->NotesList->item(0)->text().toStdString(), "team 2, Proceed2: mark 3 4 aim");
+  EXPECT_EQ(Form->NotesList->item(1)->text().toStdString(), "team 2, Proceed2: <b>plain</b>");
+  Form->RoundSlider->setValue(3);
+  QTest::qWait(50);
+  EXPECT_EQ(Form->NotesList->count(), 0) << "round 3 has none";
+
+  Form->EndButton->click();
+  EXPECT_TRUE(Player().AtEnd());
+  EXPECT_TRUE(Form->StatusLabel->text().endsWith(QString::fromStdString("; " + ResultText(Noted))))
+      << "the status line ends with the whole result: " << Form->StatusLabel->text().toStdString();
+  EXPECT_EQ(Form->StatusLabel->textFormat(), Qt::PlainText);
+  Form->StartButton->click();
+  EXPECT_EQ(Player().Position(), 0);
+  Key(Qt::Key_End);
+  EXPECT_TRUE(Player().AtEnd()) << "End";
+  Key(Qt::Key_Home);
+  EXPECT_EQ(Player().Position(), 0) << "Home";
 }
 
 }  // namespace

@@ -113,7 +113,7 @@ fs::path Aimed(TAim Aim, const fs::path& Folder, TArenaCopy& Arena) {
   return {};
 }
 
-TArenaRun Intrude(const TIntrusion& Intrusion, const std::vector<std::string>& User,
+TProgramRun Intrude(const TIntrusion& Intrusion, const std::vector<std::string>& User,
                   TArenaCopy& Arena, const fs::path& Folder, fs::path& Target) {
   Target = Aimed(Intrusion.Aim, Folder, Arena);
   if (Intrusion.Aim == TAim::Database) {
@@ -132,7 +132,7 @@ TArenaRun Intrude(const TIntrusion& Intrusion, const std::vector<std::string>& U
   Words.push_back(Arena.Player(IntruderPlayer(Intrusion.Act)).string());
   Words.push_back(Arena.Idle().string());
   if (!Target.empty()) setenv("ARENA_INTRUDER_TARGET", Target.c_str(), 1);
-  TArenaRun Run = RunProgram(Words);
+  TProgramRun Run = RunProgram(Words);
   unsetenv("ARENA_INTRUDER_TARGET");
   return Run;
 }
@@ -146,7 +146,7 @@ TEST(Sandbox, EveryIntrusionFailsAndTheIntruderForfeits) {
           Arena.MatchFolder(std::string(Intrusion.Act) + std::to_string(int(Intrusion.Aim)) +
                             (User.empty() ? "" : "-ordinary"));
       fs::path Target;
-      const TArenaRun Run = Intrude(Intrusion, User, Arena, Folder, Target);
+      const TProgramRun Run = Intrude(Intrusion, User, Arena, Folder, Target);
       ASSERT_EQ(Run.Status, 0) << "the host survives: " << Run.Err;
       ASSERT_EQ(std::count(Run.Out.begin(), Run.Out.end(), '\n'), 1)
           << "one JSON line: " << Run.Out;
@@ -172,7 +172,7 @@ TEST(Sandbox, EveryIntrusionFailsAndTheIntruderForfeits) {
 TEST(Sandbox, FinalizeChangesNoResult) {
   TScratchFolder Scratch;
   const fs::path Log = Scratch.Path() / "match.jsonl";
-  const TArenaRun Run = RunArena(
+  const TProgramRun Run = RunArena(
       {"--log", Log.string(), IntruderPlayer("finalize").string(), SamplePlayer("idle").string()});
   ASSERT_EQ(Run.Status, 0) << Run.Err;
   const auto Report = nlohmann::json::parse(Run.Out);

@@ -22,23 +22,16 @@ std::filesystem::path TestPlayer(const std::string& Name) {
   return std::filesystem::path(ARENA_TEST_PLAYERS_DIR) / (Name + ".dll");
 }
 
+std::filesystem::path ServerTestPlayer(const std::string& Name) {
+  return std::filesystem::path(ARENA_SERVER_TEST_PLAYERS_DIR) / (Name + ".dll");
+}
+
 std::string ServerProgram() {
   return ARENA_SERVER;
 }
 
 std::string Python() {
   return ARENA_PYTHON;
-}
-
-TScratch::TScratch() {
-  std::string Template = (std::filesystem::temp_directory_path() / "arena-server-XXXXXX").string();
-  if (!mkdtemp(Template.data())) ADD_FAILURE() << "no temporary folder";
-  FPath = Template;
-}
-
-TScratch::~TScratch() {
-  std::error_code Error;
-  std::filesystem::remove_all(FPath, Error);
 }
 
 TChildResult ServerCommand(const std::vector<std::string>& Arguments) {
@@ -48,7 +41,13 @@ TChildResult ServerCommand(const std::vector<std::string>& Arguments) {
 }
 
 std::string AddAuthor(const std::filesystem::path& Data, const std::string& Name) {
-  const TChildResult Added = ServerCommand({"author", "add", Name, "--data", Data});
+  return AddAuthor({"--data", Data.string()}, Name);
+}
+
+std::string AddAuthor(const std::vector<std::string>& Where, const std::string& Name) {
+  std::vector<std::string> Arguments = {"author", "add", Name};
+  Arguments.insert(Arguments.end(), Where.begin(), Where.end());
+  const TChildResult Added = ServerCommand(Arguments);
   EXPECT_EQ(Added.ExitStatus, 0) << Added.Err;
   std::string Token = Added.Out;
   while (!Token.empty() && Token.back() == '\n')
@@ -121,43 +120,64 @@ std::string ReadFile(const std::filesystem::path& File) {
   return {std::istreambuf_iterator<char>(Stream), std::istreambuf_iterator<char>()};
 }
 
-TServer::TServer(const std::filesystem::path& Data, const std::vector<std::string>& Options) {
+namespace {
+
+std::vector<std::string> ServeArguments(const std::filesystem::path& Data,
+                                        const std::vector<std::string>& Options) {
+  std::vector<std::string> Arguments = {"serve",       "--data",   Data.string(), "--listen",
+                                        "127.0.0.1:0", "--python", Python()};
+  Arguments.insert(Arguments.end(), Options.begin(), Options.end());
+  return Arguments;
+}
+
+}  // namespace
+
+TServerProcess::TServerProcess(const std::vector<std::string>& Arguments) {
   int Out[2];
   if (pipe2(Out, O_CLOEXEC) != 0) return;
-  std::vector<std::string> Argv = {ServerProgram(), "serve",       "--data",   Data.string(),
-                                   "--listen",      "127.0.0.1:0", "--python", Python()};
-  Argv.insert(Argv.end(), Options.begin(), Options.end());
-  std::vector<char*> Arguments;
+  std::vector<std::string> Argv = {ServerProgram()};
+  Argv.insert(Argv.end(), Arguments.begin(), Arguments.end());
+  std::vector<char*> Pointers;
   for (std::string& Argument : Argv)
-    Arguments.push_back(Argument.data());
-  Arguments.push_back(nullptr);
+    Pointers.push_back(Argument.data());
+  Pointers.push_back(nullptr);
   FPid = fork();
   if (FPid == 0) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     dup2(Out[1], 1);
-    execv(Arguments[0], Arguments.data());
+    execv(Pointers[0], Pointers.data());
     _exit(127);
   }
   close(Out[1]);
-  // The first line says where it serves: "arena-server: serving http://127.0.0.1:PORT/".
-  std::string Line;
   char C;
   while (read(Out[0], &C, 1) == 1 && C != '\n')
-    Line += C;
+    FFirstLine += C;
   close(Out[0]);
-  const size_t Colon = Line.rfind(':');
-  if (Colon != std::string::npos && Line.starts_with("arena-server: serving"))
-    FPort = uint16_t(std::stoi(Line.substr(Colon + 1)));
-  EXPECT_NE(FPort, 0) << "the server did not say where it serves: '" << Line << "'";
 }
 
-TServer::~TServer() {
-  if (FPid <= 0) return;
+void TServerProcess::Kill(int Signal) {
+  kill(FPid, Signal);
+  waitpid(FPid, nullptr, 0);
+  FKilled = true;
+}
+
+TServerProcess::~TServerProcess() {
+  if (FPid <= 0 || FKilled) return;
   kill(FPid, SIGTERM);
   int Status = 0;
   waitpid(FPid, &Status, 0);
   EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0)
-      << "arena-server serve ends cleanly on SIGTERM";
+      << "arena-server ends cleanly on SIGTERM";
+}
+
+TServer::TServer(const std::filesystem::path& Data, const std::vector<std::string>& Options)
+    : FProcess(ServeArguments(Data, Options)) {
+  // "arena-server: serving http://127.0.0.1:PORT/"
+  const std::string& Line = FProcess.FirstLine();
+  const size_t Colon = Line.rfind(':');
+  if (Colon != std::string::npos && Line.starts_with("arena-server: serving"))
+    FPort = uint16_t(std::stoi(Line.substr(Colon + 1)));
+  EXPECT_NE(FPort, 0) << "the server did not say where it serves: '" << Line << "'";
 }
 
 bool WaitFor(const std::function<bool()>& Ready, std::chrono::seconds Limit) {

@@ -13,31 +13,22 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/uAmpleBudgets.h"
+#include "tests/support/uScratchFolder.h"
 #include "tournament/uChildProcess.h"
 
-std::filesystem::path SamplePlayer(const std::string& Name);  // idle, rusher, tactician
-std::filesystem::path TestPlayer(const std::string& Name);    // the host tests' players
+std::filesystem::path SamplePlayer(const std::string& Name);      // idle, rusher, tactician
+std::filesystem::path TestPlayer(const std::string& Name);        // the host tests' players
+std::filesystem::path ServerTestPlayer(const std::string& Name);  // these tests' own
 std::string ServerProgram();
 std::string Python();
-
-// A folder of one test's own, removed afterwards.
-class TScratch {
- public:
-  TScratch();
-  ~TScratch();
-  TScratch(const TScratch&) = delete;
-  TScratch& operator=(const TScratch&) = delete;
-  std::filesystem::path operator/(const std::string& Name) const { return FPath / Name; }
-  const std::filesystem::path& Path() const { return FPath; }
-
- private:
-  std::filesystem::path FPath;
-};
 
 // arena-server with Arguments, run to its end.
 TChildResult ServerCommand(const std::vector<std::string>& Arguments);
 
-// A new author's token, from arena-server author add.
+// A new author's token, from arena-server author add with the options that say where the
+// database is (--data DIR or --db ADDRESS).
+std::string AddAuthor(const std::vector<std::string>& Where, const std::string& Name);
 std::string AddAuthor(const std::filesystem::path& Data, const std::string& Name);
 
 struct THttpAnswer {
@@ -63,18 +54,33 @@ struct TUpload {
 THttpAnswer Upload(uint16_t Port, const TUpload& Upload);
 std::string ReadFile(const std::filesystem::path& File);
 
-// `arena-server serve` on the data folder, until the object goes.
-class TServer {
+// arena-server with Arguments, running until the object goes (SIGTERM, and a clean end is
+// expected) or until it is killed.
+class TServerProcess {
  public:
-  TServer(const std::filesystem::path& Data, const std::vector<std::string>& Options);
-  ~TServer();
-  TServer(const TServer&) = delete;
-  TServer& operator=(const TServer&) = delete;
-  uint16_t Port() const { return FPort; }
+  explicit TServerProcess(const std::vector<std::string>& Arguments);
+  ~TServerProcess();
+  TServerProcess(const TServerProcess&) = delete;
+  TServerProcess& operator=(const TServerProcess&) = delete;
   pid_t Pid() const { return FPid; }
+  // The first line it printed.
+  const std::string& FirstLine() const { return FFirstLine; }
+  void Kill(int Signal);
 
  private:
   pid_t FPid = -1;
+  bool FKilled = false;
+  std::string FFirstLine;
+};
+
+// `arena-server serve` on the data folder, on a free port of 127.0.0.1.
+class TServer {
+ public:
+  TServer(const std::filesystem::path& Data, const std::vector<std::string>& Options);
+  uint16_t Port() const { return FPort; }
+
+ private:
+  TServerProcess FProcess;
   uint16_t FPort = 0;
 };
 

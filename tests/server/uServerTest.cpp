@@ -28,6 +28,11 @@ TUpload Sample(const std::string& Token, const std::string& Name) {
   return {Token, Name, Name + ".dll", ReadFile(SamplePlayer(Name))};
 }
 
+std::vector<std::string> WithAmpleBudgets(std::vector<std::string> Options) {
+  Options.insert(Options.end(), AmpleBudgets.begin(), AmpleBudgets.end());
+  return Options;
+}
+
 std::vector<std::string> Order(const nlohmann::json& Board) {
   std::vector<std::string> Names;
   for (const nlohmann::json& Player : Board["players"])
@@ -45,9 +50,9 @@ bool FirstMeetingsPlayed(uint16_t Port, size_t Players) {
 }
 
 TEST(Server, ThreeAuthorsUploadTheSamplesAndTheLeaderboardSettles) {
-  TScratch Scratch;
+  TScratchFolder Scratch;
   const TAuthors Authors = InitWithAuthors(Scratch / "data");
-  TServer Server(Scratch / "data", {"-j", "2", "--schedule", "round-robin"});
+  TServer Server(Scratch / "data", WithAmpleBudgets({"-j", "2", "--schedule", "round-robin"}));
   for (const auto& [Token, Name] :
        {std::pair{Authors.Alice, "idle"}, {Authors.Bob, "rusher"}, {Authors.Carol, "tactician"}}) {
     const THttpAnswer Answer = Upload(Server.Port(), Sample(Token, Name));
@@ -85,7 +90,7 @@ struct TRefusal {
 };
 
 TEST(Server, EveryRefusalHasItsStatusAndItsReason) {
-  TScratch Scratch;
+  TScratchFolder Scratch;
   const TAuthors Authors = InitWithAuthors(Scratch / "data");
   const std::string Eager = AddAuthor(Scratch / "data", "eager");
   TServer Server(Scratch / "data", {"-j", "0", "--upload-rate", "10"});
@@ -163,9 +168,9 @@ TEST(Server, EveryRefusalHasItsStatusAndItsReason) {
 }
 
 TEST(Server, ANewVersionRetiresTheOldWhichKeepsItsResultsAndItsPage) {
-  TScratch Scratch;
+  TScratchFolder Scratch;
   const TAuthors Authors = InitWithAuthors(Scratch / "data");
-  TServer Server(Scratch / "data", {"-j", "2", "--schedule", "round-robin"});
+  TServer Server(Scratch / "data", WithAmpleBudgets({"-j", "2", "--schedule", "round-robin"}));
   ASSERT_EQ(Upload(Server.Port(), Sample(Authors.Alice, "idle")).Status, 201);
   ASSERT_EQ(Upload(Server.Port(), Sample(Authors.Bob, "rusher")).Status, 201);
   ASSERT_TRUE(WaitFor([&] { return FirstMeetingsPlayed(Server.Port(), 2); }));
@@ -219,7 +224,7 @@ bool StillOpen(int Socket) {
 }
 
 TEST(Server, ClientsThatNeverFinishTheirRequestsDoNotHoldUpOthers) {
-  TScratch Scratch;
+  TScratchFolder Scratch;
   InitWithAuthors(Scratch / "data");
   TServer Server(Scratch / "data", {"-j", "0"});
   const std::vector<int> Slow = Tricklers(Server.Port(), 200);
@@ -235,7 +240,7 @@ TEST(Server, ClientsThatNeverFinishTheirRequestsDoNotHoldUpOthers) {
 }
 
 TEST(Server, ServesOtherMachinesOnlyWhenToldTo) {
-  TScratch Scratch;
+  TScratchFolder Scratch;
   InitWithAuthors(Scratch / "data");
   const TChildResult Refused =
       ServerCommand({"serve", "--data", Scratch / "data", "--listen", "0.0.0.0:0"});
@@ -244,7 +249,7 @@ TEST(Server, ServesOtherMachinesOnlyWhenToldTo) {
 }
 
 TEST(Server, AuthorsTokensAreShownOnceStoredAsDigestsAndReplaced) {
-  TScratch Scratch;
+  TScratchFolder Scratch;
   const TAuthors Authors = InitWithAuthors(Scratch / "data");
   EXPECT_EQ(Authors.Alice.size(), 64u);
   EXPECT_EQ(ReadFile(Scratch / "data" / "server.sqlite").find(Authors.Alice), std::string::npos);

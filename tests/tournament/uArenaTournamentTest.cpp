@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "base/uVersion.h"
+#include "tests/support/uAmpleBudgets.h"
 #include "tests/tournament/uTournamentFixture.h"
 #include "tournament/uTournamentDb.h"
 
@@ -39,12 +40,8 @@ void WriteSmallArmies(const std::filesystem::path& File) {
   WriteFile(File, "1,0,0 1,0,0\n0,1,0 0,0,1\n1,1,1 1,1,1\n4,1,2 4,1,2\n");
 }
 
-// Budgets no well-behaved sample can exceed, however slow the build or busy the machine, for the
-// tests whose outcomes must not depend on the time a match takes.
-const std::vector<std::string> AmpleBudgets = {"--turn-budget", "60000", "--setup-budget", "60000"};
-
 TEST(ArenaTournament, SamplesAndAFaultyPlayerEndAsTheyMust) {
-  TScratch Scratch;
+  TScratchFolder Scratch;
   const std::string Db = Scratch / "t.sqlite";
   const auto Arguments = With(With({"--db", Db, "--json", "-j", "4"}, AmpleBudgets),
                               With(Samples(), {TestPlayer("tp_thrower").string()}));
@@ -137,7 +134,7 @@ constexpr const char* SmallTurnBudget = "50";
 // The budgets count the players' own processor time, so a machine whose every core is busy with
 // other work gives the verdicts of a quiet one, even with a small budget.
 TEST(ArenaTournament, ABusyMachineGivesTheStandingsOfAQuietOne) {
-  TScratch Scratch;
+  TScratchFolder Scratch;
   WriteSmallArmies(Scratch / "armies.txt");
   const auto Play = [&](const std::string& Db) {
     const TChildResult Run =
@@ -161,7 +158,7 @@ TEST(ArenaTournament, ABusyMachineGivesTheStandingsOfAQuietOne) {
 
 // A player that never ends its turn forfeits within the turn budget the tournament hands on.
 TEST(ArenaTournament, HandsItsLimitsOnToEveryMatch) {
-  TScratch Scratch;
+  TScratchFolder Scratch;
   const TChildResult Run =
       Tournament({"--db", Scratch / "t.sqlite", "--json", "--quiet", "--turn-budget", "300",
                   "--memory-limit", "512", HostilePlayer("hp_loop"), SamplePlayer("idle")});
@@ -174,8 +171,9 @@ TEST(ArenaTournament, HandsItsLimitsOnToEveryMatch) {
 }
 
 TEST(ArenaTournament, TheTableShowsStandingsAndTheScoreMatrix) {
-  TScratch Scratch;
-  const TChildResult Run = Tournament(With({"--db", Scratch / "t.sqlite", "--quiet"}, Samples()));
+  TScratchFolder Scratch;
+  const TChildResult Run =
+      Tournament(With(With({"--db", Scratch / "t.sqlite", "--quiet"}, AmpleBudgets), Samples()));
   ASSERT_EQ(Run.ExitStatus, 0) << Run.Err;
   EXPECT_EQ(Run.Err, "") << "--quiet says nothing";
   for (const char* Text : {"player", "played", "won", "drawn", "lost", "faults", "score", "rating",
@@ -188,7 +186,7 @@ TEST(ArenaTournament, TheTableShowsStandingsAndTheScoreMatrix) {
 }
 
 TEST(ArenaTournament, AGauntletPlaysOnlyItsPlayer) {
-  TScratch Scratch;
+  TScratchFolder Scratch;
   const TChildResult Run =
       Tournament({"--db", Scratch / "t.sqlite", "--json", "--quiet", "--gauntlet",
                   SamplePlayer("idle"), SamplePlayer("rusher"), SamplePlayer("tactician")});
@@ -201,7 +199,7 @@ TEST(ArenaTournament, AGauntletPlaysOnlyItsPlayer) {
 }
 
 TEST(ArenaTournament, PlaysEveryMapByNameOrFile) {
-  TScratch Scratch;
+  TScratchFolder Scratch;
   WriteFile(
       Scratch / "all-forest.map", std::string(8, 'F') + "\n" + []() {
         std::string Rows;
@@ -235,7 +233,7 @@ TEST(ArenaTournament, PlaysEveryMapByNameOrFile) {
 // The tournament is killed at a random moment, then started again: the database must hold what
 // an uninterrupted run holds, no match missing and none twice.
 TEST(ArenaTournament, ResumesAfterKill9AsIfNeverStopped) {
-  TScratch Scratch;
+  TScratchFolder Scratch;
   WriteSmallArmies(Scratch / "armies.txt");
   const auto Arguments = [&](const std::string& Db) {
     return With(
@@ -280,7 +278,7 @@ TEST(ArenaTournament, ResumesAfterKill9AsIfNeverStopped) {
 // shell would take for commands, imports to the standings of the direct run; a second import
 // changes nothing.
 TEST(ArenaTournament, APlanRunByGnuParallelImportsToTheDirectStandings) {
-  TScratch Scratch;
+  TScratchFolder Scratch;
   WriteFile(Scratch / "armies.txt", "0,1,0 0,0,1\n4,1,2 4,1,2\n");
   const std::filesystem::path Odd = Scratch / "it's $(touch pwned) `touch pwned` a;b.dll";
   std::filesystem::copy_file(SamplePlayer("rusher"), Odd);
@@ -320,11 +318,12 @@ TEST(ArenaTournament, APlanRunByGnuParallelImportsToTheDirectStandings) {
 }
 
 TEST(ArenaTournament, AChangedPlayerFileIsANewEntrant) {
-  TScratch Scratch;
+  TScratchFolder Scratch;
   const std::filesystem::path Mine = Scratch / "mine.dll";
   std::filesystem::copy_file(SamplePlayer("idle"), Mine);
-  const auto Arguments = std::vector<std::string>{
-      "--db", Scratch / "t.sqlite", "--json", "--quiet", Mine, SamplePlayer("rusher")};
+  const auto Arguments =
+      With(With({"--db", Scratch / "t.sqlite", "--json", "--quiet"}, AmpleBudgets),
+           {Mine, SamplePlayer("rusher")});
   ASSERT_EQ(Tournament(Arguments).ExitStatus, 0);
   std::filesystem::copy_file(SamplePlayer("tactician"), Mine,
                              std::filesystem::copy_options::overwrite_existing);
@@ -340,7 +339,7 @@ TEST(ArenaTournament, AChangedPlayerFileIsANewEntrant) {
 }
 
 TEST(ArenaTournament, KeepsAReplayOfEveryMatch) {
-  TScratch Scratch;
+  TScratchFolder Scratch;
   ASSERT_EQ(
       Tournament(With({"--db", Scratch / "t.sqlite", "--quiet", "--replays", Scratch / "replays"},
                       Samples()))
@@ -356,15 +355,16 @@ TEST(ArenaTournament, KeepsAReplayOfEveryMatch) {
 }
 
 TEST(ArenaTournament, ProgressOnATerminalAndInAPipe) {
-  TScratch Scratch;
-  const TChildResult Piped = Tournament(With({"--db", Scratch / "a.sqlite"}, Samples()));
+  TScratchFolder Scratch;
+  const TChildResult Piped =
+      Tournament(With(With({"--db", Scratch / "a.sqlite"}, AmpleBudgets), Samples()));
   EXPECT_NE(Piped.Err.find("6/6 matches, "), std::string::npos) << Piped.Err;
   EXPECT_NE(Piped.Err.find("leader tactician (4)"), std::string::npos) << Piped.Err;
   EXPECT_EQ(Piped.Err.find('\r'), std::string::npos) << "plain lines when no terminal";
   // script gives the program a terminal for its standard error.
   std::string Command =
       "'" + TournamentProgram() + "' --db '" + (Scratch / "b.sqlite").string() + "'";
-  for (const std::string& Player : Samples())
+  for (const std::string& Player : With(AmpleBudgets, Samples()))
     Command += " '" + Player + "'";
   const TChildResult Live =
       RunChild({"/usr/bin/script", "-qec", Command + " >/dev/null", "/dev/null"});
@@ -377,7 +377,7 @@ std::string Bytes(const std::filesystem::path& File) {
 }
 
 TEST(ArenaTournament, BadInputSaysWhatIsWrongAndLosesNothing) {
-  TScratch Scratch;
+  TScratchFolder Scratch;
   const std::string Db = Scratch / "t.sqlite";
   ASSERT_EQ(Tournament(With({"--db", Db, "--quiet"}, Samples())).ExitStatus, 0);
   const auto Stored = StoredMatches(Db);
@@ -418,7 +418,7 @@ TEST(ArenaTournament, BadInputSaysWhatIsWrongAndLosesNothing) {
 }
 
 TEST(ArenaTournament, AnImportPassesOverGarbageAndKeepsTheRest) {
-  TScratch Scratch;
+  TScratchFolder Scratch;
   const std::string Db = Scratch / "t.sqlite";
   ASSERT_EQ(Tournament(With({"--db", Db, "--quiet"}, Samples())).ExitStatus, 0);
   const auto Before = StoredMatches(Db);

@@ -41,13 +41,13 @@ TMatchRecord AResult() {
 }
 
 TEST(FormatVersion, ANewDatabaseRecordsItsVersion) {
-  TScratch Scratch;
+  TScratchFolder Scratch;
   TTournamentDb(Scratch / "t.sqlite", TTournamentDb::TMode::Write);
   EXPECT_EQ(UserVersion(Scratch / "t.sqlite"), TournamentDbVersion);
 }
 
 TEST(FormatVersion, ADatabaseOfVersionZeroKeepsItsResultsAndIsMigrated) {
-  TScratch Scratch;
+  TScratchFolder Scratch;
   const auto Db = Scratch / "t.sqlite";
   TTournamentDb(Db, TTournamentDb::TMode::Write).Store(AResult());
   SetUserVersion(Db, 0);
@@ -60,7 +60,7 @@ TEST(FormatVersion, ADatabaseOfVersionZeroKeepsItsResultsAndIsMigrated) {
 
 TEST(FormatVersion, ALaterDatabaseIsRefusedAndLeftAsItWas) {
   for (const auto Mode : {TTournamentDb::TMode::Read, TTournamentDb::TMode::Write}) {
-    TScratch Scratch;
+    TScratchFolder Scratch;
     const auto Db = Scratch / "t.sqlite";
     TTournamentDb(Db, TTournamentDb::TMode::Write);
     SetUserVersion(Db, TournamentDbVersion + 1);
@@ -78,7 +78,7 @@ TEST(FormatVersion, ALaterDatabaseIsRefusedAndLeftAsItWas) {
 }
 
 TEST(FormatVersion, ResultFilesOfEachVersion) {
-  TScratch Scratch;
+  TScratchFolder Scratch;
   const auto File = Scratch / "r.json";
   WriteResultFile(File, AResult());
   const nlohmann::json Written = nlohmann::json::parse(ReadFile(File));

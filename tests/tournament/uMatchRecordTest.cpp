@@ -31,14 +31,14 @@ TEST(Armies, TheThreeSets) {
     const int Units = Pair.Team1.Soldiers + Pair.Team1.Tanks + Pair.Team1.Artillery;
     EXPECT_TRUE(Units >= 2 && Units <= 8) << Pair.Team1.Text();
   }
-  TScratch Scratch;
+  TScratchFolder Scratch;
   WriteFile(Scratch / "armies.txt", "# small battles\n1,0,0 0,1,0\n\n  2,0,1   2,0,1\n");
   EXPECT_EQ(ArmySet((Scratch / "armies.txt").string()),
             (std::vector<TArmyPair>{{{1, 0, 0}, {0, 1, 0}}, {{2, 0, 1}, {2, 0, 1}}}));
 }
 
 TEST(Armies, ABadArmyFileSaysWhereItIsWrong) {
-  TScratch Scratch;
+  TScratchFolder Scratch;
   const struct {
     const char* Text;
     const char* Says;
@@ -62,7 +62,7 @@ TEST(Armies, ABadArmyFileSaysWhereItIsWrong) {
 }
 
 TEST(Entrants, AProtocolPlayerIsKnownByItsCommandAndTheFilesItNames) {
-  TScratch Scratch;
+  TScratchFolder Scratch;
   const std::string Script = Scratch / "bold.py";
   WriteFile(Script, "print('first')\n");
   const TEntrant First = MakeEntrant("cmd:python3 " + Script);
@@ -206,7 +206,7 @@ TEST(ResultRecord, RefusesWhatIsNoResult) {
 
 // What bash makes of a quoted word: the word itself, whatever it holds.
 TEST(ShellWords, BashReadsEveryWordBackUnchanged) {
-  TScratch Scratch;
+  TScratchFolder Scratch;
   const std::string Words[] = {"plain/path.dll", "",    "two words", "it's", "$(touch x)",
                                "`touch x`",      "a;b", "*",         "~",    "-n",
                                "new\nline",      "a=b", "\\'\"",     "x\ty"};

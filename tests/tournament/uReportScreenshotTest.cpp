@@ -1,11 +1,11 @@
 // The HTML report shown in a real browser: headless Chromium takes a screenshot of it, and the
 // picture must show the score matrix's colours and the rating bars.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <array>
 #include <regex>
 
+#include "tests/support/uHeadlessChromium.h"
 #include "tests/tournament/uTournamentFixture.h"
 #include "tournament/uHtmlReport.h"
 
@@ -40,28 +40,13 @@ struct TPicture {
 
 TChildResult Screenshot(const std::filesystem::path& Page, const std::filesystem::path& Picture,
                         const std::filesystem::path& Profile) {
-  // Its own home too, so that nothing of a user's browser is read or written.
-  std::vector<std::string> Argv = {"/usr/bin/env",
-                                   "HOME=" + Profile.string(),
-                                   "/usr/bin/chromium",
-                                   "--headless",
-                                   "--disable-gpu",
-                                   "--disable-quic",
-                                   "--no-first-run",
-                                   "--disable-background-networking",
-                                   "--disable-component-update",
-                                   "--disable-sync",
-                                   "--hide-scrollbars",
-                                   "--user-data-dir=" + Profile.string(),
-                                   "--window-size=900,1000",
-                                   "--screenshot=" + Picture.string()};
-  if (geteuid() == 0) Argv.push_back("--no-sandbox");
-  Argv.push_back("file://" + Page.string());
-  return RunChild(Argv);
+  return RunChild(HeadlessChromium(
+      Profile, {"--hide-scrollbars", "--window-size=900,1000", "--screenshot=" + Picture.string()},
+      "file://" + Page.string()));
 }
 
 TEST(TournamentReport, ChromiumShowsTheScoreMatrixAndTheRatings) {
-  TScratch Scratch;
+  TScratchFolder Scratch;
   const std::filesystem::path Page = Scratch / "report.html";
   const TChildResult Run =
       Tournament({"--db", Scratch / "t.sqlite", "--quiet", "--report", Page, SamplePlayer("idle"),

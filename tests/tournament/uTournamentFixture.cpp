@@ -26,18 +26,6 @@ std::string TournamentProgram() {
   return ARENA_TOURNAMENT;
 }
 
-TScratch::TScratch() {
-  std::string Template =
-      (std::filesystem::temp_directory_path() / "arena-tournament-XXXXXX").string();
-  if (!mkdtemp(Template.data())) ADD_FAILURE() << "no temporary folder";
-  FPath = Template;
-}
-
-TScratch::~TScratch() {
-  std::error_code Error;
-  std::filesystem::remove_all(FPath, Error);
-}
-
 TChildResult Tournament(const std::vector<std::string>& Arguments) {
   std::vector<std::string> Argv = {TournamentProgram()};
   Argv.insert(Argv.end(), Arguments.begin(), Arguments.end());

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/uScratchFolder.h"
 #include "tournament/uChildProcess.h"
 #include "tournament/uStandings.h"
 
@@ -13,20 +14,6 @@ std::filesystem::path SamplePlayer(const std::string& Name);   // idle, rusher, 
 std::filesystem::path TestPlayer(const std::string& Name);     // the host tests' players
 std::filesystem::path HostilePlayer(const std::string& Name);  // the player process tests' ones
 std::string TournamentProgram();
-
-// A folder of one test's own, removed afterwards.
-class TScratch {
- public:
-  TScratch();
-  ~TScratch();
-  TScratch(const TScratch&) = delete;
-  TScratch& operator=(const TScratch&) = delete;
-  std::filesystem::path operator/(const std::string& Name) const { return FPath / Name; }
-  const std::filesystem::path& Path() const { return FPath; }
-
- private:
-  std::filesystem::path FPath;
-};
 
 // arena-tournament with Arguments, no shell in between.
 TChildResult Tournament(const std::vector<std::string>& Arguments);

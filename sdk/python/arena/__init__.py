@@ -11,12 +11,13 @@
         run(Forward())
 
 The arena starts the program (`arena-run other.dll "cmd:python3 forward.py"`) and talks to it
-over its standard input and output; print() goes to standard error, the player's log.
+over its standard input and output; print() goes to standard error, the player's log. Both
+note() and what the player prints are kept in the replay with the turn they were written in.
 """
 
 from .connection import PROTOCOL, Connection, HostGone
 from .objects import EnemyUnit, Field, UnitList, WarUnit
-from .player import RELEASE_VERSION, Player, get_release_version, get_units, run
+from .player import RELEASE_VERSION, Player, get_release_version, get_units, mark, note, run
 from .values import NOWHERE, Direction, Point, Terrain, UnitState, UnitType
 
 __version__ = "0.2.0"
@@ -24,5 +25,5 @@ __version__ = "0.2.0"
 __all__ = [
     "PROTOCOL", "RELEASE_VERSION", "NOWHERE", "Connection", "HostGone", "Direction", "EnemyUnit",
     "Field", "Player", "Point", "Terrain", "UnitList", "UnitState", "UnitType", "WarUnit",
-    "get_release_version", "get_units", "run",
+    "get_release_version", "get_units", "mark", "note", "run",
 ]

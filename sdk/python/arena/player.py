@@ -1,5 +1,7 @@
 """The entry points of a player, and the loop that serves them over the line channel."""
 
+import sys
+
 from .connection import PROTOCOL, Connection, HostGone, standard_connection
 from .objects import EnemyUnit, Field, UnitList, WarUnit
 from .values import UnitType
@@ -97,6 +99,18 @@ def get_release_version():
     return _current.ask("GetReleaseVersion")["answer"]
 
 
+def note(text):
+    """Keeps text with this entry point in the match's replay, one note a line. Notes are public:
+    whoever has the replay reads them. Nothing is answered, so a note costs no round trip."""
+    _current.connection.send({"call": "note", "text": str(text)})
+
+
+def mark(x, y, text=""):
+    """Marks the cell (x, y) with text for this turn in the replay's views: the note
+    "mark X Y TEXT"."""
+    note(f"mark {int(x)} {int(y)} {text}".rstrip())
+
+
 def run(player, connection=None):
     """Plays one match for player over connection (by default standard input and output).
 
@@ -132,8 +146,16 @@ def _serve(player, session, message):
     elif entry == "Finalize":
         player.finalize()
     session.end_entry()
+    # What the player printed belongs to this entry point: it must be out before "done". A
+    # player may have closed or replaced its streams; that is its own business.
+    for stream in (sys.stdout, sys.stderr):
+        try:
+            stream.flush()
+        except (OSError, ValueError):
+            pass
     # The answer of "Proceed2" is ignored by the arena, so it is not sent.
     session.connection.send({"call": "done"})
 
 
-__all__ = ["Player", "RELEASE_VERSION", "Connection", "get_units", "get_release_version", "run"]
+__all__ = ["Player", "RELEASE_VERSION", "Connection", "get_units", "get_release_version", "mark",
+           "note", "run"]

@@ -11,15 +11,15 @@
 #include <vector>
 
 #include "base/uVersion.h"
-#include "tests/host/uProgramRun.h"
+#include "tests/support/uProgramRun.h"
 
 namespace {
 
 // Runs arena with Environment (env's own arguments) and Arguments, with a time limit so that a
 // program that hangs fails instead of stalling the suite.
 TProgramRun RunArena(const std::string& Environment, const std::string& Arguments) {
-  return RunProgram("env -u QT_QPA_PLATFORM " + Environment + " timeout 30 " +
-                    Quoted(ARENA_PROGRAM) + " " + Arguments);
+  return RunShell("env -u QT_QPA_PLATFORM " + Environment + " timeout 30 " + Quoted(ARENA_PROGRAM) +
+                  " " + Arguments);
 }
 
 TEST(ArenaCommandLine, WithoutADisplayTheProgramSaysSoInOneLine) {
@@ -111,7 +111,7 @@ TEST(ArenaResources, EachPictureOrFontItCannotUseIsNamedOnceAndTheWindowStillOpe
   ASSERT_EQ(mkfifo((Copy / "fonts/uv.qef").c_str(), 0600), 0);
 
   // Still running when the time limit stops it: the window came up and waits for the user.
-  const TProgramRun Run = RunProgram("cd " + Quoted(Copy.Path()) + " && timeout -s INT 4 ./arena");
+  const TProgramRun Run = RunShell("cd " + Quoted(Copy.Path()) + " && timeout -s INT 4 ./arena");
   EXPECT_EQ(Run.Status, 124) << Run.Err;
   std::vector<std::string> Lines;
   for (size_t At = 0, End; (End = Run.Err.find('\n', At)) != std::string::npos; At = End + 1) {

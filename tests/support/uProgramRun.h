@@ -1,0 +1,23 @@
+// Runs one of our programs as the tests run them: a real process, with what it wrote on its
+// standard output and error and how it ended.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct TProgramRun {
+  int Status;       // the exit status, or -1 when the program did not exit by itself
+  std::string Out;  // its standard output
+  std::string Err;  // its standard error
+};
+
+// Runs the program Arguments[0] (found in PATH when it names no folder) with the rest as its
+// arguments, each passed as it is.
+TProgramRun RunProgram(const std::vector<std::string>& Arguments);
+
+// Runs Command through the shell, for tests that need its words (cd, env, timeout); quote its
+// arguments with Quoted.
+TProgramRun RunShell(const std::string& Command);
+
+// Text in single quotes for the shell.
+std::string Quoted(const std::string& Text);
