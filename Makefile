@@ -7,7 +7,7 @@ PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev libgtest-dev libgmock-
             libfreetype-dev fonts-dejavu-core xvfb xauth x11-apps libsqlite3-dev parallel \
             chromium clang-14 libclang-rt-14-dev libwebp-dev libgif-dev \
             libseccomp-dev emscripten nodejs libboost-dev libcli11-dev libpq-dev postgresql \
-            libssl-dev
+            libssl-dev valgrind
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS ?= $(shell nproc)
 SUPPRESSIONS := $(CURDIR)/tests/sanitizers
@@ -77,16 +77,20 @@ test-tsan: deps
 	cmake --build build/tsan -j $(JOBS)
 	cd build/tsan && $(XVFB) $(CTEST) -L threads -LE nosan
 
-# The rules fuzzer, built with clang and libFuzzer, runs for FUZZ_SECONDS seconds from the seed
-# corpus in tests/fuzz/corpus; `make fuzz FUZZ_SECONDS=600` runs it longer. What it grows and
-# finds stays in build/fuzz/run/.
-FUZZ_SECONDS ?= 30
+# The fuzzers of the rules, of the player protocol and of the replay reader, built with clang and
+# libFuzzer, run for FUZZ_SECONDS seconds each from their seed corpus in tests/fuzz/corpus/NAME;
+# `make fuzz FUZZ_SECONDS=600` runs them longer. What they grow and find stays in
+# build/fuzz/run/NAME/.
+FUZZ_SECONDS ?= 20
+FUZZERS := rules protocol replay
 test-fuzz fuzz: deps
 	cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DARENA_WERROR=ON -DARENA_SANITIZE=fuzzer \
 	  -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14
-	cmake --build build/fuzz -j $(JOBS) --target rules_fuzzer
-	tests/fuzz/run_fuzzer.sh build/fuzz/tests/rules_fuzzer $(FUZZ_SECONDS) tests/fuzz/corpus \
-	  build/fuzz/run
+	cmake --build build/fuzz -j $(JOBS) --target $(addsuffix _fuzzer,$(FUZZERS))
+	for f in $(FUZZERS); do \
+	  tests/fuzz/run_fuzzer.sh build/fuzz/tests/$${f}_fuzzer $(FUZZ_SECONDS) tests/fuzz/corpus/$$f \
+	    build/fuzz/run/$$f || exit 1; \
+	done
 
 bench: build
 	@for b in build/main/bench/*; do if [ -f "$$b" ] && [ -x "$$b" ]; then "$$b"; fi; done

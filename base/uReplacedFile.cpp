@@ -52,10 +52,12 @@ bool TReplacedFile::Open() {
   const int Descriptor = mkstemp(Pattern.data());
   if (Descriptor < 0) return Fail("cannot make a file beside it");
   FTemporary = Pattern;
-  // mkstemp makes the file for its owner alone; the log is an ordinary file.
-  const mode_t Mask = umask(0);
-  umask(Mask);
-  fchmod(Descriptor, 0666 & ~Mask);
+  // mkstemp makes the file for its owner alone; anything else is an ordinary file.
+  if (FAccess == TAccess::Everyone) {
+    const mode_t Mask = umask(0);
+    umask(Mask);
+    fchmod(Descriptor, 0666 & ~Mask);
+  }
   FStream = fdopen(Descriptor, "w");
   if (!FStream) {
     close(Descriptor);

@@ -11,12 +11,16 @@
 
 class TReplacedFile {
  public:
-  explicit TReplacedFile(std::filesystem::path Target) : FTarget(std::move(Target)) {}
+  // Who may read a new file: whoever the umask lets, or its owner alone (for a secret, from the
+  // moment the temporary file exists).
+  enum class TAccess { Everyone, Owner };
+  explicit TReplacedFile(std::filesystem::path Target, TAccess Access = TAccess::Everyone)
+      : FTarget(std::move(Target)), FAccess(Access) {}
   ~TReplacedFile();
   TReplacedFile(const TReplacedFile&) = delete;
   TReplacedFile& operator=(const TReplacedFile&) = delete;
 
-  // Makes the temporary file, with the permissions a new file gets, or opens a target that is
+  // Makes the temporary file, with the permissions its access allows, or opens a target that is
   // written in place; false, with Error set, when it cannot be made or the target exists and
   // could not be written (a FIFO that nobody reads). A target that is a symbolic link stands
   // for the file it names.
@@ -40,6 +44,7 @@ class TReplacedFile {
 
   std::filesystem::path FTarget;
   std::filesystem::path FTemporary;
+  TAccess FAccess;
   std::FILE* FStream = nullptr;
   bool FInPlace = false;
   bool FFailed = false;

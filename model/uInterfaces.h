@@ -48,12 +48,20 @@ struct TAction {
 };
 
 class IUnitManager;
+class TTurnClock;
+struct TTeamClock;
 
 // The host's full view of a unit: the player's interface plus the operations through which the
 // rules drive it. None of these are masked.
 class IInternalWarUnit : public IWarUnit {
  public:
   virtual void SetUnitManager(IUnitManager* UnitManager) = 0;
+  // Joins the match's clock as roster entry Index, one of the units of team clock TeamClock:
+  // from then on the unit reads its view team, lit flag and readiness from the clock and
+  // reports its death to it (see uTurnClock.h). Both clocks outlive the unit's match.
+  virtual void SetTurnClock(TTurnClock* Clock, TTeamClock* TeamClock, int32_t Index) = 0;
+  // The unit's entry in its manager's roster; -1 before it is enlisted.
+  virtual int32_t RosterIndex() = 0;
   virtual void SetCoordinate(TPoint Coordinate) = 0;
   // Starts the unit's team's turn: usReady and the kind's move points.
   virtual void SetReady() = 0;

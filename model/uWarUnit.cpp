@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "model/uTurnClock.h"
+
 static_assert(std::atomic<TPoint>::is_always_lock_free, "a cell is read without a lock");
 
 TWarUnit::TWarUnit(int32_t TeamNumber) : TWarUnit(-1, -1, TeamNumber) {}
@@ -36,7 +38,8 @@ TWarUnitType TWarUnit::GetUnitType() {
 }
 
 int32_t TWarUnit::MovePoints() {
-  return FCurrentTeam != FTeamNumber ? -1 : FMovePoints;
+  Settle();
+  return ViewTeam() != FTeamNumber ? -1 : FMovePoints;
 }
 
 bool TWarUnit::Place(TPoint Coordinate) {
@@ -52,6 +55,7 @@ TRefusal TWarUnit::PlaceRefusal() const {
 }
 
 bool TWarUnit::Move(TDirection Direction) {
+  Settle();
   if (!Admit(MoveRefusal())) return false;
   if (!FUnitManager->MoveUnit(this, Direction)) return false;
   if (FMovePoints <= 0) FUnitState = usMoved;
@@ -67,6 +71,7 @@ TRefusal TWarUnit::MoveRefusal() const {
 }
 
 bool TWarUnit::Shoot(TPoint Coordinate) {
+  Settle();
   if (!Admit(ShootRefusal())) return false;
   const TDamageList DamageList = FShootingMethod->Shoot(this->Coordinate(), Coordinate);
   if (!FUnitManager->ReleaseShot(this, DamageList)) return false;
@@ -78,7 +83,7 @@ bool TWarUnit::Shoot(TPoint Coordinate) {
 TRefusal TWarUnit::ShootRefusal() const {
   if (FIsDead) return rfFallen;
   if (FUnitState == usDone) return rfAlreadyFired;
-  if (FCurrentTeam != FTeamNumber) return rfNotYourTurn;
+  if (ViewTeam() != FTeamNumber) return rfNotYourTurn;
   if (!FUnitManager) return rfNotEnlisted;
   return rfNone;
 }
@@ -87,17 +92,64 @@ void TWarUnit::SetUnitManager(IUnitManager* UnitManager) {
   FUnitManager = TRef<IUnitManager>::Retain(UnitManager);
 }
 
+void TWarUnit::SetTurnClock(TTurnClock* Clock, TTeamClock* TeamClock, int32_t Index) {
+  const bool Lit = IsVisible();
+  FClock = Clock;
+  FTeamClock = TeamClock;
+  FRosterIndex = Index;
+  // Until the next team switch the unit keeps what it was told, its flag and its readiness.
+  FViewToldAt = Clock->Switches();
+  FReadiedAt = TeamClock->Turns;
+  Clock->SetLit(Index, Lit);
+}
+
 void TWarUnit::SetCoordinate(TPoint Coordinate) {
   FCoordinate.store(Coordinate, std::memory_order_release);
 }
 
+void TWarUnit::SetReady() {
+  FUnitState = usReady;
+  if (FTeamClock) FReadiedAt = FTeamClock->Turns;
+}
+
+void TWarUnit::Settle() {
+  if (FTeamClock && FTeamClock->Turns != FReadiedAt) SetReady();
+}
+
+void TWarUnit::SetMovePoints(int32_t MovePoints) {
+  Settle();
+  FMovePoints = MovePoints;
+}
+
+int32_t TWarUnit::ViewTeam() const {
+  return FClock && FClock->Switches() != FViewToldAt ? FClock->Team() : FCurrentTeam;
+}
+
 void TWarUnit::SetCurrentTeam(int32_t Team) {
   FCurrentTeam = Team;
-  if (Team != FTeamNumber) FIsVisible = false;
+  if (FClock) FViewToldAt = FClock->Switches();
+  if (Team != FTeamNumber) SetIsVisible(false);
+}
+
+bool TWarUnit::IsVisible() {
+  return FClock ? FClock->IsLit(FRosterIndex) : FIsVisible;
+}
+
+void TWarUnit::SetIsVisible(bool IsVisible) {
+  if (FClock)
+    FClock->SetLit(FRosterIndex, IsVisible);
+  else
+    FIsVisible = IsVisible;
+}
+
+void TWarUnit::MarkDead(bool IsDead) {
+  if (IsDead == FIsDead) return;
+  FIsDead = IsDead;
+  if (FClock) FClock->LivingChanged(*FTeamClock, IsDead ? -1 : +1);
 }
 
 void TWarUnit::TakeDamage(int32_t Amount) {
   const int32_t Left = FHealth.load(std::memory_order_relaxed) - Amount;
   FHealth.store(Left, std::memory_order_release);
-  if (Left <= 0) FIsDead = true;
+  if (Left <= 0) MarkDead(true);
 }

@@ -23,7 +23,10 @@ class TWarUnit : public TInterfacedObject<IInternalWarUnit> {
   bool Shoot(TPoint Coordinate);
   int32_t MovePoints() override;
   int32_t ShotPower() override { return FShotPower; }
-  TUnitState UnitState() override { return FUnitState; }
+  TUnitState UnitState() override {
+    Settle();
+    return FUnitState;
+  }
   int32_t Team() override { return FTeamNumber; }
   int32_t Health() override { return FHealth.load(std::memory_order_acquire); }
   TWarUnitType UnitType() override { return FUnitType; }
@@ -31,14 +34,16 @@ class TWarUnit : public TInterfacedObject<IInternalWarUnit> {
 
   // Driven by the rules.
   void SetUnitManager(IUnitManager* UnitManager) override;
+  void SetTurnClock(TTurnClock* Clock, TTeamClock* TeamClock, int32_t Index) override;
+  int32_t RosterIndex() override { return FRosterIndex; }
   void SetCoordinate(TPoint Coordinate) override;
-  void SetReady() override { FUnitState = usReady; }
-  void SetMovePoints(int32_t MovePoints) override { FMovePoints = MovePoints; }
+  void SetReady() override;
+  void SetMovePoints(int32_t MovePoints) override;
   void SetCurrentTeam(int32_t Team) override;
   bool IsDead() override { return FIsDead; }
-  void SetIsDead(bool IsDead) override { FIsDead = IsDead; }
-  bool IsVisible() override { return FIsVisible; }
-  void SetIsVisible(bool IsVisible) override { FIsVisible = IsVisible; }
+  void SetIsDead(bool IsDead) override { MarkDead(IsDead); }
+  bool IsVisible() override;
+  void SetIsVisible(bool IsVisible) override;
   void TakeDamage(int32_t Amount) override;
   TPoint Coordinate() override { return FCoordinate.load(std::memory_order_acquire); }
   void SetIsPlaced(bool IsPlaced) override { FIsPlaced = IsPlaced; }
@@ -54,6 +59,7 @@ class TWarUnit : public TInterfacedObject<IInternalWarUnit> {
   // The kind's numbers, set by each kind's constructor before it calls SetReady.
   void SetKind(TWarUnitType UnitType, int32_t Health, TRef<IShootingMethod> ShootingMethod);
 
+  // The view team the unit was told itself; the clock's decides from the next team switch on.
   int32_t FCurrentTeam = 0;
   bool FIsDead = false;
   TWarUnitType FUnitType = utError;
@@ -65,7 +71,12 @@ class TWarUnit : public TInterfacedObject<IInternalWarUnit> {
 
  private:
   // Hidden from the team whose turn it is.
-  bool IsMasked() const { return FCurrentTeam != FTeamNumber && !FIsVisible; }
+  bool IsMasked() { return ViewTeam() != FTeamNumber && !IsVisible(); }
+  int32_t ViewTeam() const;
+  // Readies the unit when its team has begun a turn since it was last readied, so that state
+  // and move points read what the start of that turn made of them.
+  void Settle();
+  void MarkDead(bool IsDead);
 
   // The unit's own checks of each command, in the order the rules make them. The unit manager
   // checks the rest when it is asked.
@@ -82,7 +93,16 @@ class TWarUnit : public TInterfacedObject<IInternalWarUnit> {
   std::atomic<TPoint> FCoordinate{TPoint{-1, -1}};
   TRef<IUnitManager> FUnitManager;
   TUnitState FUnitState = usReady;
+  // The lit flag while the unit is not enlisted; then the clock holds it.
   bool FIsVisible = false;
+  // The match's clock once the unit is enlisted, else null, and the unit's entry in it.
+  TTurnClock* FClock = nullptr;
+  TTeamClock* FTeamClock = nullptr;
+  int32_t FRosterIndex = -1;
+  // The clock's switch during which the unit was told FCurrentTeam.
+  uint64_t FViewToldAt = 0;
+  // The team's turns when FUnitState and FMovePoints were last readied.
+  uint64_t FReadiedAt = 0;
   bool FIsPlaced = false;
   TRefusal FRefusal = rfNone;
 };

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <new>
 #include <string>
@@ -207,6 +208,11 @@ int main(int argc, char** argv) {
   Sandbox.Limits.MemoryMiB = Arguments.MemoryMiB;
   Sandbox.Limits.CpuSeconds = Arguments.CpuSeconds;
   Sandbox.Layers = Arguments.Layers;
+  // Shown and opened where the path leads, its links and ".." resolved as outside the view.
+  std::error_code Unresolved;
+  if (std::filesystem::path Resolved = std::filesystem::canonical(Arguments.Library, Unresolved);
+      !Unresolved)
+    Arguments.Library = Resolved.string();
   Sandbox.Shown = {Arguments.Library};
   Sandbox.RefusalSocket = Arguments.Refusals;
   if (const std::string Problem = EnterSandbox(Sandbox); !Problem.empty()) {

@@ -1,9 +1,7 @@
 #include "player_process/uPlayerProcess.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/mman.h>
-#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -12,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/uProcessStart.h"
 #include "player_process/uDescriptors.h"
 #include "player_process/uEntryPointHint.h"
 #include "player_process/uFaultReasons.h"
@@ -65,14 +64,6 @@ std::vector<std::string> ChildEnvironment() {
   return Environment;
 }
 
-std::vector<char*> Pointers(std::vector<std::string>& Strings) {
-  std::vector<char*> Result;
-  for (std::string& Each : Strings)
-    Result.push_back(Each.data());
-  Result.push_back(nullptr);
-  return Result;
-}
-
 std::string TextOf(const TMessage& Message) {
   return Message.Text.data();
 }
@@ -113,9 +104,12 @@ std::unique_ptr<TPlayerOutput> OpenPlayerOutput(const TProcessOptions& Options, 
 }
 
 void PassNotes(const TProcessOptions& Options, TPlayerOutput& Output, int32_t Team, TEntry Entry) {
-  if (!Options.Notes) return;
-  TPlayerText Text = Output.Take();
-  if (!Text.Text.empty() || Text.LostBytes > 0) Options.Notes(Team, Entry, std::move(Text));
+  if (Options.Notes) PassNotes(Options, Output.Take(), Team, Entry);
+}
+
+void PassNotes(const TProcessOptions& Options, TPlayerText Text, int32_t Team, TEntry Entry) {
+  if (Options.Notes && (!Text.Text.empty() || Text.LostBytes > 0))
+    Options.Notes(Team, Entry, std::move(Text));
 }
 
 std::filesystem::path PlayerOutputFile(const TProcessOptions& Options, int32_t Team) {
@@ -207,29 +201,22 @@ bool TProcessSeat::Start(const std::filesystem::path& Library, std::string& Prob
                                         "--cpu-seconds",
                                         std::to_string(CpuSeconds),
                                         Library.string()};
-  std::vector<std::string> Environment = ChildEnvironment();
-  const std::vector<char*> Argv = Pointers(Arguments), Envp = Pointers(Environment);
-  const pid_t Parent = getpid();
-  FPid = fork();
-  if (FPid == 0) {
-    // Only calls that are safe after fork in a program with threads, up to exec.
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (getppid() != Parent) _exit(127);
-    dup2(Null, STDIN_FILENO);
-    dup2(Output, STDOUT_FILENO);
-    dup2(Output, STDERR_FILENO);
-    dup2(Memory, ChannelDescriptor);
-    dup2(Refusals[1], RefusalDescriptor);
-    close_range(RefusalDescriptor + 1, ~0U, 0);
-    execve(Argv[0], Argv.data(), Envp.data());
-    _exit(127);
-  }
+  TProcessStart Program(FOptions.Helper, std::move(Arguments));
+  Program.Environment = ChildEnvironment();
+  Program.Descriptors = {{Null, STDIN_FILENO},
+                         {Output, STDOUT_FILENO},
+                         {Output, STDERR_FILENO},
+                         {Memory, ChannelDescriptor},
+                         {Refusals[1], RefusalDescriptor}};
+  const TStartedProcess Started = StartProcess(Program);
+  FPid = Started.Pid;
   for (const int Descriptor : {Memory, Null, Refusals[1]})
     close(Descriptor);
   FOutput->CloseWriteEnd();
   if (FPid < 0) {
     close(Refusals[0]);
-    Problem = std::string("cannot start a process: ") + std::strerror(errno);
+    Problem = "cannot start the player program '" + FOptions.Helper.string() +
+              "': " + std::strerror(Started.Error);
     return false;
   }
   FRefusals = std::make_unique<TRefusalRecord>(Refusals[0], /*MayExec=*/false);
@@ -254,11 +241,7 @@ bool TProcessSeat::StillRunning() {
 
 void TProcessSeat::Stop() {
   if (FPid <= 0 || FWaitStatus) return;
-  kill(FPid, SIGKILL);
-  int Status = 0;
-  while (waitpid(FPid, &Status, 0) < 0 && errno == EINTR) {
-  }
-  FWaitStatus = Status;
+  FWaitStatus = KillAndReap(FPid);
 }
 
 const TFaultReason& TProcessSeat::Faulted(std::string Reason) {

@@ -43,6 +43,8 @@ std::unique_ptr<TPlayerOutput> OpenPlayerOutput(const TProcessOptions& Options, 
                                                 std::string& Problem);
 // Hands what the player wrote since the last time to Options.Notes, when there is something.
 void PassNotes(const TProcessOptions& Options, TPlayerOutput& Output, int32_t Team, TEntry Entry);
+// Hands Text, taken from the player's output already, to Options.Notes, when there is something.
+void PassNotes(const TProcessOptions& Options, TPlayerText Text, int32_t Team, TEntry Entry);
 // The file of Team's output in Options.OutputFolder.
 std::filesystem::path PlayerOutputFile(const TProcessOptions& Options, int32_t Team);
 

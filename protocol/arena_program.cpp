@@ -44,6 +44,23 @@ bool Number(const std::string& Text, int64_t& Value) {
   }
 }
 
+constexpr uid_t Nobody = 65534;
+
+// Why Program could not be started, and what to do instead: in the sandbox a program may execute
+// only itself and the interpreter of its "#!" line (Interpreter's words), which must be there.
+std::string StartProblem(const std::string& Program, const std::vector<std::string>& Interpreter,
+                         int Error) {
+  std::string Problem = "cannot start '" + Program + "': " + std::strerror(Error);
+  // Started by root, the program runs as nobody, whom a file of root's may not let in.
+  if (Error == EACCES && getuid() == Nobody)
+    Problem += " to nobody, whom the player runs as when the arena runs as root";
+  if (Interpreter.empty()) return Problem;
+  return Problem + "; the sandbox lets a program execute only itself and the interpreter its " +
+         "\"#!\" line names, which must be an executable program the sandbox shows (a system " +
+         "folder's, or one the command names) and must start no other: name the interpreter " +
+         "itself, cmd:" + Interpreter.front() + " " + Program;
+}
+
 int Refuse(const std::string& Problem) {
   std::cerr << "arena-program: " << Problem << "\nTry 'arena-program --help'.\n";
   return 2;
@@ -93,8 +110,15 @@ int main(int argc, char** argv) {
     std::cerr << "arena-program: the sandbox failed: " << Problem << '\n';
     return 126;
   }
-  execvp(argv[First], argv + First);
-  std::cerr << "arena-program: cannot start '" << argv[First] << "': " << std::strerror(errno)
-            << '\n';
+  if (View.Start.empty()) {
+    std::cerr << "arena-program: no such program: '" << argv[First] << "'\n";
+    return 127;
+  }
+  std::vector<char*> Start;
+  for (const std::string& Word : View.Start)
+    Start.push_back(const_cast<char*>(Word.c_str()));
+  Start.push_back(nullptr);
+  execv(Start.front(), Start.data());
+  std::cerr << "arena-program: " << StartProblem(argv[First], View.Interpreter, errno) << '\n';
   return 127;
 }

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,29 +12,9 @@
 #include <sstream>
 #include <thread>
 
-namespace {
+#include "base/uProcessStart.h"
 
-// The start of a program, in the new process: its three descriptors, nothing else of the host's,
-// and death with the host. Only calls that are safe after fork in a program with threads, up to
-// exec; errno goes back through Report when the program cannot be started.
-[[noreturn]] void StartInChild(const char* Program, char* const* Arguments, int ErrorOutput,
-                               int Third, int Input, int Output, int Report, pid_t Host) {
-  prctl(PR_SET_PDEATHSIG, SIGKILL);
-  if (getppid() != Host) _exit(127);
-  signal(SIGPIPE, SIG_DFL);
-  dup2(Input, 0);
-  dup2(Output, 1);
-  if (ErrorOutput != 2) dup2(ErrorOutput, 2);
-  close_range(3, ~0u, CLOSE_RANGE_CLOEXEC);
-  if (Third == 3)
-    fcntl(3, F_SETFD, 0);
-  else if (Third >= 0)
-    dup2(Third, 3);
-  execv(Program, Arguments);
-  const int Error = errno;
-  [[maybe_unused]] const ssize_t Written = write(Report, &Error, sizeof Error);
-  _exit(127);
-}
+namespace {
 
 std::string StartFailure(const std::string& Program, int Error) {
   if (Error == ENOENT) return "no such program: '" + Program + "'";
@@ -49,46 +28,31 @@ std::variant<std::unique_ptr<TLineProcess>, std::string> TLineProcess::Start(
   if (Options.Arguments.empty()) return std::string("no program named");
   const std::optional<std::filesystem::path> Program = FindProgram(Options.Arguments[0]);
   if (!Program) return "no such program: '" + Options.Arguments[0] + "'";
-  std::vector<char*> Arguments;
-  for (const std::string& Argument : Options.Arguments)
-    Arguments.push_back(const_cast<char*>(Argument.c_str()));
-  Arguments.push_back(nullptr);
   // A program that stops reading must not end the host by SIGPIPE.
   signal(SIGPIPE, SIG_IGN);
-  int ToChild[2], FromChild[2], Report[2];
+  int ToChild[2], FromChild[2];
   if (pipe2(ToChild, O_CLOEXEC) != 0) return StartFailure(Options.Arguments[0], errno);
-  if (pipe2(FromChild, O_CLOEXEC) != 0 || pipe2(Report, O_CLOEXEC) != 0) {
+  if (pipe2(FromChild, O_CLOEXEC) != 0) {
     const int Error = errno;
     close(ToChild[0]);
     close(ToChild[1]);
     return StartFailure(Options.Arguments[0], Error);
   }
-  const pid_t Host = getpid();
-  const pid_t Pid = fork();
-  if (Pid == 0)
-    StartInChild(Program->c_str(), Arguments.data(), Options.ErrorOutput, Options.ThirdDescriptor,
-                 ToChild[0], FromChild[1], Report[1], Host);
-  const int ForkError = errno;
-  for (int End : {ToChild[0], FromChild[1], Report[1]})
-    close(End);
-  if (Pid < 0) {
-    for (int End : {ToChild[1], FromChild[0], Report[0]})
-      close(End);
-    return StartFailure(Options.Arguments[0], ForkError);
+  TProcessStart Start(*Program, Options.Arguments);
+  Start.Descriptors = {{ToChild[0], STDIN_FILENO}, {FromChild[1], STDOUT_FILENO}};
+  if (Options.ErrorOutput != STDERR_FILENO)
+    Start.Descriptors.push_back({Options.ErrorOutput, STDERR_FILENO});
+  if (Options.ThirdDescriptor >= 0) Start.Descriptors.push_back({Options.ThirdDescriptor, 3});
+  const TStartedProcess Started = StartProcess(Start);
+  close(ToChild[0]);
+  close(FromChild[1]);
+  if (Started.Pid < 0) {
+    close(ToChild[1]);
+    close(FromChild[0]);
+    return StartFailure(Options.Arguments[0], Started.Error);
   }
-  int Error = 0;
-  ssize_t Got;
-  do
-    Got = read(Report[0], &Error, sizeof Error);
-  while (Got < 0 && errno == EINTR);
-  close(Report[0]);
   fcntl(ToChild[1], F_SETFL, fcntl(ToChild[1], F_GETFL) | O_NONBLOCK);
-  std::unique_ptr<TLineProcess> Process(new TLineProcess(Pid, ToChild[1], FromChild[0]));
-  if (Got == sizeof Error) {
-    Process->Kill();
-    return StartFailure(Options.Arguments[0], Error);
-  }
-  return Process;
+  return std::unique_ptr<TLineProcess>(new TLineProcess(Started.Pid, ToChild[1], FromChild[0]));
 }
 
 TLineProcess::~TLineProcess() {
@@ -192,13 +156,7 @@ std::optional<int> TLineProcess::Ended(std::chrono::milliseconds Wait) {
 }
 
 int TLineProcess::Kill() {
-  if (!FStatus) {
-    kill(FPid, SIGKILL);
-    int Status = 0;
-    while (waitpid(FPid, &Status, 0) < 0 && errno == EINTR) {
-    }
-    FStatus = Status;
-  }
+  if (!FStatus) FStatus = KillAndReap(FPid);
   return *FStatus;
 }
 

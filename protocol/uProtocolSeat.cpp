@@ -31,6 +31,18 @@ std::filesystem::path ProgramSandbox(const TProcessOptions& Options) {
   return Options.Helper.parent_path() / "arena-program";
 }
 
+// Reason with why arena-program could not start the program, when it said why: its last line.
+std::string WithStartProblem(std::string Reason, const std::string& Output) {
+  constexpr std::string_view Prefix = "arena-program: ";
+  const size_t Start = Output.rfind("\n" + std::string(Prefix));
+  const size_t Line = Start != std::string::npos   ? Start + 1
+                      : Output.starts_with(Prefix) ? 0
+                                                   : std::string::npos;
+  if (Line == std::string::npos) return Reason;
+  const size_t End = Output.find('\n', Line);
+  return Reason + ": " + Output.substr(Line + Prefix.size(), End - Line - Prefix.size());
+}
+
 std::string Where(TEntry Entry, int32_t Round) {
   return Entry == TEntry::Proceed2 ? "turn " + std::to_string(Round) : EntryName(Entry);
 }
@@ -93,12 +105,15 @@ TStartedProtocolPlayer StartProtocolPlayer(const TProcessOptions& Options, const
 TProtocolLaunch FinishProtocolLaunch(TStartedProtocolPlayer Started) {
   TProtocolLaunch Launch;
   Launch.Refusal = std::move(Started.Refusal);
-  if ((Launch.Fault = std::move(Started.Fault)) || !Started.Seat) return Launch;
+  if (!Started.Seat) return Launch;
   std::unique_ptr<TProtocolSeat> Seat = std::move(Started.Seat);
   std::string Line;
   Seat->Identify(*Seat->FLoading);
-  Launch.Fault = Seat->Read(Line, 1, "the hello", *Seat->FLoading);
-  PassNotes(Seat->FOptions, *Seat->FOutput, Seat->FTeam, TEntry::Load);
+  Launch.Fault = std::move(Started.Fault);
+  if (!Launch.Fault) Launch.Fault = Seat->Read(Line, 1, "the hello", *Seat->FLoading);
+  TPlayerText Said = Seat->FOutput->Take();
+  if (Launch.Fault) *Launch.Fault = WithStartProblem(std::move(*Launch.Fault), Said.Text);
+  PassNotes(Seat->FOptions, std::move(Said), Seat->FTeam, TEntry::Load);
   if (Launch.Fault) return Launch;
   const auto Answer = Seat->FSession.TakeHello(Line);
   if (const auto* Broken = std::get_if<TProtocolBreak>(&Answer)) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/uInterfaces.h"
+#include "model/uTurnClock.h"
 #include "rules/uUnitList.h"
 
 using TWarUnitList = TUnitList<IWarUnit>;
@@ -20,9 +21,13 @@ struct TTeamView {
   // The size of the roster when Units was filled; the roster only grows, so an equal size means
   // the same units.
   int32_t UnitsFromRoster = -1;
-  // Every living unit that the team's units saw at the last look, in scan order, own units and
-  // enemies alike. Units are pinned for the whole run, so plain pointers stay valid.
-  std::vector<IInternalWarUnit*> Sightings;
+  // The team's turns, living units and members, as its units read them.
+  TTeamClock Clock;
+  // Every living unit that the team's units saw at the last look, own units and enemies alike.
+  TRosterSet Sighted;
+  // The enemies among them, once for each unit of the team that saw them, in scan order. Units
+  // are pinned for the whole run, so plain pointers stay valid.
+  std::vector<IInternalWarUnit*> Enemies;
   // The world's version at that look; 0 before the first.
   uint64_t SeenAt = 0;
 };

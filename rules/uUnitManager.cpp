@@ -14,6 +14,10 @@ TUnitManager::TUnitManager(TWarField* WarField)
 
 void TUnitManager::Enlist(IInternalWarUnit* Unit) {
   Unit->SetUnitManager(this);
+  TTeamView& View = ViewOf(Unit->Team());
+  const int32_t Index = FUnitsList.Count();
+  FClock.Enlist(View.Clock, Index, !Unit->IsDead());
+  Unit->SetTurnClock(&FClock, &View.Clock, Index);
   FUnitsList.Add(Unit);
   if (!OccupantSlot(Unit->Coordinate())) ++FUnitsOffField;
   WorldChanged();

@@ -9,6 +9,7 @@
 
 #include "model/uActionLog.h"
 #include "model/uInterfaces.h"
+#include "model/uTurnClock.h"
 #include "model/uWarField.h"
 #include "rules/uTeamView.h"
 #include "rules/uUnitList.h"
@@ -57,7 +58,7 @@ class TUnitManager final : public TInterfacedObject<IUnitManager> {
   // Team is not consulted.
   const TEnemyUnitList& GetVisibleUnitsList(int32_t Team);
   // True when the living units (unplaced ones count) all belong to one team, or none is alive.
-  bool GameOver() const;
+  bool GameOver() const { return FClock.TeamsAlive() <= 1; }
 
   // The action log: every change the rules make, in order. Only the unit manager appends; the
   // live view and the replay file read it.
@@ -75,14 +76,24 @@ class TUnitManager final : public TInterfacedObject<IUnitManager> {
   static bool Admit(IInternalWarUnit* WarUnit, TRefusal Refusal);
   int32_t EdgeColumn(int32_t Team) const;
   bool DamageCell(TPoint Cell, int32_t Amount);
-  // The fog of war. The world's version counts every change that can change what a team sees:
-  // a unit added, placed, moved or killed. A look taken at the current version is still true.
-  void WorldChanged() { ++FWorldVersion; }
-  TTeamView& ViewOf(int32_t Team);
-  void FillUnits(TTeamView& View);
+  // The fog of war. A look taken at the clock's current world version is still true.
+  void WorldChanged() { FClock.WorldChanged(); }
+  TTeamView& ViewOf(int32_t Team) {
+    if (Team >= 0 && Team < NumberedViews && FTeamViews[size_t(Team)])
+      return *FTeamViews[size_t(Team)];
+    return FirstViewOf(Team);
+  }
+  // The view of a team that has none at its number yet, or of a team beyond the numbered ones.
+  TTeamView& FirstViewOf(int32_t Team);
+  void SwitchTo(TTeamView& View);
+  // Brings the team's list up to date with the roster.
+  void FillUnits(TTeamView& View) {
+    if (View.UnitsFromRoster != FUnitsList.Count()) RefillUnits(View);
+  }
+  void RefillUnits(TTeamView& View);
   void UpdateVisibility();
   void Look();
-  void LookAround(IInternalWarUnit* Viewer, std::vector<IInternalWarUnit*>& Sightings);
+  void LookAround(IInternalWarUnit* Viewer, TTeamView& View);
   void LightSightings();
   void Log(TActionType ActionType, TPoint BeginPoint, TPoint EndPoint, IInternalWarUnit* Unit,
            int32_t Health);
@@ -98,11 +109,17 @@ class TUnitManager final : public TInterfacedObject<IUnitManager> {
   TActionList FActionsList;
   TWarField* FWarField;
   int32_t FCurrentTeam = 0;
-  std::vector<std::unique_ptr<TTeamView>> FTeamViews;
+  // Every team's view: teams 0 to NumberedViews - 1 at their own number, made at first use (a
+  // turn finds its team's at once); any other team's after them, in the order of first use.
+  static constexpr int32_t NumberedViews = 4;
+  std::vector<std::unique_ptr<TTeamView>> FTeamViews =
+      std::vector<std::unique_ptr<TTeamView>>(NumberedViews);
   // The current team's view; its Units are the current team's units.
   TTeamView* FCurrentView;
   TEnemyUnitList FEnemyVisibleUnits;
-  uint64_t FWorldVersion = 1;
+  // Whose turn it is, each team's turns and living units, and the lit flags, for every unit of
+  // the roster at once.
+  TTurnClock FClock;
   std::vector<IInternalWarUnit*> FOccupants;
   // Units whose cell lies off the field: the unplaced ones, waiting at (-1, -1).
   int32_t FUnitsOffField = 0;

@@ -36,33 +36,38 @@ const TSightPattern& PatternOf(TWarUnitType UnitType) {
 
 void TUnitManager::SetTeamTurn(int32_t Team) {
   FCurrentTeam = Team;
-  for (const auto& Unit : FUnitsList)
-    if (Unit->Team() == Team) Unit->SetReady();
-  SetCurrentTeam(Team);
+  TTeamView& View = ViewOf(Team);
+  // Readies every unit of the team, dead ones included, as each of them next reads its clock.
+  ++View.Clock.Turns;
+  SwitchTo(View);
 }
 
 void TUnitManager::SetCurrentTeam(int32_t Value) {
-  FCurrentTeam = Value;
-  for (const auto& Unit : FUnitsList)
-    Unit->SetCurrentTeam(Value);
-  FCurrentView = &ViewOf(Value);
-  FillUnits(*FCurrentView);
+  SwitchTo(ViewOf(Value));
+}
+
+void TUnitManager::SwitchTo(TTeamView& View) {
+  FCurrentTeam = View.Team;
+  FCurrentView = &View;
+  FClock.Switch(View.Team, View.Clock);
+  FillUnits(View);
   // The switch put out every other team's lights. When nothing has changed since this team's
   // last look, that look is still what its units see: it is lit again instead of taken again.
-  if (FCurrentView->SeenAt == FWorldVersion)
+  if (FCurrentView->SeenAt == FClock.WorldVersion())
     LightSightings();
   else
     Look();
 }
 
-TTeamView& TUnitManager::ViewOf(int32_t Team) {
-  for (const auto& View : FTeamViews)
-    if (View->Team == Team) return *View;
+TTeamView& TUnitManager::FirstViewOf(int32_t Team) {
+  if (Team >= 0 && Team < NumberedViews)
+    return *(FTeamViews[size_t(Team)] = std::make_unique<TTeamView>(Team));
+  for (size_t I = NumberedViews; I < FTeamViews.size(); ++I)
+    if (FTeamViews[I]->Team == Team) return *FTeamViews[I];
   return *FTeamViews.emplace_back(std::make_unique<TTeamView>(Team));
 }
 
-void TUnitManager::FillUnits(TTeamView& View) {
-  if (View.UnitsFromRoster == FUnitsList.Count()) return;
+void TUnitManager::RefillUnits(TTeamView& View) {
   View.Units.Clear();
   for (const auto& Unit : FUnitsList)
     if (Unit->Team() == View.Team) View.Units.Add(Unit.Get());
@@ -82,44 +87,37 @@ const TEnemyUnitList& TUnitManager::GetVisibleUnitsList(int32_t) {
 
 void TUnitManager::UpdateVisibility() {
   // A look taken since the last change sees what a new one would, and lit what it would light.
-  if (FCurrentView->SeenAt != FWorldVersion) Look();
+  if (FCurrentView->SeenAt != FClock.WorldVersion()) Look();
 }
 
 void TUnitManager::Look() {
-  FCurrentView->Sightings.clear();
+  TTeamView& View = *FCurrentView;
+  View.Sighted.Clear();
+  View.Enemies.clear();
   // Every entry of the team's list comes from the roster, so it is one of our own units.
-  for (const auto& Unit : FCurrentView->Units)
-    LookAround(static_cast<IInternalWarUnit*>(Unit.Get()), FCurrentView->Sightings);
-  FCurrentView->SeenAt = FWorldVersion;
+  for (const auto& Unit : View.Units)
+    LookAround(static_cast<IInternalWarUnit*>(Unit.Get()), View);
+  View.SeenAt = FClock.WorldVersion();
   LightSightings();
 }
 
-void TUnitManager::LookAround(IInternalWarUnit* Viewer, std::vector<IInternalWarUnit*>& Sightings) {
+void TUnitManager::LookAround(IInternalWarUnit* Viewer, TTeamView& View) {
   const TPoint Origin = Viewer->GetCoordinate();
   const TSightPattern& Pattern = PatternOf(Viewer->UnitType());
   for (int32_t I = 0; I < Pattern.Count; ++I) {
     const TPoint Offset = Pattern.Offsets[I];
-    if (IInternalWarUnit* Seen = GetUnitByCoord(Origin.X + Offset.X, Origin.Y + Offset.Y))
-      Sightings.push_back(Seen);
+    IInternalWarUnit* Seen = GetUnitByCoord(Origin.X + Offset.X, Origin.Y + Offset.Y);
+    if (!Seen) continue;
+    View.Sighted.Set(Seen->RosterIndex(), true);
+    if (Seen->Team() != View.Team) View.Enemies.push_back(Seen);
   }
 }
 
 void TUnitManager::LightSightings() {
+  FClock.Light(FCurrentView->Sighted);
+  // An idle team sees no enemy turn after turn: its list stays empty without being touched.
+  if (FEnemyVisibleUnits.Count() == 0 && FCurrentView->Enemies.empty()) return;
   FEnemyVisibleUnits.Clear();
-  for (IInternalWarUnit* Seen : FCurrentView->Sightings) {
-    Seen->SetIsVisible(true);
-    if (Seen->Team() != FCurrentTeam) FEnemyVisibleUnits.Add(Seen);
-  }
-}
-
-bool TUnitManager::GameOver() const {
-  int32_t First = 0;
-  for (const auto& Unit : FUnitsList) {
-    if (Unit->IsDead()) continue;
-    if (First == 0)
-      First = Unit->Team();
-    else if (Unit->Team() != First)
-      return false;
-  }
-  return true;
+  for (IInternalWarUnit* Seen : FCurrentView->Enemies)
+    FEnemyVisibleUnits.Add(Seen);
 }

@@ -160,6 +160,12 @@ std::string EnterFileView(const std::vector<TShownFile>& Shown, long TmpMiB, uns
   std::string Problem = ShowSystem();
   if (Problem.empty()) Problem = MountOwn(TmpMiB, User, Group);
   if (Problem.empty()) Problem = ShowFiles(Shown);
+  // The current folder is there, empty unless shown, so that a path named from it ("../bot.py")
+  // leads where it leads outside.
+  if (Problem.empty() && HasHere) {
+    std::error_code Error;
+    fs::create_directories(Inside(Here), Error);
+  }
   if (Problem.empty()) Problem = EnterRoot();
   if (!Problem.empty()) return Problem;
   for (const TShownFile& File : Shown)

@@ -17,8 +17,9 @@ struct TShownFile {
 // out of the view.
 std::vector<TShownFile> OpenShownFiles(const std::vector<std::filesystem::path>& Paths);
 
-// Builds the view and enters it; the current folder stays where it was when that is in the view,
-// else it becomes /tmp. Must run in a new mount namespace and, for /proc, in a new pid
+// Builds the view and enters it; the current folder stays where it was (an empty folder of the
+// view unless it is shown), so that paths named from it lead where they lead outside; /tmp when
+// there is no current folder. Must run in a new mount namespace and, for /proc, in a new pid
 // namespace, with the capabilities of its user namespace. User and Group own /tmp. Empty when
 // done, else what failed.
 std::string EnterFileView(const std::vector<TShownFile>& Shown, long TmpMiB, unsigned User,

@@ -100,13 +100,21 @@ TProgramView ProgramView(const std::vector<std::string>& Command) {
   TProgramView View;
   if (Command.empty()) return View;
   const fs::path Program = Found(Command.front());
+  if (Program.empty()) return View;
   Executes(View, Program);
+  View.Start = Command;
+  View.Start.front() = Program.string();
   const std::vector<std::string> Words = Interpreter(Program);
+  View.Interpreter = Words;
   if (!Words.empty()) {
     Executes(View, Words.front());
-    // "#!/usr/bin/env python3" starts the program that env finds.
-    if (fs::path(Words.front()).filename() == "env" && Words.size() > 1)
-      Executes(View, Found(Words[1]));
+    // "#!/usr/bin/env python3" starts the program that env finds: that one is started instead,
+    // since env could start it only with a second exec.
+    if (fs::path(Words.front()).filename() == "env" && Words.size() == 2)
+      if (const fs::path Named = Found(Words[1]); !Named.empty()) {
+        Executes(View, Named);
+        View.Start.insert(View.Start.begin(), Named.string());
+      }
   }
   std::error_code Error;
   for (size_t I = 1; I < Command.size(); ++I)

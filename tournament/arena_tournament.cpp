@@ -13,6 +13,7 @@
 #include "tournament/uHtmlReport.h"
 #include "tournament/uPlanImport.h"
 #include "tournament/uReportPages.h"
+#include "tournament/uResultSignature.h"
 #include "tournament/uStandingsOutput.h"
 #include "tournament/uTournamentPlay.h"
 
@@ -115,7 +116,14 @@ int Plan(const TTournamentOptions& Options) {
   if (Options.MatchTimeout)
     JobOptions.insert(JobOptions.end(),
                       {"--match-timeout", std::to_string(Options.MatchTimeout->count())});
-  WriteText(Options.PlanOut, PlanLines(Missing, Program, Options.Results, JobOptions));
+  // The key reaches the jobs in a file of their owner's, so that it shows neither in the job
+  // lines nor on a command line that any user of the machine can list.
+  const std::filesystem::path KeyFile = std::filesystem::absolute(PlanKeyFile(Options.PlanOut));
+  JobOptions.insert(JobOptions.end(), {"--key-file", KeyFile.string()});
+  const std::string Lines = PlanLines(Missing, Program, Options.Results, JobOptions);
+  Db.RecordPlan(Missing);
+  WriteKeyFile(KeyFile, Db.SigningKey());
+  WriteText(Options.PlanOut, Lines);
   if (!Options.Quiet)
     std::cerr << "arena-tournament: " << Missing.size() << " of " << Tournament.Matches.size()
               << " matches to play, one a line in '" << Options.PlanOut.string() << "'\n";
@@ -126,10 +134,10 @@ int Import(const TTournamentOptions& Options) {
   TTournamentDb Db(Options.Db, TTournamentDb::TMode::Write);
   const TImportCount Count = ImportResults(Db, Options.Results);
   for (const std::string& Problem : Count.Problems)
-    std::cerr << "arena-tournament: passed over: " << Problem << '\n';
+    std::cerr << "arena-tournament: refused: " << Problem << '\n';
   if (!Options.Quiet)
     std::cerr << "arena-tournament: " << Count.Stored << " results stored, " << Count.Kept
-              << " already there, " << Count.Problems.size() << " files unreadable\n";
+              << " already there, " << Count.Problems.size() << " files refused\n";
   return Count.Problems.empty() ? ExitDone : ExitIncomplete;
 }
 
@@ -142,7 +150,8 @@ int Standings(const TTournamentOptions& Options) {
 }
 
 // One job of a plan: the players are read where the job runs, so a player file that differs
-// there is recorded as the entrant it is.
+// there is recorded as the entrant it is, which the import refuses as no match it planned. The
+// result is signed with the plan's key when the job names its file.
 int Match(const TTournamentOptions& Options) {
   TMatchRecord Record;
   Record.Team1 = MakeEntrant(Options.Players[0]);
@@ -155,8 +164,9 @@ int Match(const TTournamentOptions& Options) {
   std::error_code Error;
   if (Options.ResultFile.has_parent_path())
     std::filesystem::create_directories(Options.ResultFile.parent_path(), Error);
+  const std::string Key = Options.KeyFile ? ReadKeyFile(*Options.KeyFile) : "";
   const TMatchRecord Played = PlayOne(Record, Settings);
-  WriteResultFile(Options.ResultFile, Played);
+  WriteResultFile(Options.ResultFile, Played, Key);
   return Played.Outcome == "error" ? ExitIncomplete : ExitDone;
 }
 

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +10,8 @@
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
+
+#include "base/uProcessStart.h"
 
 namespace {
 
@@ -32,17 +33,6 @@ struct TPipe {
   TPipe(const TPipe&) = delete;
   TPipe& operator=(const TPipe&) = delete;
 };
-
-[[noreturn]] void BecomeChild(const std::vector<char*>& Argv, const TPipe& Out, const TPipe& Err,
-                              pid_t Parent) {
-  setpgid(0, 0);
-  prctl(PR_SET_PDEATHSIG, SIGKILL);
-  if (getppid() != Parent) _exit(127);
-  const int Null = open("/dev/null", O_RDONLY);
-  if (Null < 0 || dup2(Null, 0) < 0 || dup2(Out.Write, 1) < 0 || dup2(Err.Write, 2) < 0) _exit(127);
-  execv(Argv[0], Argv.data());
-  _exit(127);
-}
 
 // Keeps the start of the output and the end of the error output.
 void Keep(std::string& Text, const char* Bytes, size_t Size, size_t Most, bool Tail) {
@@ -95,31 +85,30 @@ bool Collect(int OutFd, int ErrFd, TChildResult& Result, const TChildLimits& Lim
 }  // namespace
 
 TChildResult RunChild(const std::vector<std::string>& Argv, const TChildLimits& Limits) {
-  std::vector<char*> Arguments;
-  for (const std::string& Argument : Argv)
-    Arguments.push_back(const_cast<char*>(Argument.c_str()));
-  Arguments.push_back(nullptr);
+  if (Argv.empty()) throw std::runtime_error("no program named");
   TPipe Out, Err;
-  const pid_t Parent = getpid();
-  const pid_t Child = fork();
-  if (Child < 0)
-    throw std::runtime_error(std::string("cannot start a match: ") + std::strerror(errno));
-  if (Child == 0) BecomeChild(Arguments, Out, Err, Parent);
+  const int Null = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  if (Null < 0) throw std::runtime_error(std::string("no /dev/null: ") + std::strerror(errno));
+  TProcessStart Start(Argv[0], Argv);
+  Start.Descriptors = {
+      {Null, STDIN_FILENO}, {Out.Write, STDOUT_FILENO}, {Err.Write, STDERR_FILENO}};
+  Start.OwnProcessGroup = true;
+  const TStartedProcess Child = StartProcess(Start);
+  close(Null);
   close(Out.Write);
   Out.Write = -1;
   close(Err.Write);
   Err.Write = -1;
-  // Set here as well as in the child, so that the group exists before it can be killed.
-  setpgid(Child, Child);
+  if (Child.Pid < 0)
+    throw std::runtime_error("cannot start '" + Argv[0] + "': " + std::strerror(Child.Error));
   TChildResult Result;
   if (!Collect(Out.Read, Err.Read, Result, Limits)) {
     Result.TimedOut = true;
-    kill(-Child, SIGKILL);
+    kill(-Child.Pid, SIGKILL);
   }
   if (Result.Err.size() > Limits.ErrTail) Result.Err.erase(0, Result.Err.size() - Limits.ErrTail);
-  int Status = 0;
-  while (waitpid(Child, &Status, 0) < 0)
-    if (errno != EINTR) throw std::runtime_error(std::strerror(errno));
+  const int Status = Reap(Child.Pid);
+  if (Status == -1) throw std::runtime_error(std::strerror(errno));
   if (WIFEXITED(Status))
     Result.ExitStatus = WEXITSTATUS(Status);
   else

@@ -43,14 +43,15 @@ std::string Number(double Value) {
 std::string Table(const TStandings& Standings) {
   std::ostringstream Out;
   Out << "<table>\n<tr><th>#</th><th>player</th><th>played</th><th>won</th><th>drawn</th>"
-         "<th>lost</th><th>faults</th><th>score</th><th>rating</th><th>95% interval</th></tr>\n";
+         "<th>lost</th><th>faults</th><th>errors</th><th>score</th><th>rating</th>"
+         "<th>95% interval</th></tr>\n";
   for (size_t I = 0; I < Standings.Players.size(); ++I) {
     const TStanding& Player = Standings.Players[I];
     Out << "<tr><td>" << I + 1 << "</td><td title=\""
         << HtmlEscaped(VisibleText(Player.Entrant.File)) << "\">" << HtmlEscaped(Player.Name)
         << "</td><td>" << Player.Played << "</td><td>" << Player.Won << "</td><td>" << Player.Drawn
         << "</td><td>" << Player.Lost << "</td><td>" << Player.Faults << "</td><td>"
-        << PointsText(Player.Score) << "</td>";
+        << Player.Errors << "</td><td>" << PointsText(Player.Score) << "</td>";
     if (Player.Rating)
       Out << "<td>" << std::lround(Player.Rating->Value) << "</td><td>"
           << std::lround(Player.Rating->Low) << " to " << std::lround(Player.Rating->High)
@@ -229,13 +230,13 @@ std::string MapTables(const TReportEvent& Event) {
     const TStandings Standings = ComputeStandings(Event.Entrants, OnMap);
     Out << "<h3>" << HtmlEscaped(Map) << "</h3>\n<table class=\"map\">\n<tr><th>#</th>"
         << "<th>player</th><th>played</th><th>won</th><th>drawn</th><th>lost</th>"
-        << "<th>faults</th><th>score</th></tr>\n";
+        << "<th>faults</th><th>errors</th><th>score</th></tr>\n";
     for (size_t I = 0; I < Standings.Players.size(); ++I) {
       const TStanding& Player = Standings.Players[I];
       Out << "<tr><td>" << I + 1 << "</td><td>" << HtmlEscaped(Player.Name) << "</td><td>"
           << Player.Played << "</td><td>" << Player.Won << "</td><td>" << Player.Drawn
           << "</td><td>" << Player.Lost << "</td><td>" << Player.Faults << "</td><td>"
-          << PointsText(Player.Score) << "</td></tr>\n";
+          << Player.Errors << "</td><td>" << PointsText(Player.Score) << "</td></tr>\n";
     }
     Out << "</table>\n";
   }
@@ -275,7 +276,11 @@ std::string HtmlReport(const TStandings& Standings, const TReportEvent& Event) {
   if (!Event.Matches.empty()) Out << Played(Event);
   Out << "<h2>Standings</h2>\n<p>" << Standings.Counted << " matches counted";
   if (Standings.Void) Out << ", " << Standings.Void << " without a result";
-  if (Standings.Errors) Out << ", " << Standings.Errors << " could not be played";
+  if (Standings.Errors)
+    Out << ", " << Standings.Errors << " could not be played (tried again next run)";
+  if (Standings.Failed)
+    Out << ", " << Standings.Failed << " could not be played twice (not tried again; their "
+        << "players' errors)";
   Out << ". A win scores 1, a draw 1/2. Ratings: Bradley-Terry, fitted by maximum likelihood, "
          "on the Elo scale with the players' mean at 1500, with 95% intervals.</p>\n"
       << Table(Standings) << "<h2>Ratings</h2>\n"

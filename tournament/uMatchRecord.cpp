@@ -59,6 +59,15 @@ int Side(const nlohmann::json& Json, const char* Name) {
   return Whole(Json, Name, 0, 2);
 }
 
+// The sandbox's level as arena-run names it; absent (from before it was named) is unknown.
+std::string SandboxLevel(const nlohmann::json& Json) {
+  static const std::set<std::string> Levels = {"full", "partial", "none"};
+  const std::string Level = OptionalText(Json, "sandbox");
+  if (!Level.empty() && !Levels.contains(Level))
+    throw ETournamentInput("unknown sandbox level \"" + Level + "\"");
+  return Level;
+}
+
 const std::set<std::string>& KnownOutcomes() {
   static const std::set<std::string> Outcomes = {"finished", "round_limit", "placement_failed",
                                                  "forfeit", "error"};
@@ -73,12 +82,24 @@ std::string LastLine(const std::string& Text) {
                      End - (Start == std::string::npos ? 0 : Start + 1) + 1);
 }
 
+// What a program said when it refused its command line: its last line but the hint at --help
+// that follows the reason.
+std::string RefusalReason(const std::string& Err) {
+  std::string Text = Err;
+  for (std::string Line = LastLine(Text); !Line.empty(); Line = LastLine(Text)) {
+    if (!Line.starts_with("Try '")) return Line;
+    Text.resize(Text.rfind(Line));
+  }
+  return "";
+}
+
 }  // namespace
 
 void MarkError(TMatchRecord& Record, const std::string& What, const std::string& Err) {
   Record.Outcome = "error";
   Record.Winner = Record.Rounds = Record.FaultTeam = 0;
   Record.Fault.clear();
+  Record.Sandbox.clear();
   const std::string Detail = LastLine(Err);
   Record.Error = Detail.empty() ? What : What + ": " + Detail;
 }
@@ -199,7 +220,7 @@ nlohmann::ordered_json RecordToJson(const TMatchRecord& Record) {
   const auto TextOrNull = [](const std::string& Text) {
     return Text.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(Text);
   };
-  return {
+  nlohmann::ordered_json Json = {
       {"team1", EntrantToJson(Record.Team1)},
       {"team2", EntrantToJson(Record.Team2)},
       {"army1", Record.Army1},
@@ -213,6 +234,9 @@ nlohmann::ordered_json RecordToJson(const TMatchRecord& Record) {
       {"replay", TextOrNull(Record.Replay)},
       {"error", TextOrNull(Record.Error)},
   };
+  // Unknown, it is left out: the record reads, and is signed, as one from before it was kept.
+  if (!Record.Sandbox.empty()) Json["sandbox"] = Record.Sandbox;
+  return Json;
 }
 
 TMatchRecord RecordFromJson(const nlohmann::json& Json) {
@@ -232,16 +256,19 @@ TMatchRecord RecordFromJson(const nlohmann::json& Json) {
   if (Record.Outcome == "forfeit" &&
       (Record.FaultTeam == 0 || Record.Winner != 3 - Record.FaultTeam))
     throw ETournamentInput("a forfeit wants the faulty side and the other side as winner");
+  if (Record.Outcome == "error" && (Record.Winner || Record.Rounds || Record.FaultTeam))
+    throw ETournamentInput("a match that could not be played has no winner, rounds or fault");
   const auto Fault = Json.find("fault");
   if (Fault != Json.end() && !Fault->is_null()) Record.Fault = JsonText(*Fault);
   Record.Replay = OptionalText(Json, "replay");
   Record.Error = OptionalText(Json, "error");
+  Record.Sandbox = SandboxLevel(Json);
   return Record;
 }
 
 void ReadRunnerReport(TMatchRecord& Record, int ExitStatus, int Signal, const std::string& Out,
                       const std::string& Err) {
-  if (ExitStatus == 2) throw ETournamentInput("arena-run refused the match: " + LastLine(Err));
+  if (ExitStatus == 2) throw ETournamentInput("arena-run refused the match: " + RefusalReason(Err));
   if (ExitStatus < 0)
     return MarkError(Record, "arena-run died of signal " + std::to_string(Signal), Err);
   // Status 4: the match was played and reported, but its replay could not be written.
@@ -255,6 +282,7 @@ void ReadRunnerReport(TMatchRecord& Record, int ExitStatus, int Signal, const st
   try {
     Record.Outcome = Field<std::string>(Report, "outcome");
     Record.Rounds = Whole(Report, "rounds", 0, MostRounds);
+    Record.Sandbox = SandboxLevel(Report);
     if (Record.Outcome == "forfeit") {
       Record.FaultTeam = ForfeitingSide(Report);
       if (Record.FaultTeam == 0) return MarkError(Record, "a forfeit that names no side", Err);

@@ -59,6 +59,10 @@ struct TMatchRecord {
   std::string Fault;   // the runner's description of that fault, as JSON text
   std::string Replay;  // the replay file, when replays are kept
   std::string Error;   // what went wrong, for an error
+  // How the players were held apart: arena-run's "full", "partial" (a layer of the sandbox was
+  // missing on its machine) or "none"; empty when unknown (a record from before it was kept, or
+  // an error).
+  std::string Sandbox;
 
   bool operator==(const TMatchRecord&) const = default;
 };

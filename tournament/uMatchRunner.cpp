@@ -11,6 +11,7 @@
 #include "base/uJsonText.h"
 #include "base/uReplacedFile.h"
 #include "tournament/uChildProcess.h"
+#include "tournament/uResultSignature.h"
 
 std::vector<std::string> RunnerArguments(const TMatchRecord& Record,
                                          const TRunnerSettings& Settings) {
@@ -38,9 +39,11 @@ TMatchRecord PlayOne(TMatchRecord Record, const TRunnerSettings& Settings) {
   return Record;
 }
 
-void WriteResultFile(const std::filesystem::path& File, const TMatchRecord& Record) {
+void WriteResultFile(const std::filesystem::path& File, const TMatchRecord& Record,
+                     const std::string& Key) {
   nlohmann::json Json = RecordToJson(Record);
   Json["format_version"] = ResultFileVersion;
+  if (!Key.empty()) Json["signature"] = ResultSignature(Key, Record);
   TReplacedFile Result(File);
   if (Result.Open()) Result.Write(JsonText(Json) + "\n");
   if (!Result.Commit())
@@ -51,7 +54,7 @@ void WriteResultFile(const std::filesystem::path& File, const TMatchRecord& Reco
 // A result is one line of JSON with a fault of at most a few lines.
 constexpr size_t MostResultFileBytes = size_t(1) << 20;
 
-TMatchRecord ReadResultFile(const std::filesystem::path& File) {
+TResultFile ReadResultFile(const std::filesystem::path& File) {
   const auto Content = ReadInputFile(File, MostResultFileBytes);
   if (Content.index() == 1)
     throw ETournamentInput("cannot read the result file '" + File.string() +
@@ -67,7 +70,10 @@ TMatchRecord ReadResultFile(const std::filesystem::path& File) {
                            Version->dump() + "; this arena-tournament reads versions 0 to " +
                            std::to_string(ResultFileVersion));
   try {
-    return RecordFromJson(Json);
+    TResultFile Result{RecordFromJson(Json), ""};
+    const auto Signature = Json.find("signature");
+    if (Signature != Json.end() && Signature->is_string()) Result.Signature = *Signature;
+    return Result;
   } catch (const ETournamentInput& Error) {
     throw ETournamentInput("the result file '" + File.string() + "': " + Error.what());
   }

@@ -31,15 +31,24 @@ std::vector<std::string> RunnerArguments(const TMatchRecord& Record,
 // ETournamentInput when arena-run refuses the command line.
 TMatchRecord PlayOne(TMatchRecord Record, const TRunnerSettings& Settings);
 
-// The version of the result files written; files of a later version are refused.
-constexpr int32_t ResultFileVersion = 1;
+// The version of the result files written; files of a later version are refused. Version 2
+// carries the signature of the job that wrote it; version 3 has the level of the players'
+// sandbox.
+constexpr int32_t ResultFileVersion = 3;
 
 // Writes the record as JSON to File through a temporary file beside it, so that a result file
-// is whole or absent. Raises ETournamentInput when it cannot be written.
-void WriteResultFile(const std::filesystem::path& File, const TMatchRecord& Record);
+// is whole or absent, signed with Key unless it is empty. Raises ETournamentInput when it cannot
+// be written.
+void WriteResultFile(const std::filesystem::path& File, const TMatchRecord& Record,
+                     const std::string& Key);
+
+struct TResultFile {
+  TMatchRecord Record;
+  std::string Signature;  // empty for a file that carries none
+};
 
 // Raises ETournamentInput naming the file and what is wrong with it.
-TMatchRecord ReadResultFile(const std::filesystem::path& File);
+TResultFile ReadResultFile(const std::filesystem::path& File);
 
 // The replay's file name for people, without its extension, made safe for any file system:
 // "tactician-t1_vs_rusher-t2_4-1-2_vs_4-1-2_standard_0123456789ab", the players with their

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "base/uVisibleText.h"
+#include "tournament/uResultSignature.h"
 
 std::string ShellQuoted(const std::string& Word) {
   const bool Plain = !Word.empty() && std::all_of(Word.begin(), Word.end(), [](char C) {
@@ -43,6 +44,45 @@ std::string PlanLines(const std::vector<TMatchRecord>& Matches,
   return Out.str();
 }
 
+std::filesystem::path PlanKeyFile(const std::filesystem::path& PlanFile) {
+  return PlanFile.string() + ".key";
+}
+
+namespace {
+
+std::string EntrantText(const TEntrant& Entrant) {
+  return "'" + VisibleText(Entrant.File) + "' (" + Entrant.Hash.substr(0, 12) + ")";
+}
+
+// Why Result is no result of a match Db planned, or nothing when it is one; then Result has the
+// names Db knows its players by.
+std::optional<std::string> Refusal(const TTournamentDb& Db, const std::optional<std::string>& Key,
+                                   TResultFile& Result) {
+  TMatchRecord& Record = Result.Record;
+  if (!Key) return "the database planned no matches";
+  if (Result.Signature.empty()) return "it is not signed";
+  if (Record.Team1 == Record.Team2) return "a player against itself";
+  for (const auto& [Side, Entrant] : {std::pair{"team 1", Record.Team1}, {"team 2", Record.Team2}})
+    if (!Db.Knows(Entrant))
+      return std::string(Side) + "'s player " + EntrantText(Entrant) +
+             " is no entrant of the tournament";
+  const std::optional<TMatchRecord> Planned = Db.PlannedMatch(Record);
+  if (!Planned)
+    return "no match of " + EntrantText(Record.Team1) + " against " + EntrantText(Record.Team2) +
+           " with the armies " + Record.Army1 + " and " + Record.Army2 + " on the map '" +
+           VisibleText(Record.Map) + "' was planned";
+  if (!Record.Replay.empty() && Record.Replay != Planned->Replay)
+    return "the replay file '" + VisibleText(Record.Replay) + "' is not the one planned";
+  if (!SignatureMatches(*Key, Record, Result.Signature))
+    return "its signature is not one of this database's plans: the result was changed, or "
+           "written by a job of another plan";
+  Record.Team1 = Planned->Team1;
+  Record.Team2 = Planned->Team2;
+  return std::nullopt;
+}
+
+}  // namespace
+
 TImportCount ImportResults(TTournamentDb& Db, const std::filesystem::path& Folder) {
   std::error_code Error;
   std::vector<std::filesystem::path> Files;
@@ -53,16 +93,21 @@ TImportCount ImportResults(TTournamentDb& Db, const std::filesystem::path& Folde
     throw ETournamentInput("cannot read the results folder '" + Folder.string() +
                            "': " + Error.message());
   std::sort(Files.begin(), Files.end());
+  const std::optional<std::string> Key = Db.StoredSigningKey();
   TImportCount Count;
   for (const std::filesystem::path& File : Files) {
-    TMatchRecord Record;
+    TResultFile Result;
     try {
-      Record = ReadResultFile(File);
+      Result = ReadResultFile(File);
     } catch (const ETournamentInput& Problem) {
       Count.Problems.push_back(Problem.what());
       continue;
     }
-    ++(Db.Store(Record) ? Count.Stored : Count.Kept);
+    if (const std::optional<std::string> Why = Refusal(Db, Key, Result)) {
+      Count.Problems.push_back("the result file '" + File.string() + "': " + *Why);
+      continue;
+    }
+    ++(Db.Store(Result.Record) ? Count.Stored : Count.Kept);
   }
   return Count;
 }

@@ -20,13 +20,18 @@ std::string PlanLines(const std::vector<TMatchRecord>& Matches,
                       const std::filesystem::path& Program, const std::filesystem::path& Results,
                       const std::vector<std::string>& PassOn);
 
+// Where the plan written to PlanFile keeps the key its jobs sign their results with.
+std::filesystem::path PlanKeyFile(const std::filesystem::path& PlanFile);
+
 struct TImportCount {
   int Stored = 0;                     // new results
   int Kept = 0;                       // results the database held already
-  std::vector<std::string> Problems;  // a message for each file that could not be read
+  std::vector<std::string> Problems;  // for each file refused, the file and why
 };
 
 // Stores every "*.json" of Folder in Db, in the order of the file names, one transaction each.
-// A file that cannot be read is named in Problems and changes nothing. Raises ETournamentInput
-// when Folder cannot be read.
+// Only a result of a match Db planned, with the plan's players, armies, map and replay file, and
+// signed with Db's key is stored, under the names Db knows its players by. A file that cannot be
+// read or is refused is named in Problems and changes nothing. Raises ETournamentInput when
+// Folder cannot be read.
 TImportCount ImportResults(TTournamentDb& Db, const std::filesystem::path& Folder);

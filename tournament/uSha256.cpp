@@ -26,13 +26,7 @@ class TSha256 {
     unsigned int Length = 0;
     if (EVP_DigestFinal_ex(FContext.get(), Digest, &Length) != 1)
       throw std::runtime_error("SHA-256 cannot be finished");
-    static constexpr char Digits[] = "0123456789abcdef";
-    std::string Text;
-    for (unsigned int I = 0; I < Length; ++I) {
-      Text += Digits[Digest[I] >> 4];
-      Text += Digits[Digest[I] & 15];
-    }
-    return Text;
+    return HexDigits(std::string_view(reinterpret_cast<const char*>(Digest), Length));
   }
 
  private:
@@ -40,6 +34,16 @@ class TSha256 {
 };
 
 }  // namespace
+
+std::string HexDigits(std::string_view Bytes) {
+  static constexpr char Digits[] = "0123456789abcdef";
+  std::string Text;
+  for (const char Byte : Bytes) {
+    Text += Digits[(unsigned char)(Byte) >> 4];
+    Text += Digits[(unsigned char)(Byte)&15];
+  }
+  return Text;
+}
 
 std::string Sha256Hex(std::string_view Bytes) {
   TSha256 Digest;

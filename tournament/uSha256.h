@@ -6,6 +6,9 @@
 #include <string>
 #include <string_view>
 
+// Bytes as two lower-case hexadecimal digits each.
+std::string HexDigits(std::string_view Bytes);
+
 // The digest of Bytes as 64 lower-case hexadecimal digits.
 std::string Sha256Hex(std::string_view Bytes);
 

@@ -5,6 +5,8 @@
 #include <functional>
 #include <utility>
 
+#include "tournament/uResultSignature.h"
+
 namespace {
 
 constexpr const char* Schema = R"(
@@ -30,7 +32,21 @@ CREATE TABLE IF NOT EXISTS matches (
   replay TEXT,
   error TEXT,
   tries INTEGER NOT NULL DEFAULT 1,
+  sandbox TEXT,
   UNIQUE (team1, team2, army1, army2, map)
+);
+CREATE TABLE IF NOT EXISTS planned (
+  team1 INTEGER NOT NULL REFERENCES players (id),
+  team2 INTEGER NOT NULL REFERENCES players (id),
+  army1 TEXT NOT NULL,
+  army2 TEXT NOT NULL,
+  map TEXT NOT NULL,
+  replay TEXT,
+  UNIQUE (team1, team2, army1, army2, map)
+);
+CREATE TABLE IF NOT EXISTS signing_key (
+  id INTEGER PRIMARY KEY CHECK (id = 1),
+  key TEXT NOT NULL
 );
 )";
 
@@ -137,16 +153,20 @@ TTournamentDb::TTournamentDb(const std::filesystem::path& File, TMode Mode) : FF
       Execute("PRAGMA journal_mode=WAL");
       Execute("PRAGMA synchronous=NORMAL");
       // Version 0, from before the version was recorded, has the same tables as version 1, and
-      // both lack the tries of a match, which count one each: creating what is missing and
-      // recording the version migrates them in place.
+      // both lack the tries of a match, which count one each; versions before 3 have planned
+      // nothing; versions before 4 lack the sandbox's level, unknown for the matches they hold.
+      // Creating what is missing and recording the version migrates them in place.
       Execute(Schema);
       if (!HasColumn("matches", "tries"))
         Execute("ALTER TABLE matches ADD COLUMN tries INTEGER NOT NULL DEFAULT 1");
+      if (!HasColumn("matches", "sandbox")) Execute("ALTER TABLE matches ADD COLUMN sandbox TEXT");
       Execute(("PRAGMA user_version=" + std::to_string(TournamentDbVersion)).c_str());
     } else {
       Execute("SELECT count(*) FROM players, matches LIMIT 1");
     }
     FTries = HasColumn("matches", "tries");
+    FPlans = HasTable("planned") && HasTable("signing_key");
+    FSandbox = HasColumn("matches", "sandbox");
   } catch (...) {
     sqlite3_close(FDb);
     throw;
@@ -229,14 +249,14 @@ bool TTournamentDb::Store(const TMatchRecord& Record) {
   // The key's uniqueness keeps a result that is already there.
   TStatement Insert(FDb,
                     "INSERT OR IGNORE INTO matches (team1, team2, army1, army2, map, outcome, "
-                    "winner, rounds, fault_team, fault, replay, error, tries) "
-                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                    "winner, rounds, fault_team, fault, replay, error, tries, sandbox) "
+                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                     FFile);
   Insert.Bind(1, Team1).Bind(2, Team2).Bind(3, Record.Army1).Bind(4, Record.Army2);
   Insert.Bind(5, Record.Map).Bind(6, Record.Outcome).Bind(7, int64_t(Record.Winner));
   Insert.Bind(8, int64_t(Record.Rounds)).Bind(9, int64_t(Record.FaultTeam)).EmptyAsNull();
   Insert.Bind(10, Record.Fault).Bind(11, Record.Replay).Bind(12, Record.Error);
-  Insert.Bind(13, Record.Outcome == "error" ? Tries : int64_t(1)).Step();
+  Insert.Bind(13, Record.Outcome == "error" ? Tries : int64_t(1)).Bind(14, Record.Sandbox).Step();
   const bool Stored = sqlite3_changes(FDb) > 0;
   Transaction.Commit();
   return Stored;
@@ -265,7 +285,7 @@ std::vector<TStoredMatch> TTournamentDb::Matches() const {
           "SELECT m.team1, m.team2, a.file, a.name, a.hash, b.file, b.name, b.hash, "
           "m.army1, m.army2, m.map, m.outcome, m.winner, m.rounds, m.fault_team, "
           "m.fault, m.replay, m.error, ") +
-      (FTries ? "m.tries" : "1") +
+      (FTries ? "m.tries" : "1") + (FSandbox ? ", m.sandbox" : ", NULL") +
       " FROM matches m JOIN players a ON a.id = m.team1 JOIN players b ON b.id = m.team2 "
       "ORDER BY m.id";
   TStatement Select(FDb, Sql.c_str(), FFile);
@@ -285,7 +305,69 @@ std::vector<TStoredMatch> TTournamentDb::Matches() const {
     Record.Replay = Select.Text(16);
     Record.Error = Select.Text(17);
     Match.Tries = int(Select.Integer(18));
+    Record.Sandbox = Select.Text(19);
     Matches.push_back(std::move(Match));
   }
   return Matches;
+}
+
+void TTournamentDb::RecordPlan(const std::vector<TMatchRecord>& Matches) {
+  TTransaction Transaction([this](const char* Sql) { Execute(Sql); });
+  for (const TMatchRecord& Match : Matches) {
+    const int64_t Team1 = RegisterInTransaction(Match.Team1);
+    const int64_t Team2 = RegisterInTransaction(Match.Team2);
+    TStatement Insert(FDb,
+                      "INSERT OR REPLACE INTO planned (team1, team2, army1, army2, map, replay) "
+                      "VALUES (?, ?, ?, ?, ?, ?)",
+                      FFile);
+    Insert.Bind(1, Team1).Bind(2, Team2).Bind(3, Match.Army1).Bind(4, Match.Army2);
+    Insert.Bind(5, Match.Map).EmptyAsNull().Bind(6, Match.Replay).Step();
+  }
+  Transaction.Commit();
+}
+
+std::optional<TMatchRecord> TTournamentDb::PlannedMatch(const TMatchRecord& Record) const {
+  if (!FPlans) return std::nullopt;
+  TStatement Select(FDb,
+                    "SELECT a.name, b.name, p.replay FROM planned p "
+                    "JOIN players a ON a.id = p.team1 JOIN players b ON b.id = p.team2 "
+                    "WHERE a.file = ? AND a.hash = ? AND b.file = ? AND b.hash = ? AND "
+                    "p.army1 = ? AND p.army2 = ? AND p.map = ?",
+                    FFile);
+  Select.Bind(1, Record.Team1.File).Bind(2, Record.Team1.Hash).Bind(3, Record.Team2.File);
+  Select.Bind(4, Record.Team2.Hash).Bind(5, Record.Army1).Bind(6, Record.Army2);
+  Select.Bind(7, Record.Map);
+  if (!Select.Step()) return std::nullopt;
+  TMatchRecord Planned;
+  Planned.Team1 = {Record.Team1.File, Select.Text(0), Record.Team1.Hash};
+  Planned.Team2 = {Record.Team2.File, Select.Text(1), Record.Team2.Hash};
+  Planned.Army1 = Record.Army1;
+  Planned.Army2 = Record.Army2;
+  Planned.Map = Record.Map;
+  Planned.Replay = Select.Text(2);
+  return Planned;
+}
+
+bool TTournamentDb::Knows(const TEntrant& Entrant) const {
+  TStatement Select(FDb, "SELECT count(*) FROM players WHERE file = ? AND hash = ?", FFile);
+  Select.Bind(1, Entrant.File).Bind(2, Entrant.Hash);
+  return Select.Step() && Select.Integer(0) > 0;
+}
+
+std::string TTournamentDb::SigningKey() {
+  if (const std::optional<std::string> Key = StoredSigningKey()) return *Key;
+  TTransaction Transaction([this](const char* Sql) { Execute(Sql); });
+  // Another plan on the same database may have made one meanwhile; the first one stays.
+  TStatement(FDb, "INSERT OR IGNORE INTO signing_key (id, key) VALUES (1, ?)", FFile)
+      .Bind(1, NewSigningKey())
+      .Step();
+  Transaction.Commit();
+  return StoredSigningKey().value();
+}
+
+std::optional<std::string> TTournamentDb::StoredSigningKey() const {
+  if (!FPlans) return std::nullopt;
+  TStatement Select(FDb, "SELECT key FROM signing_key WHERE id = 1", FFile);
+  if (!Select.Step()) return std::nullopt;
+  return Select.Text(0);
 }

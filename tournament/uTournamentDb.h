@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <tuple>
@@ -37,8 +38,10 @@ using TMatchIdentity = std::tuple<std::string, std::string, std::string, std::st
 TMatchIdentity IdentityOf(const TMatchRecord& Record);
 
 // The format version of the databases written (PRAGMA user_version); later ones are refused.
-// Version 2 counts the tries of a match that could not be played.
-constexpr int64_t TournamentDbVersion = 2;
+// Version 2 counts the tries of a match that could not be played; version 3 keeps the matches
+// planned for other machines and the key that signs their results; version 4 keeps the level of
+// the players' sandbox in each match.
+constexpr int64_t TournamentDbVersion = 4;
 
 class TTournamentDb {
  public:
@@ -62,6 +65,19 @@ class TTournamentDb {
   // The matches stored with a result or a final error: what is not played again.
   std::set<TMatchIdentity> Played() const;
 
+  // Records the matches of a plan, with their replay files: the only results an import takes.
+  void RecordPlan(const std::vector<TMatchRecord>& Matches);
+  // The match planned with Record's players (by file and hash), armies and map, with the names
+  // the database knows its players by and the replay file planned; nothing when none was.
+  std::optional<TMatchRecord> PlannedMatch(const TMatchRecord& Record) const;
+  // Whether the entrant, by file and hash, is one of the tournament's.
+  bool Knows(const TEntrant& Entrant) const;
+  // The key that signs the results of the plans' jobs, made by the first plan. A secret: it is
+  // never shown, and reaches the jobs only through the key file of a plan.
+  std::string SigningKey();
+  // The key, or nothing when the database never planned.
+  std::optional<std::string> StoredSigningKey() const;
+
   std::vector<TStoredEntrant> Entrants() const;
   std::vector<TStoredMatch> Matches() const;
 
@@ -75,6 +91,8 @@ class TTournamentDb {
   int64_t RegisterInTransaction(const TEntrant& Entrant);
 
   sqlite3* FDb = nullptr;
-  bool FTries = false;  // the matches have their tries (version 2); older files count one each
+  bool FTries = false;    // the matches have their tries (version 2); older files count one each
+  bool FPlans = false;    // the file has the tables of plans (version 3); older ones planned nothing
+  bool FSandbox = false;  // the matches have their sandbox level (version 4); unknown in older ones
   std::string FFile;
 };

@@ -106,6 +106,8 @@ TTournamentOptions ParseTournamentOptions(const std::vector<std::string>& Argume
     else if (Argument == "--turn-budget" || Argument == "--setup-budget" ||
              Argument == "--memory-limit")
       Options.PassOn.insert(Options.PassOn.end(), {Argument, Value()});
+    else if (Argument == "--require-full-sandbox")
+      Options.PassOn.push_back(Argument);
     else if (Argument == "--quiet" || Argument == "-q")
       Options.Quiet = true;
     else if (Argument == "--json")
@@ -128,6 +130,8 @@ TTournamentOptions ParseTournamentOptions(const std::vector<std::string>& Argume
       Options.Map = Value();
     else if (Argument == "--replay")
       Options.ReplayFile = Value();
+    else if (Argument == "--key-file")
+      Options.KeyFile = Value();
     else if (Argument.starts_with("-"))
       throw ETournamentUsage("unknown option: '" + Argument + "'");
     else
@@ -173,6 +177,10 @@ in one argument; such a player is known by its command and the bytes of the file
                       wall ceiling of ten times that, at least 10 s, stops one that sleeps)
   --setup-budget MS   handed on to arena-run: for loading, Initialize, PlaceUnits, Finalize
   --memory-limit MIB  handed on to arena-run: the address space of a player's process
+  --require-full-sandbox
+                      handed on to arena-run: refuses to play (status 2) when a layer of the
+                      players' sandbox is missing on the machine; without it such matches are
+                      played and recorded as played in a "partial" sandbox
   --match-timeout S   kills a match's arena-run, and its players with it, after S seconds
                       (default 600); the match could not be played
   --quiet             no progress; without it standard error shows one live line on a
@@ -191,12 +199,20 @@ Many machines:
   plan --out JOBS.txt writes one shell command a line for every match still missing; each
   writes its result to a file of its own in the results folder (--results DIR, default
   results). Run them anywhere, for instance with GNU parallel: parallel -j 8 < JOBS.txt
-  import DIR          stores the result files of DIR in the database; importing the same
-                      files again changes nothing
+  Each job signs its result with the key that the database keeps for its plans, which the
+  plan writes to JOBS.txt.key, readable by its owner alone; the jobs name that file, never
+  the key. A machine that runs jobs needs the key file at the same path (with GNU parallel
+  over ssh: --basefile JOBS.txt.key); keep it, and the database, from other people.
+  import DIR          stores the result files of DIR in the database: only results of
+                      matches the database planned, with the players of the plan (the same
+                      files, byte for byte), its armies, map and replay file, a sound outcome,
+                      winner and rounds, and the signature of a job of its plans. Each file
+                      refused is named with the reason; importing the same files again
+                      changes nothing
 
 Exit status:
   0  done
-  1  some matches could not be played, or some result files could not be read; everything
+  1  some matches could not be played, or some result files were refused; everything
      else was stored, and the next run tries those matches again
   2  a bad argument, player file, army file or database; nothing was changed
 )";

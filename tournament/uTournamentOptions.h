@@ -46,6 +46,7 @@ struct TTournamentOptions {
   std::string Army2 = "4,1,2";
   std::string Map;
   std::optional<std::filesystem::path> ReplayFile;
+  std::optional<std::filesystem::path> KeyFile;  // match: the plan's key, which signs the result
   bool Help = false;
   bool Version = false;
 };

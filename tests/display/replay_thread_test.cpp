@@ -24,7 +24,17 @@ TEST(ReplayThreadTest, TimerThreadReplaysOffscreenWhileTheMatchIsPlayed) {
   TGameGraphics::StartTimer();
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   const TMatchResult Result = PlayRecordedMatch(*Manager);
-  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  // A frame advances the replay by the time since the last one, so 600 ms and a few frames drawn
+  // after the match replay its first records however late the clock's thread is scheduled; the
+  // deadline only ends a clock that never ticks.
+  const uint64_t DrawnAtEnd = TGameGraphics::DrawnFrames();
+  const auto Now = std::chrono::steady_clock::now();
+  const auto Enough = Now + std::chrono::milliseconds(600),
+             Deadline = Now + std::chrono::seconds(60);
+  while ((std::chrono::steady_clock::now() < Enough ||
+          TGameGraphics::DrawnFrames() < DrawnAtEnd + 3) &&
+         std::chrono::steady_clock::now() < Deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   TGameGraphics::Finalize();
   EXPECT_EQ(Result.Outcome, TMatchOutcome::Finished);
   EXPECT_GT(Replay.FrameCounter(), 0) << "the replay ran beside the match";

@@ -197,7 +197,10 @@ TEST_F(QuadPresentTest, FramesFromTheTimerThreadReachTheScreen) {
   Timer->SetCallBack(PresentTick);
   Timer->SetInterval(16);
   Timer->SetState(true);
-  std::this_thread::sleep_for(300ms);
+  // However slow the machine, a few frames come; the deadline only ends a hung timer.
+  const auto Deadline = std::chrono::steady_clock::now() + 60s;
+  while (TimerFrames.load() <= 3 && std::chrono::steady_clock::now() < Deadline)
+    std::this_thread::sleep_for(10ms);
   Timer->SetState(false);
   EXPECT_GT(TimerFrames.load(), 3);
   EXPECT_EQ(

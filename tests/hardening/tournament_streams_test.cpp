@@ -72,6 +72,15 @@ TEST(TournamentStreams, AMatchThatHangsIsKilledTriedOnceMoreAndThenAFinalError) 
   EXPECT_NE(Third.Out.find("errors"), std::string::npos) << Third.Out;
   EXPECT_NE(Third.Out.find("2 could not be played twice (not tried again)"), std::string::npos)
       << Third.Out;
+  const TChildResult Report =
+      Tournament({"standings", "--db", Scratch / "t.sqlite", "--report", Scratch / "report.html"});
+  EXPECT_EQ(Report.ExitStatus, 0) << Report.Err;
+  const std::string Html = ReadFile(Scratch / "report.html");
+  EXPECT_NE(Html.find("<th>faults</th><th>errors</th>"), std::string::npos)
+      << "the report has an errors column";
+  EXPECT_NE(Html.find("<td>0</td><td>2</td><td>0</td>"), std::string::npos)
+      << "each player's two matches are its errors, between no faults and no score: " << Html;
+  EXPECT_NE(Html.find("2 could not be played twice"), std::string::npos);
 }
 
 }  // namespace

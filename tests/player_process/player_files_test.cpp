@@ -44,6 +44,30 @@ TEST(PlayerFiles, ANamedFileThatCannotServeLosesTheMatchForItsTeam) {
     }
 }
 
+// A player named through ".." or a link plays from where the path leads, as outside the sandbox:
+// from the current folder, which the sandbox's view keeps, and through a link to a folder, where
+// ".." leads to the link's target's parent.
+TEST(PlayerFiles, APathWithDotDotOrALinkLoads) {
+  TScratchFolder Scratch;
+  const std::filesystem::path Folder = Scratch.Path();
+  std::filesystem::create_directories(Folder / "lib" / "deep");
+  std::filesystem::create_directories(Folder / "here");
+  std::filesystem::copy_file(SamplePlayer("rusher"), Folder / "lib" / "rusher.dll");
+  std::filesystem::create_directory_symlink(Folder / "lib" / "deep", Folder / "link");
+  for (const std::string& Named :
+       {std::string("../lib/rusher.dll"), (Folder / "here" / ".." / "lib" / "rusher.dll").string(),
+        (Folder / "link" / ".." / "rusher.dll").string()}) {
+    const TProgramRun Run =
+        RunShell("cd " + Quoted((Folder / "here").string()) + " && " + Quoted(ARENA_RUN) +
+                 " --turn-budget 60000 --setup-budget 60000 " + Quoted(Named) + " " +
+                 Quoted(SamplePlayer("idle").string()));
+    ASSERT_EQ(Run.Status, 0) << Named << ": " << Run.Err;
+    const auto Report = nlohmann::json::parse(Run.Out);
+    EXPECT_EQ(Report.at("outcome"), "finished") << Named << ": " << Run.Out;
+    EXPECT_EQ(Report.at("winner"), 1) << Named << ": " << Run.Out;
+  }
+}
+
 TEST(PlayerFiles, LimitsTakeWholeNumbersInRange) {
   for (const std::vector<std::string>& Words : std::vector<std::vector<std::string>>{
            {"--turn-budget", "0"},

@@ -109,6 +109,36 @@ TEST_F(RulesTest, KilledEnemyLeavesTheListAtOnceAndTheNextShotPassesItsCell) {
   EXPECT_EQ(RecordsFrom(First), Shot) << "the next shot passes the dead and strikes behind";
 }
 
+TEST_F(RulesTest, AUnitKilledOutsideTheRulesLeavesTheListAtTheNextRefresh) {
+  Deploy({{utTank, {1, 1}, 1}, {utSoldier, {2, 1}, 2}, {utSoldier, {7, 7}, 2}});
+  Manager.SetTeamTurn(1);
+  ASSERT_EQ(Manager.GetVisibleUnitsList(1).Count(), 1);
+  Unit(1).TakeDamage(6);
+  EXPECT_EQ(Manager.GetVisibleUnitsList(1).Count(), 0) << "the dead are sighted by no look";
+  Manager.SetTeamTurn(2);
+  Unit(1).SetIsDead(false);
+  Manager.SetTeamTurn(1);
+  EXPECT_EQ(Manager.GetVisibleUnitsList(1).Count(), 1)
+      << "a unit brought back to life is seen again, though nothing moved";
+}
+
+TEST_F(RulesTest, AUnitToldItsViewTeamItselfKeepsItUntilTheNextTeamSwitch) {
+  Deploy({{utSoldier, {0, 0}, 1}, {utSoldier, {7, 7}, 2}});
+  Manager.SetTeamTurn(1);
+  ASSERT_EQ(Unit(1).GetCoordinate(), (TPoint{-1, -1})) << "team 1 does not see (7, 7)";
+  Unit(1).SetCurrentTeam(2);
+  EXPECT_EQ(Unit(1).GetCoordinate(), (TPoint{7, 7})) << "the unit shows itself to its own team";
+  EXPECT_EQ(Unit(0).GetCoordinate(), (TPoint{0, 0})) << "and no other unit changes its viewer";
+  Unit(1).SetCurrentTeam(1);
+  Unit(1).SetIsVisible(true);
+  EXPECT_TRUE(Unit(1).IsVisible());
+  EXPECT_EQ(Unit(1).GetCoordinate(), (TPoint{7, 7})) << "a lit unit shows itself to team 1";
+  Manager.SetTeamTurn(2);
+  Manager.SetTeamTurn(1);
+  EXPECT_FALSE(Unit(1).IsVisible()) << "team 2's turn put the light out";
+  EXPECT_EQ(Unit(1).GetCoordinate(), (TPoint{-1, -1})) << "each switch tells every unit anew";
+}
+
 TEST_F(RulesTest, ListsAreTheSameObjectsOnEveryCall) {
   Deploy({{utSoldier, {0, 0}, 1}, {utSoldier, {0, 1}, 2}});
   Manager.SetTeamTurn(1);

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <utility>
 
+#include "model/uUnitKinds.h"
 #include "tests/model/model_test_support.h"
 #include "tests/rules/rules_oracle.h"
 
@@ -28,6 +30,7 @@ void TMatchChecker::CheckAfter(TStep Step) {
   const std::vector<IInternalWarUnit*> Died = CheckNewRecords(Step);
   FollowTheLights(Step, Died);
   CheckMasks();
+  CheckReadiness(Step);
   CheckCells();
   CheckLists();
 }
@@ -94,11 +97,15 @@ void TMatchChecker::CheckRecord(int32_t Index, const TAction& Record,
   }
 }
 
-// The lit flags of other teams' units as a re-computation: put out at each team switch, then
-// set by every look the engine takes. A shot looks first (the shooter's player aims at what it
-// sees) and again after each death, while the units that die later in the shot still stand.
+// The lit flags as a re-computation: put out at each team switch for every unit not of the new
+// team, then set by every look the engine takes. A shot looks first (the shooter's player aims
+// at what it sees) and again after each death, while the units that die later in the shot still
+// stand.
 void TMatchChecker::FollowTheLights(TStep Step, const std::vector<IInternalWarUnit*>& Died) {
-  if (Step.Kind == TStepKind::SelectTeam) FLit.clear();
+  if (Step.Kind == TStepKind::SelectTeam)
+    std::erase_if(FLit, [Team = FManager.CurrentTeam()](IInternalWarUnit* Unit) {
+      return Unit->Team() != Team;
+    });
   size_t Deaths = Step.Kind == TStepKind::Shoot ? 0 : 1;
   for (; Deaths <= Died.size(); ++Deaths)
     LightWhatIsSeen(std::set<IInternalWarUnit*>(Died.begin() + Deaths, Died.end()));
@@ -111,7 +118,7 @@ void TMatchChecker::LightWhatIsSeen(const std::set<IInternalWarUnit*>& StillAliv
     return Unit->IsDead() && !StillAlive.count(Unit);
   };
   for (IInternalWarUnit* Unit : Sightings(FManager.GetUnitsList(), Team, IsDead))
-    if (Unit->Team() != Team) FLit.insert(Unit);
+    FLit.insert(Unit);
 }
 
 // The checks below run for every unit and cell after every step, so they compare plainly and
@@ -125,6 +132,9 @@ void TMatchChecker::CheckMasks() {
         Unit->GetUnitType() != (Shown ? Unit->UnitType() : utError))
       ADD_FAILURE() << "a unit shows its cell, health and kind only to its own team and to a team "
                        "that has seen it since the turn began";
+    if (Unit->IsVisible() != (FLit.count(Unit.Get()) > 0))
+      ADD_FAILURE() << "a unit is lit exactly when a look has seen it since its team last lost "
+                       "the turn";
     if (Unit->Team() != Team && Unit->MovePoints() != -1)
       ADD_FAILURE() << "move points stay hidden from other teams";
     if (Unit->IsDead() != FLives[Unit.Get()].Died)
@@ -132,6 +142,32 @@ void TMatchChecker::CheckMasks() {
     if (Unit->IsDead() != (Unit->Health() <= 0))
       ADD_FAILURE() << "a unit is dead exactly at health 0 or below";
   }
+}
+
+// A team's turn readies its units, the dead too, and nothing else does; only the unit that an
+// accepted move or shot commands spends its move points or changes its state.
+void TMatchChecker::CheckReadiness(TStep Step) {
+  const int32_t Team = FManager.CurrentTeam();
+  const bool Commanded =
+      (Step.Kind == TStepKind::Move || Step.Kind == TStepKind::Shoot) && Step.Answer;
+  int32_t Changed = 0;
+  for (const auto& Unit : FManager.GetUnitsList()) {
+    const std::pair<TUnitState, int32_t> Now = {Unit->UnitState(), Unit->MovePoints()};
+    const auto Before = FReadiness.find(Unit.Get());
+    if (Step.Kind == TStepKind::SelectTeam && Unit->Team() == Team) {
+      if (Now != std::pair(usReady, UnitKind(Unit->UnitType()).MovePoints))
+        ADD_FAILURE() << "the team's turn readies each of its units, the dead too";
+    } else if (Before != FReadiness.end()) {
+      // A team switch changes which move points are shown, not what they are.
+      const bool Same = Step.Kind == TStepKind::SelectTeam ? Now.first == Before->second.first
+                                                           : Now == Before->second;
+      if (!Same) ++Changed;
+    }
+    FReadiness[Unit.Get()] = Now;
+  }
+  if (Changed > (Commanded ? 1 : 0))
+    ADD_FAILURE() << "only the commanded unit of an accepted move or shot changes its state or "
+                     "move points";
 }
 
 void TMatchChecker::CheckCells() {

@@ -28,6 +28,7 @@ class TMatchChecker {
   void FollowTheLights(TStep Step, const std::vector<IInternalWarUnit*>& Died);
   void LightWhatIsSeen(const std::set<IInternalWarUnit*>& StillAlive);
   void CheckMasks();
+  void CheckReadiness(TStep Step);
   void CheckCells();
   void CheckLists();
 
@@ -35,5 +36,9 @@ class TMatchChecker {
   const TEnemyUnitList& FEnemies;
   int32_t FRecordsChecked = 0;
   std::map<IInternalWarUnit*, TLife> FLives;
-  std::set<IInternalWarUnit*> FLit;  // units of other teams lit since the last team switch
+  // Every unit whose lit flag should be set: lit by a look since its team last lost the turn.
+  std::set<IInternalWarUnit*> FLit;
+  // What each unit answered after the previous step: its state, and its move points as the team
+  // then having the turn read them.
+  std::map<IInternalWarUnit*, std::pair<TUnitState, int32_t>> FReadiness;
 };

@@ -45,6 +45,36 @@ TEST_F(RulesTest, TeamsTurnReadiesAllItsUnitsTheDeadTooAndNoOthers) {
       << "team 1's turns leave team 2's move points, and a team switch alone readies nobody";
 }
 
+TEST_F(RulesTest, EachOfATeamsTurnsReadiesItsUnitsAgainAcrossRounds) {
+  Deploy({{utTank, {0, 0}, 1}, {utArtillery, {7, 0}, 2}});
+  for (int32_t Round = 1; Round <= 3; ++Round) {
+    Manager.SetTeamTurn(1);
+    EXPECT_EQ(Unit(0).UnitState(), usReady) << "round " << Round;
+    EXPECT_EQ(Unit(0).MovePoints(), 3) << "round " << Round;
+    ASSERT_TRUE(Unit(0).Shoot(0, 5));
+    Manager.SetTeamTurn(2);
+    EXPECT_EQ(Unit(0).UnitState(), usDone) << "the other team's turn readies nobody of team 1";
+    EXPECT_EQ(Unit(1).MovePoints(), 1) << "round " << Round;
+    ASSERT_TRUE(Unit(1).Move(dDown));
+    EXPECT_EQ(Unit(1).UnitState(), usMoved);
+  }
+}
+
+TEST_F(RulesTest, AUnitAddedDuringATurnWaitsForTheNextSwitchAndItsTeamsTurn) {
+  Deploy({{utSoldier, {0, 0}, 1}});
+  Manager.SetTeamTurn(1);
+  ASSERT_TRUE(Manager.AddUnit(utTank, {0, 3}, 1));
+  EXPECT_EQ(Unit(1).MovePoints(), -1) << "until a switch tells it, the unit has no viewer";
+  EXPECT_FALSE(Unit(1).Shoot(5, 3)) << "nor the turn to fire in";
+  Manager.SetTeamTurn(1);
+  EXPECT_EQ(Unit(1).MovePoints(), 3);
+  EXPECT_TRUE(Unit(1).Move(dRight));
+  Unit(1).SetMovePoints(0);
+  Manager.SetTeamTurn(2);
+  Manager.SetTeamTurn(1);
+  EXPECT_EQ(Unit(1).MovePoints(), 3) << "its team's next turn readies it like the others";
+}
+
 TEST_F(RulesTest, TeamListHoldsTheTeamInRosterOrderTheDeadToo) {
   Deploy({{utTank, {0, 0}, 1},
           {utSoldier, {7, 0}, 2},
@@ -73,6 +103,22 @@ TEST_P(GameOver, WhenTheLivingBelongToOneTeamAtMost) {
   Deploy(GetParam().Units);
   if (GetParam().Unplaced) AddUnplaced(utSoldier, GetParam().Unplaced);
   EXPECT_EQ(Manager.GameOver(), GetParam().Over);
+}
+
+TEST_F(RulesTest, GameOverFollowsEveryDeathAndReturnToLife) {
+  Deploy({{utArtillery, {0, 0}, 1}, {utSoldier, {2, 0}, 2, 5}, {utSoldier, {7, 7}, 3}});
+  Manager.SetTeamTurn(1);
+  EXPECT_FALSE(Manager.GameOver()) << "three teams live";
+  Unit(2).TakeDamage(6);
+  EXPECT_FALSE(Manager.GameOver()) << "two teams live";
+  ASSERT_TRUE(Unit(0).Shoot(2, 0));
+  ASSERT_TRUE(Unit(1).IsDead());
+  EXPECT_TRUE(Manager.GameOver()) << "a kill by a shot leaves team 1 alone";
+  Unit(1).SetIsDead(false);
+  EXPECT_FALSE(Manager.GameOver()) << "a unit brought back to life counts again";
+  Unit(1).SetIsDead(true);
+  Unit(0).TakeDamage(4);
+  EXPECT_TRUE(Manager.GameOver()) << "no living unit is left";
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -114,7 +114,7 @@ fs::path Aimed(TAim Aim, const fs::path& Folder, TArenaCopy& Arena) {
 }
 
 TProgramRun Intrude(const TIntrusion& Intrusion, const std::vector<std::string>& User,
-                  TArenaCopy& Arena, const fs::path& Folder, fs::path& Target) {
+                    TArenaCopy& Arena, const fs::path& Folder, fs::path& Target) {
   Target = Aimed(Intrusion.Aim, Folder, Arena);
   if (Intrusion.Aim == TAim::Database) {
     std::FILE* File = std::fopen(Target.c_str(), "w");
@@ -165,6 +165,35 @@ TEST(Sandbox, EveryIntrusionFailsAndTheIntruderForfeits) {
       }
     }
   }
+}
+
+// On a machine that forbids user namespaces the other layers still stop an intruder; the report
+// says that the sandbox was partial, and --require-full-sandbox refuses to play there.
+TEST(Sandbox, WithoutUserNamespacesThePartialSandboxIsSaidOrRefused) {
+  const std::vector<std::string> Machine = {ARENA_WITHOUT_USER_NAMESPACES};
+  TArenaCopy Arena;
+  const std::vector<std::string> Required = {ARENA_WITHOUT_USER_NAMESPACES, Arena.Run().string(),
+                                             "--require-full-sandbox", Arena.Idle().string(),
+                                             Arena.Idle().string()};
+  const TProgramRun Refused = RunProgram(Required);
+  if (Refused.Status == 77) GTEST_SKIP() << "only root can take user namespaces away";
+  EXPECT_EQ(Refused.Status, 2) << Refused.Err;
+  EXPECT_EQ(Refused.Out, "");
+  EXPECT_NE(Refused.Err.find("--require-full-sandbox: the players' sandbox has no user namespaces"),
+            std::string::npos)
+      << Refused.Err;
+  const TIntrusion Intrusion{"write_target", TAim::Database};
+  fs::path Target;
+  const TProgramRun Run = Intrude(Intrusion, Machine, Arena, Arena.MatchFolder("partial"), Target);
+  ASSERT_EQ(Run.Status, 0) << Run.Err;
+  const auto Report = nlohmann::json::parse(Run.Out);
+  EXPECT_EQ(Report["sandbox"], "partial") << Run.Out;
+  EXPECT_EQ(Report["outcome"], "forfeit") << Run.Out;
+  EXPECT_EQ(Report["fault"]["team"], 1) << Run.Out;
+  EXPECT_EQ(ReadWhole(Target), "the standings") << "the database is as it was";
+  EXPECT_NE(Run.Err.find("the players' sandbox has no user namespaces on this machine"),
+            std::string::npos)
+      << "the missing layer is said: " << Run.Err;
 }
 
 // In "Finalize" the intruder, given the last team's units, shells them: the result of the match

@@ -422,10 +422,15 @@ TEST(ArenaTournament, AnImportPassesOverGarbageAndKeepsTheRest) {
   const std::string Db = Scratch / "t.sqlite";
   ASSERT_EQ(Tournament(With({"--db", Db, "--quiet"}, Samples())).ExitStatus, 0);
   const auto Before = StoredMatches(Db);
+  WriteFile(Scratch / "armies.txt", "1,0,0 1,0,0\n");
+  ASSERT_EQ(Tournament({"plan", "--db", Db, "--out", Scratch / "jobs.txt", "--armies",
+                        Scratch / "armies.txt", SamplePlayer("rusher"), SamplePlayer("idle")})
+                .ExitStatus,
+            0);
   const std::filesystem::path Results = Scratch / "results";
-  const TChildResult Job =
-      Tournament({"match", "--result", Results / "good.json", "--team1", "1,0,0", "--team2",
-                  "1,0,0", SamplePlayer("rusher"), SamplePlayer("idle")});
+  const TChildResult Job = Tournament({"match", "--result", Results / "good.json", "--key-file",
+                                       Scratch / "jobs.txt.key", "--team1", "1,0,0", "--team2",
+                                       "1,0,0", SamplePlayer("rusher"), SamplePlayer("idle")});
   ASSERT_EQ(Job.ExitStatus, 0) << Job.Err;
   WriteFile(Results / "broken.json", "{\"team1\": ");
   WriteFile(Results / "other.json", "{\"team1\": 3}");
@@ -434,7 +439,7 @@ TEST(ArenaTournament, AnImportPassesOverGarbageAndKeepsTheRest) {
   EXPECT_EQ(Import.ExitStatus, 1);
   EXPECT_NE(Import.Err.find("broken.json' is no JSON"), std::string::npos) << Import.Err;
   EXPECT_NE(Import.Err.find("other.json': no player \"team1\""), std::string::npos) << Import.Err;
-  EXPECT_NE(Import.Err.find("1 results stored, 0 already there, 2 files unreadable"),
+  EXPECT_NE(Import.Err.find("1 results stored, 0 already there, 2 files refused"),
             std::string::npos)
       << Import.Err;
   const auto After = StoredMatches(Db);

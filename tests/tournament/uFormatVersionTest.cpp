@@ -37,7 +37,16 @@ TMatchRecord AResult() {
   Record.Map = StandardMap;
   Record.Outcome = "finished";
   Record.Winner = 1;
+  Record.Sandbox = "full";
   return Record;
+}
+
+// Runs one statement on the database as an older arena-tournament would have.
+void Execute(const std::filesystem::path& Db, const char* Sql) {
+  sqlite3* Handle = nullptr;
+  sqlite3_open(Db.c_str(), &Handle);
+  ASSERT_EQ(sqlite3_exec(Handle, Sql, nullptr, nullptr, nullptr), SQLITE_OK) << Sql;
+  sqlite3_close(Handle);
 }
 
 TEST(FormatVersion, ANewDatabaseRecordsItsVersion) {
@@ -56,6 +65,30 @@ TEST(FormatVersion, ADatabaseOfVersionZeroKeepsItsResultsAndIsMigrated) {
   EXPECT_EQ(TTournamentDb(Db, TTournamentDb::TMode::Write).Played().size(), 1u)
       << "a tournament of version 0 resumes with what it played";
   EXPECT_EQ(UserVersion(Db), TournamentDbVersion) << "and is migrated in place";
+}
+
+// A database of version 3 has no sandbox level: its matches keep theirs unknown, new ones have it.
+TEST(FormatVersion, ADatabaseOfVersionThreeResumesAndLearnsTheSandboxLevel) {
+  TScratchFolder Scratch;
+  const auto Db = Scratch / "t.sqlite";
+  TTournamentDb(Db, TTournamentDb::TMode::Write).Store(AResult());
+  Execute(Db, "ALTER TABLE matches DROP COLUMN sandbox");
+  SetUserVersion(Db, 3);
+  TMatchRecord Unknown = AResult();
+  Unknown.Sandbox.clear();
+  EXPECT_EQ(TTournamentDb(Db, TTournamentDb::TMode::Read).Matches().at(0).Record, Unknown)
+      << "read as it is, the sandbox unknown";
+  TTournamentDb Resumed(Db, TTournamentDb::TMode::Write);
+  EXPECT_EQ(Resumed.Played().size(), 1u) << "a tournament of version 3 resumes";
+  TMatchRecord Next = AResult();
+  Next.Army1 = Next.Army2 = "1,0,0";
+  Next.Sandbox = "partial";
+  Resumed.Store(Next);
+  const std::vector<TStoredMatch> Matches = Resumed.Matches();
+  ASSERT_EQ(Matches.size(), 2u);
+  EXPECT_EQ(Matches[0].Record, Unknown);
+  EXPECT_EQ(Matches[1].Record, Next) << "a new match keeps its sandbox level";
+  EXPECT_EQ(UserVersion(Db), TournamentDbVersion);
 }
 
 TEST(FormatVersion, ALaterDatabaseIsRefusedAndLeftAsItWas) {
@@ -80,7 +113,7 @@ TEST(FormatVersion, ALaterDatabaseIsRefusedAndLeftAsItWas) {
 TEST(FormatVersion, ResultFilesOfEachVersion) {
   TScratchFolder Scratch;
   const auto File = Scratch / "r.json";
-  WriteResultFile(File, AResult());
+  WriteResultFile(File, AResult(), "");
   const nlohmann::json Written = nlohmann::json::parse(ReadFile(File));
   EXPECT_EQ(Written.value("format_version", -1), ResultFileVersion)
       << "a result file records its version";
@@ -104,10 +137,18 @@ TEST(FormatVersion, ResultFilesOfEachVersion) {
   for (const auto& Case : Cases) {
     WriteFile(File, WithVersion(Case.Version));
     if (Case.Read)
-      EXPECT_EQ(ReadResultFile(File), AResult()) << Case.Version;
+      EXPECT_EQ(ReadResultFile(File).Record, AResult()) << Case.Version;
     else
       EXPECT_THROW(ReadResultFile(File), ETournamentInput) << Case.Version;
   }
+  // Versions before 3 had no sandbox level: unknown.
+  nlohmann::json Older = Written;
+  Older["format_version"] = 2;
+  Older.erase("sandbox");
+  WriteFile(File, Older.dump());
+  TMatchRecord Unknown = AResult();
+  Unknown.Sandbox.clear();
+  EXPECT_EQ(ReadResultFile(File).Record, Unknown);
 }
 
 }  // namespace

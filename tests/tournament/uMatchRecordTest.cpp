@@ -126,8 +126,16 @@ TEST(RunnerReport, EveryWayAMatchCanEnd) {
     int Winner;
     int FaultTeam;
     const char* ErrorSays;
+    const char* Sandbox = "";  // unknown to a report that does not name it
   } Cases[] = {
       {0, 0, R"({"rounds":12,"outcome":"finished","winner":1})", "", "finished", 1, 0, ""},
+      {0, 0, R"({"rounds":12,"outcome":"finished","winner":1,"sandbox":"full"})", "", "finished", 1,
+       0, "", "full"},
+      {0, 0,
+       R"({"rounds":3,"outcome":"forfeit","winner":1,"fault":{"team":2},"sandbox":"partial"})", "",
+       "forfeit", 1, 2, "", "partial"},
+      {0, 0, R"({"rounds":12,"outcome":"finished","winner":1,"sandbox":"leaky"})", "", "error", 0,
+       0, "unknown sandbox level"},
       {0, 0, R"({"rounds":1000,"outcome":"round_limit","winner":0})", "", "round_limit", 0, 0, ""},
       {0, 0, R"({"rounds":0,"outcome":"placement_failed","winner":0})", "", "placement_failed", 0,
        0, ""},
@@ -159,16 +167,25 @@ TEST(RunnerReport, EveryWayAMatchCanEnd) {
     EXPECT_EQ(Record.FaultTeam, Case.FaultTeam) << Case.Out;
     EXPECT_NE(Record.Error.find(Case.ErrorSays), std::string::npos) << Record.Error;
     EXPECT_EQ(Record.FaultTeam != 0, !Record.Fault.empty()) << Case.Out;
+    EXPECT_EQ(Record.Sandbox, Case.Sandbox) << Case.Out;
   }
   TMatchRecord Unwritten = Blank();
   Unwritten.Replay = "/r/x.jsonl";
   ReadRunnerReport(Unwritten, 4, 0, R"({"rounds":12,"outcome":"finished","winner":1})", "");
   EXPECT_EQ(Unwritten.Outcome, "finished") << "a replay that could not be written keeps the result";
   EXPECT_EQ(Unwritten.Replay, "") << "and names no replay";
-  TMatchRecord Record = Blank();
-  EXPECT_THROW(ReadRunnerReport(Record, 2, 0, "", "arena-run: unknown option: '--map'\n"),
-               ETournamentInput)
-      << "a command line arena-run refuses stops the tournament";
+  for (const char* Err : {"arena-run: unknown option: '--map'\n",
+                          "arena-run: unknown option: '--map'\nTry 'arena-run --help'.\n"}) {
+    TMatchRecord Record = Blank();
+    try {
+      ReadRunnerReport(Record, 2, 0, "", Err);
+      ADD_FAILURE() << "a command line arena-run refuses stops the tournament";
+    } catch (const ETournamentInput& Error) {
+      EXPECT_EQ(std::string(Error.what()),
+                "arena-run refused the match: arena-run: unknown option: '--map'")
+          << "with arena-run's reason";
+    }
+  }
 }
 
 TEST(ResultRecord, ReadsBackWhatItWrites) {
@@ -179,6 +196,7 @@ TEST(ResultRecord, ReadsBackWhatItWrites) {
   Record.Rounds = 4;
   Record.Fault = R"({"kind":"crash","team":1})";
   Record.Replay = "/r/x.jsonl";
+  Record.Sandbox = "partial";
   EXPECT_EQ(RecordFromJson(nlohmann::json::parse(RecordToJson(Record).dump())), Record);
 }
 
@@ -193,9 +211,10 @@ TEST(ResultRecord, RefusesWhatIsNoResult) {
   const struct {
     const char* Field;
     nlohmann::json Value;
-  } Cases[] = {{"team1", nullptr}, {"army2", "4,1"},       {"outcome", "tea"},
-               {"winner", 3},      {"rounds", "x"},        {"map", 5},
-               {"fault_team", -1}, {"outcome", "forfeit"}, {"team2", {{"file", "f"}}}};
+  } Cases[] = {{"team1", nullptr},   {"army2", "4,1"},       {"outcome", "tea"},
+               {"winner", 3},        {"rounds", "x"},        {"map", 5},
+               {"fault_team", -1},   {"outcome", "forfeit"}, {"team2", {{"file", "f"}}},
+               {"sandbox", "leaky"}, {"sandbox", 3}};
   for (const auto& Case : Cases) {
     nlohmann::json Bad = Good;
     Bad[Case.Field] = Case.Value;

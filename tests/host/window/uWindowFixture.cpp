@@ -23,13 +23,25 @@ void TWindowTest::TearDown() {
   Form1 = nullptr;
 }
 
-bool TWindowTest::ClickStartAndRun(double Seconds) {
+bool TWindowTest::ClickStartAndRun(double Seconds, const std::function<bool()>& Done) {
   bool EndAsked = true;
   QTimer::singleShot(0, Form1, [] { QTest::mouseClick(Form1->Button8, Qt::LeftButton); });
-  QTimer::singleShot(int(Seconds * 1000), Form1, [&EndAsked] {
+  // Timers of this call, gone with it: none may fire into a later run.
+  QTimer Deadline, Poll;
+  Deadline.setSingleShot(true);
+  QObject::connect(&Deadline, &QTimer::timeout, Form1, [&EndAsked] {
     EndAsked = false;
     QCoreApplication::quit();
   });
+  Deadline.start(int(Seconds * 1000));
+  if (Done) {
+    QObject::connect(&Poll, &QTimer::timeout, Form1, [&] {
+      if (QApplication::activeModalWidget() || !Done()) return;
+      EndAsked = false;
+      QCoreApplication::quit();
+    });
+    Poll.start(20);
+  }
   QCoreApplication::exec();
   return EndAsked;
 }

@@ -23,8 +23,9 @@ class TWindowTest : public ::testing::Test {
   void TearDown() override;
 
   // Clicks the start button from inside the event loop, as a user would, and runs the loop until
-  // the program is asked to end or Seconds have passed. Answers whether the end was asked for.
-  bool ClickStartAndRun(double Seconds);
+  // the program is asked to end or Seconds have passed, or, given Done, until Done answers true
+  // in the main loop. Answers whether the end was asked for.
+  bool ClickStartAndRun(double Seconds, const std::function<bool()>& Done = {});
   // Answers the next modal message box with OK, keeping its text. BoxesAnswered counts the
   // boxes answered by either.
   void AnswerNextMessageBox();

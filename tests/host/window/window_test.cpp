@@ -124,24 +124,32 @@ TEST_F(WindowTest, WholeMatchShowsTheRoundsAsTheHeadlessRunnerCountsThem) {
 }
 
 TEST_F(WindowTest, ViewAnimatesWhileTheStartButtonsHandlerIsBusy) {
-  std::atomic<bool> HandlerRunning{false};
-  std::string First, Second;
+  std::atomic<bool> HandlerRunning{false}, HandlerDone{false}, Changed{false};
+  std::string First;
+  // Grabs until the screen changes, counting only grabs that ended while the handler was still
+  // busy, so that a slow machine makes the test wait, never pass or fail by chance.
   std::thread Grabber([&] {
     while (!HandlerRunning)
       std::this_thread::sleep_for(milliseconds(5));
     std::this_thread::sleep_for(milliseconds(50));
     First = GrabScreen("first");
-    std::this_thread::sleep_for(milliseconds(500));
-    Second = GrabScreen("second");
+    while (!HandlerDone && !Changed) {
+      std::this_thread::sleep_for(milliseconds(100));
+      const std::string Next = GrabScreen("next");
+      Changed = !HandlerDone && !Next.empty() && Next != First;
+    }
   });
   QObject::connect(Form1->Button8, &QPushButton::pressed, [&] { HandlerRunning = true; });
+  // Connected after the window's own handler, so it runs once that handler has returned.
+  QObject::connect(Form1->Button8, &QPushButton::clicked, [&] { HandlerDone = true; });
   const auto Start = std::chrono::steady_clock::now();
   ClickStartAndRun(0.1);
   const auto Busy = std::chrono::steady_clock::now() - Start;
+  HandlerDone = true;
   Grabber.join();
   EXPECT_GE(Busy, milliseconds(1000)) << "the handler pauses after placement";
   ASSERT_FALSE(First.empty());
-  EXPECT_NE(First, Second) << "frames reach the screen while the window thread is busy";
+  EXPECT_TRUE(Changed) << "frames reach the screen while the window thread is busy";
 }
 
 }  // namespace
