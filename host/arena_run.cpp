@@ -83,8 +83,8 @@ int PlayInProcess(const TRunOptions& Options, TUnitManager& UnitManager, TRunLoa
 // Each player in a process of its own.
 // Their notes go into the replay.
 int PlayInProcesses(const TRunOptions& Options, TUnitManager& UnitManager, TRunLoader& Loader,
-                    TMatchHooks MatchHooks, std::ostream* TraceStream,
-                    TReplayRecorder& Recorder, TMatchResult& Result) {
+                    TMatchHooks MatchHooks, std::ostream* TraceStream, TReplayRecorder& Recorder,
+                    TMatchResult& Result) {
   TProcessOptions Process = Options.Process;
   Process.Helper = DefaultHelper();
   Process.Notes = [&Recorder](int32_t Team, TEntry Entry, TPlayerText Text) {
@@ -179,7 +179,7 @@ static int Main(int argc, char** argv) {
     return Usage(Error.what());
   }
   if (Options.Help) {
-    std::cout << RunUsage;
+    std::cout << RunHelp();
     return ExitPlayed;
   }
   if (Options.Version) {

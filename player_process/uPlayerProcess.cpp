@@ -122,6 +122,11 @@ TCallBudget BudgetFor(const TProcessOptions& Options, TEntry Entry) {
   return {Budget, Options.WallCeiling.value_or(DefaultCeiling(Budget))};
 }
 
+void AwaitSandboxEntry(const TProcessOptions& Options, TRefusalRecord& Refusals) {
+  if (AvailableSandboxLayers(Options.Helper) & slRefusals)
+    Refusals.AwaitEntry(std::chrono::steady_clock::now() + SandboxEntryBound);
+}
+
 int64_t CpuSecondsFor(const TProcessOptions& Options) {
   return (Options.TurnBudget.count() * MostTurns + Options.SetupBudget.count() * OtherCalls) /
              1000 +
@@ -220,7 +225,6 @@ bool TProcessSeat::Start(const std::filesystem::path& Library, std::string& Prob
     return false;
   }
   FRefusals = std::make_unique<TRefusalRecord>(Refusals[0], /*MayExec=*/false);
-  FLoading.emplace(TEntry::Load, BudgetFor(FOptions, TEntry::Load));
   return true;
 }
 
@@ -372,7 +376,8 @@ TLaunch FinishLaunch(TStartedPlayer Started) {
   Launch.Refusal = std::move(Started.Refusal);
   std::unique_ptr<TProcessSeat> Seat = std::move(Started.Seat);
   if (!Seat) return Launch;
-  TCallMeter& Meter = *Seat->FLoading;
+  AwaitSandboxEntry(Seat->FOptions, *Seat->FRefusals);
+  TCallMeter Meter(TEntry::Load, BudgetFor(Seat->FOptions, TEntry::Load));
   Seat->Identify(Meter);
   Launch.Fault = Seat->Await(Meter);
   if (!Launch.Fault)

@@ -50,6 +50,10 @@ std::filesystem::path PlayerOutputFile(const TProcessOptions& Options, int32_t T
 
 // What one call of Entry may use.
 TCallBudget BudgetFor(const TProcessOptions& Options, TEntry Entry);
+// Waits until the player's process has entered its sandbox, the arena's own work, for which the
+// player's setup budget does not pay; only the record of refused calls can tell, so without it
+// the budget begins at the start.
+void AwaitSandboxEntry(const TProcessOptions& Options, TRefusalRecord& Refusals);
 
 // The CPU time a player's process may use in a whole match: every budget, spent to the end.
 int64_t CpuSecondsFor(const TProcessOptions& Options);
@@ -132,12 +136,11 @@ class TProcessSeat final : public TPlayerSeat {
   TPlayerHost FHost;
   TChannelBlock* FBlock = nullptr;
   std::optional<TChannel> FChannel;
-  pid_t FPid = -1;                     // the process started, which holds the sandbox's namespaces
-  pid_t FPlayer = -1;                  // the process that runs the player's code, once known
-  std::optional<int> FWaitStatus;      // once the process has been reaped
-  TFaultReason FFault;                 // once it has faulted, every later call answers the same
-  TFaultReason FStopped;               // why the last wait was stopped
-  std::optional<TCallMeter> FLoading;  // loading's budget, from the start of the process
+  pid_t FPid = -1;                 // the process started, which holds the sandbox's namespaces
+  pid_t FPlayer = -1;              // the process that runs the player's code, once known
+  std::optional<int> FWaitStatus;  // once the process has been reaped
+  TFaultReason FFault;             // once it has faulted, every later call answers the same
+  TFaultReason FStopped;           // why the last wait was stopped
   std::unique_ptr<TPlayerOutput> FOutput;
   std::unique_ptr<TRefusalRecord> FRefusals;
 };

@@ -94,10 +94,11 @@ TStartedProtocolPlayer StartProtocolPlayer(const TProcessOptions& Options, const
   }
   Seat->FRefusals = std::make_unique<TRefusalRecord>(Refusals[0], /*MayExec=*/true);
   Seat->FProcess = std::get<std::unique_ptr<TLineProcess>>(std::move(Running));
-  Seat->FLoading.emplace(TEntry::Load, BudgetFor(Options, TEntry::Load));
+  // The pipe takes the hello while the program starts; its answer is awaited with the other's.
+  const TCallMeter Hello(TEntry::Load, BudgetFor(Options, TEntry::Load));
   Launch.Fault =
       Seat->Write(Seat->FSession.Hello(Team, Manager.GetTeamUnitsList(Team), *Manager.WarField()),
-                  "the hello", *Seat->FLoading);
+                  "the hello", Hello);
   Launch.Seat = std::move(Seat);
   return Launch;
 }
@@ -108,9 +109,11 @@ TProtocolLaunch FinishProtocolLaunch(TStartedProtocolPlayer Started) {
   if (!Started.Seat) return Launch;
   std::unique_ptr<TProtocolSeat> Seat = std::move(Started.Seat);
   std::string Line;
-  Seat->Identify(*Seat->FLoading);
+  AwaitSandboxEntry(Seat->FOptions, *Seat->FRefusals);
+  TCallMeter Loading(TEntry::Load, BudgetFor(Seat->FOptions, TEntry::Load));
+  Seat->Identify(Loading);
   Launch.Fault = std::move(Started.Fault);
-  if (!Launch.Fault) Launch.Fault = Seat->Read(Line, 1, "the hello", *Seat->FLoading);
+  if (!Launch.Fault) Launch.Fault = Seat->Read(Line, 1, "the hello", Loading);
   TPlayerText Said = Seat->FOutput->Take();
   if (Launch.Fault) *Launch.Fault = WithStartProblem(std::move(*Launch.Fault), Said.Text);
   PassNotes(Seat->FOptions, std::move(Said), Seat->FTeam, TEntry::Load);
@@ -120,7 +123,7 @@ TProtocolLaunch FinishProtocolLaunch(TStartedProtocolPlayer Started) {
     Launch.Fault = Seat->Fail("line 1 of the hello " + Broken->Problem);
     return Launch;
   }
-  if ((Launch.Fault = Seat->FLoading->OverBudget())) {
+  if ((Launch.Fault = Loading.OverBudget())) {
     Seat->Fail(*Launch.Fault);
     return Launch;
   }

@@ -95,8 +95,7 @@ class TProtocolSeat final : public TPlayerSeat {
   int32_t FRound = 0;
   std::string FLastDone;  // the entry whose "done" came last, for a line written after it
   pid_t FPlayer = -1;     // the process that runs the player's program, once known
-  std::optional<TCallMeter> FLoading;  // the hello's budget, from the start of the process
-  TFaultReason FFault;                 // once it has faulted, every later call answers the same
+  TFaultReason FFault;    // once it has faulted, every later call answers the same
   std::unique_ptr<TPlayerOutput> FOutput;
   std::unique_ptr<TRefusalRecord> FRefusals;
 };

@@ -59,9 +59,10 @@ void TRefusalRecord::Serve(int Socket) {
     FPlayer = Announced;
     FAnnounced = true;
   }
-  FAnnouncement.notify_all();
+  FNews.notify_all();
   const int Listener = Announced ? ReceiveDescriptor(Socket) : -1;
   close(Socket);
+  Entered();
   if (Listener < 0) return;
   for (;;) {
     pollfd Wait{Listener, POLLIN, 0};
@@ -92,6 +93,19 @@ void TRefusalRecord::Serve(int Socket) {
   close(Listener);
 }
 
+void TRefusalRecord::Entered() {
+  {
+    const std::lock_guard<std::mutex> Hold(FLock);
+    FEntered = true;
+  }
+  FNews.notify_all();
+}
+
+bool TRefusalRecord::AwaitEntry(std::chrono::steady_clock::time_point Deadline) {
+  std::unique_lock<std::mutex> Hold(FLock);
+  return FNews.wait_until(Hold, Deadline, [this] { return FEntered; });
+}
+
 std::vector<std::string> TRefusalRecord::Refused() const {
   const std::lock_guard<std::mutex> Hold(FLock);
   std::vector<std::string> Names;
@@ -102,7 +116,7 @@ std::vector<std::string> TRefusalRecord::Refused() const {
 
 std::optional<pid_t> TRefusalRecord::Player(std::chrono::steady_clock::time_point Deadline) {
   std::unique_lock<std::mutex> Hold(FLock);
-  FAnnouncement.wait_until(Hold, Deadline, [this] { return FAnnounced; });
+  FNews.wait_until(Hold, Deadline, [this] { return FAnnounced; });
   return FPlayer;
 }
 

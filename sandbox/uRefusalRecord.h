@@ -32,18 +32,28 @@ class TRefusalRecord {
   // nothing when it ended first or did not say by Deadline.
   std::optional<pid_t> Player(std::chrono::steady_clock::time_point Deadline);
 
+  // Waits until the process has entered its sandbox (its filter sent the listener, the last step)
+  // or can no longer enter it, or until Deadline; false at the deadline.
+  bool AwaitEntry(std::chrono::steady_clock::time_point Deadline);
+
  private:
   void Serve(int Socket);
   void Note(int Call);
+  void Entered();
 
   bool FMayExec;
   mutable std::mutex FLock;
-  std::vector<int> FCalls;
-  bool FAnnounced = false;  // the process has said who it is, or can no longer
+  std::condition_variable FNews;  // the process has said who it is, or has entered its sandbox
+  bool FAnnounced = false;        // the process has said who it is, or can no longer
   std::optional<pid_t> FPlayer;
-  std::condition_variable FAnnouncement;
+  bool FEntered = false;
+  std::vector<int> FCalls;
   std::thread FServer;
 };
+
+// The longest the arena's own set-up of a player's sandbox may take, on the busiest machine; a
+// player's setup budget begins after it.
+inline constexpr std::chrono::seconds SandboxEntryBound{60};
 
 // Reason with what the refusals say added: "(tried to start a process, which the sandbox forbids;
 // name the interpreter itself, e.g. /usr/bin/python3)" when one of them started a process, else

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "sandbox/uFileView.h"
 #include "sandbox/uLandlock.h"
 #include "sandbox/uNamespaces.h"
 #include "sandbox/uProcessAnnouncement.h"
@@ -80,6 +81,17 @@ std::string SetLimits(const TSandboxLimits& Limits, bool CountsThreads) {
   return {};
 }
 
+// In its view of the files a player may read all it sees; without the view, only what the view
+// would show it.
+std::vector<std::filesystem::path> Readable(const TSandboxOptions& Options) {
+  if (Options.Layers & slNamespaces) return {"/"};
+  std::vector<std::filesystem::path> Paths = SystemFilesShown();
+  std::error_code Error;
+  for (const std::filesystem::path& Shown : Options.Shown)
+    Paths.push_back(std::filesystem::absolute(Shown, Error));
+  return Paths;
+}
+
 }  // namespace
 
 std::string EnterSandbox(const TSandboxOptions& Options) {
@@ -105,7 +117,8 @@ std::string EnterSandbox(const TSandboxOptions& Options) {
     const std::vector<std::filesystem::path> Writable =
         Namespaces ? std::vector<std::filesystem::path>{"/tmp", "/dev/null"}
                    : std::vector<std::filesystem::path>{"/dev/null"};
-    if (std::string Problem = EnterLandlock(Writable, Options.Executable); !Problem.empty())
+    if (std::string Problem = EnterLandlock(Readable(Options), Writable, Options.Executable);
+        !Problem.empty())
       return Problem;
   }
   const bool Record = (Options.Layers & slRefusals) && Options.RefusalSocket >= 0;

@@ -9,7 +9,8 @@
 //   see (its player), all read-only, and a private writable /tmp on a small tmpfs that ends with
 //   the process; nothing else of the user's. It runs as an unprivileged id (nobody when the host
 //   is root) with every capability dropped.
-// - Landlock: reading is allowed everywhere in the view, writing only in /tmp (and /dev/null),
+// - Landlock: reading is allowed everywhere in the view (without the view, only in what it would
+//   show), writing only in /tmp (and /dev/null),
 //   executing only the files named executable, no TCP, no signals or abstract sockets beyond
 //   the process.
 // - the system calls: an allowlist (sandbox/uSyscallFilter.h).

@@ -192,12 +192,12 @@ static int Main(int argc, char** argv) {
   TTournamentOptions Options;
   try {
     Options = ParseTournamentOptions(std::vector<std::string>(argv + 1, argv + argc));
-  } catch (const ETournamentUsage& Error) {
+  } catch (const EUsageError& Error) {
     std::cerr << "arena-tournament: " << Error.what() << "\nTry 'arena-tournament --help'.\n";
     return ExitBadInput;
   }
   if (Options.Help) {
-    std::cout << TournamentUsage;
+    std::cout << TournamentHelp();
     return ExitDone;
   }
   if (Options.Version) {

@@ -67,7 +67,9 @@ std::string AddressOf(const std::filesystem::path& Path) {
 TReplayPages WriteReplayPages(const std::vector<TStoredMatch>& Matches,
                               const std::filesystem::path& ReportFolder) {
   TReplayPages Pages;
-  const std::filesystem::path From = std::filesystem::absolute(ReportFolder);
+  // A report named without a folder is in the current one.
+  const std::filesystem::path From =
+      std::filesystem::absolute(ReportFolder.empty() ? std::filesystem::path(".") : ReportFolder);
   for (const TStoredMatch& Match : Matches) {
     const std::filesystem::path Replay = Match.Record.Replay;
     std::error_code Error;

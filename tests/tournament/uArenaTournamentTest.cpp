@@ -354,6 +354,24 @@ TEST(ArenaTournament, KeepsAReplayOfEveryMatch) {
   }
 }
 
+// A report named without a folder goes to the current folder, with links to the replays' pages
+// from there.
+TEST(ArenaTournament, AReportNamedWithoutAFolderIsWrittenInTheCurrentOne) {
+  TScratchFolder Scratch;
+  ASSERT_EQ(
+      Tournament(With({"--db", Scratch / "t.sqlite", "--quiet", "--replays", Scratch / "replays"},
+                      {SamplePlayer("idle"), SamplePlayer("rusher")}))
+          .ExitStatus,
+      0);
+  const TChildResult Report =
+      RunChild({"/bin/bash", "-c",
+                "cd '" + Scratch.Path().string() + "' && '" + TournamentProgram() +
+                    "' standings --db t.sqlite --report report.html"});
+  EXPECT_EQ(Report.ExitStatus, 0) << Report.Err;
+  const std::string Html = ReadFile(Scratch / "report.html");
+  EXPECT_NE(Html.find("href=\"replays/"), std::string::npos) << "the replays link from there";
+}
+
 TEST(ArenaTournament, ProgressOnATerminalAndInAPipe) {
   TScratchFolder Scratch;
   const TChildResult Piped =
