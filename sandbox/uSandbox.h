@@ -46,6 +46,8 @@ struct TSandboxOptions {
   // The socket to the host (sandbox/uRefusalRecord.h): the player's process says on it who it is,
   // then the filter sends its listener for refused calls there; -1: none.
   int RefusalSocket = -1;
+  // The players' shared empty network namespace (sandbox/uNamespaces.h); -1: one of its own.
+  int Network = -1;
 };
 
 // Empty when the sandbox is in force, else what failed. With the namespaces, the caller's
