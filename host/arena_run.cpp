@@ -55,7 +55,7 @@ int PlayInProcess(const TRunOptions& Options, TUnitManager& UnitManager, TRunLoa
       TFault Fault{int32_t(Row) + 1, Options.Players[Row].filename().string(), TEntry::Load, 0,
                    "cannot serve: " + *Reason};
       Result = PlaySeats(
-          UnitManager, Options.Counts,
+          UnitManager, ArmyCountTexts(Options.Armies),
           [&] {
             return TSeating{{}, std::move(Fault)};
           },
@@ -69,7 +69,7 @@ int PlayInProcess(const TRunOptions& Options, TUnitManager& UnitManager, TRunLoa
       LoadDllFiles(DLLList, Options.Players, Loader.Hooks);
   };
   try {
-    Result = PlayMatch(UnitManager, Options.Counts, DLLList, MatchHooks);
+    Result = PlayMatch(UnitManager, ArmyCountTexts(Options.Armies), DLLList, MatchHooks);
   } catch (const std::exception& Error) {
     std::cerr << "arena-run: a player failed: " << Error.what() << '\n';
     return ExitFailed;
@@ -111,7 +111,7 @@ int PlayInProcesses(const TRunOptions& Options, TUnitManager& UnitManager, TRunL
   const auto LoadSeats = [&] {
     return LoadProcessSeats(Process, PluginFolder(), Options.Players, Loader.Hooks);
   };
-  Result = PlaySeats(UnitManager, Options.Counts, LoadSeats, MatchHooks);
+  Result = PlaySeats(UnitManager, ArmyCountTexts(Options.Armies), LoadSeats, MatchHooks);
   return ExitPlayed;
 }
 

@@ -95,8 +95,10 @@ std::vector<std::filesystem::path> Readable(const TSandboxOptions& Options) {
 
 std::string EnterSandbox(const TSandboxOptions& Options) {
   const bool Namespaces = Options.Layers & slNamespaces;
+  if (!Namespaces && Options.Network >= 0) close(Options.Network);
   if (Namespaces) {
-    if (std::string Problem = EnterNamespaces(Options.Shown, long(Options.Limits.TmpMiB));
+    if (std::string Problem =
+            EnterNamespaces(Options.Shown, long(Options.Limits.TmpMiB), Options.Network);
         !Problem.empty())
       return Problem;
     setenv("HOME", "/tmp", 1);

@@ -45,6 +45,8 @@ struct TSandboxOptions {
   std::vector<std::filesystem::path> Executable;
   // Where the filter's listener for refused calls is sent (sandbox/uRefusalRecord.h); -1: none.
   int RefusalSocket = -1;
+  // The players' shared empty network namespace (sandbox/uNamespaces.h); -1: one of its own.
+  int Network = -1;
 };
 
 // Empty when the sandbox is in force, else what failed. With the namespaces, the caller's
