@@ -55,7 +55,7 @@ int PlayInProcess(const TRunOptions& Options, TUnitManager& UnitManager, TRunLoa
       TFault Fault{int32_t(Row) + 1, Options.Players[Row].filename().string(), TEntry::Load, 0,
                    "cannot serve: " + *Reason};
       Result = PlaySeats(
-          UnitManager, Options.Counts,
+          UnitManager, ArmyCountTexts(Options.Armies),
           [&] {
             return TSeating{{}, std::move(Fault)};
           },
@@ -69,7 +69,7 @@ int PlayInProcess(const TRunOptions& Options, TUnitManager& UnitManager, TRunLoa
       LoadDllFiles(DLLList, Options.Players, Loader.Hooks);
   };
   try {
-    Result = PlayMatch(UnitManager, Options.Counts, DLLList, MatchHooks);
+    Result = PlayMatch(UnitManager, ArmyCountTexts(Options.Armies), DLLList, MatchHooks);
   } catch (const std::exception& Error) {
     std::cerr << "arena-run: a player failed: " << Error.what() << '\n';
     return ExitFailed;
@@ -83,8 +83,8 @@ int PlayInProcess(const TRunOptions& Options, TUnitManager& UnitManager, TRunLoa
 // Each player in a process of its own.
 // Their notes go into the replay.
 int PlayInProcesses(const TRunOptions& Options, TUnitManager& UnitManager, TRunLoader& Loader,
-                    TMatchHooks MatchHooks, std::ostream* TraceStream,
-                    TReplayRecorder& Recorder, TMatchResult& Result) {
+                    TMatchHooks MatchHooks, std::ostream* TraceStream, TReplayRecorder& Recorder,
+                    TMatchResult& Result) {
   TProcessOptions Process = Options.Process;
   Process.Helper = DefaultHelper();
   Process.Notes = [&Recorder](int32_t Team, TEntry Entry, TPlayerText Text) {
@@ -111,7 +111,7 @@ int PlayInProcesses(const TRunOptions& Options, TUnitManager& UnitManager, TRunL
   const auto LoadSeats = [&] {
     return LoadProcessSeats(Process, PluginFolder(), Options.Players, Loader.Hooks);
   };
-  Result = PlaySeats(UnitManager, Options.Counts, LoadSeats, MatchHooks);
+  Result = PlaySeats(UnitManager, ArmyCountTexts(Options.Armies), LoadSeats, MatchHooks);
   return ExitPlayed;
 }
 
@@ -179,7 +179,7 @@ static int Main(int argc, char** argv) {
     return Usage(Error.what());
   }
   if (Options.Help) {
-    std::cout << RunUsage;
+    std::cout << RunHelp();
     return ExitPlayed;
   }
   if (Options.Version) {

@@ -5,10 +5,29 @@
 #include <cstdlib>
 #include <iostream>
 #include <string>
+#include <vector>
 
+#include "base/uCommandLine.h"
 #include "base/uVersion.h"
 
 namespace {
+
+const char* const Head = R"(Usage: arena [--help] [--version]
+
+Opens the arena window on the X display named by DISPLAY: the battle view, the start button
+GO! GO! GO! and the army sizes under Настройки. The match is played between the "*.dll" of
+the folder dlls beside this program, in byte order of their names: the first commands team 1,
+the second team 2, and a third takes the turns of team 3, which has no army. arena-run plays a
+match without a window.
+
+)";
+
+const char* const Tail = R"(Other arguments are the toolkit's own (for example -platform offscreen).
+
+Exit status:
+  0  the window was closed
+  1  no X display could be reached
+)";
 
 // The window opens on X unless Qt is told to use another platform, by QT_QPA_PLATFORM or by its
 // own -platform argument.
@@ -36,16 +55,19 @@ bool CanReachDisplay(const char* Name) {
 }  // namespace
 
 std::optional<int> HandleArenaCommandLine(int argc, char** argv) {
-  for (int I = 1; I < argc; ++I) {
-    const std::string Argument = argv[I];
-    if (Argument == "--help" || Argument == "-h") {
-      std::cout << ArenaUsage;
-      return 0;
-    }
-    if (Argument == "--version") {
-      std::cout << VersionLine("arena") << '\n';
-      return 0;
-    }
+  bool Help = false, Version = false;
+  TCommandLine Line("arena", Head, Tail, 13);
+  Line.Flag("--help,-h", Help, "this text");
+  Line.Flag("--version", Version, "the program's name and version");
+  Line.LeaveOthers();
+  Line.Parse(std::vector<std::string>(argv + 1, argv + argc));
+  if (Help) {
+    std::cout << Line.Help();
+    return 0;
+  }
+  if (Version) {
+    std::cout << VersionLine("arena") << '\n';
+    return 0;
   }
   if (!WantsX(argc, argv)) return std::nullopt;
   const char* Name = DisplayName(argc, argv);
@@ -56,21 +78,3 @@ std::optional<int> HandleArenaCommandLine(int argc, char** argv) {
             << "; arena-run plays a match without one\n";
   return ArenaExitNoDisplay;
 }
-
-const char* const ArenaUsage =
-    R"(Usage: arena [--help] [--version]
-
-Opens the arena window on the X display named by DISPLAY: the battle view, the start button
-GO! GO! GO! and the army sizes under Настройки. The match is played between the "*.dll" of
-the folder dlls beside this program, in byte order of their names: the first commands team 1,
-the second team 2, and a third takes the turns of team 3, which has no army. arena-run plays a
-match without a window.
-
-  --help     this text
-  --version  the program's name and version
-Other arguments are the toolkit's own (for example -platform offscreen).
-
-Exit status:
-  0  the window was closed
-  1  no X display could be reached
-)";

@@ -9,5 +9,3 @@ constexpr int ArenaExitNoDisplay = 1;
 
 // The exit status when the program ends here, or nothing when the window is to be opened.
 std::optional<int> HandleArenaCommandLine(int argc, char** argv);
-
-extern const char* const ArenaUsage;

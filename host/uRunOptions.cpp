@@ -3,29 +3,17 @@
 #include "protocol/uLineProcess.h"
 
 #include "maps/uBundledMaps.h"
-#include "match/uArmyCount.h"
+#include "model/uArmy.h"
 
 #include <charconv>
 
 namespace {
 
-// "S,T,A" into three count texts, each of which must convert as a count box's text does.
-void ParseArmy(const std::string& Option, const std::string& Value, TArmyCounts& Counts,
-               size_t FirstBox) {
-  size_t Start = 0;
-  for (size_t Kind = 0; Kind < 3; ++Kind) {
-    const size_t Comma = Value.find(',', Start);
-    const bool Last = Kind == 2;
-    if ((Comma == std::string::npos) != Last)
-      throw EUsageError(Option + " wants three counts, soldiers,tanks,artillery: '" + Value + "'");
-    const std::string Text = Value.substr(Start, Last ? std::string::npos : Comma - Start);
-    try {
-      ArmyCount(Text);
-    } catch (const EConvertError& Error) {
-      throw EUsageError(Option + ": " + Error.what());
-    }
-    Counts[FirstBox + Kind] = Text;
-    Start = Comma + 1;
+TArmy ArmyOf(const std::string& Option, const std::string& Value) {
+  try {
+    return ParseArmy(Value);
+  } catch (const EArmyError& Error) {
+    throw EUsageError(Option + ": " + Error.what());
   }
 }
 
@@ -78,72 +66,7 @@ int64_t Positive(const std::string& Option, const std::string& Value, int64_t Mo
 constexpr int64_t MostMilliseconds = 3600000;
 constexpr int64_t MostMiB = 1 << 20;
 
-}  // namespace
-
-TRunOptions ParseRunOptions(const std::vector<std::string>& Arguments) {
-  TRunOptions Options;
-  for (size_t I = 0; I < Arguments.size(); ++I) {
-    const std::string& Argument = Arguments[I];
-    const auto Value = [&]() -> const std::string& {
-      if (I + 1 == Arguments.size()) throw EUsageError(Argument + " wants a value");
-      return Arguments[++I];
-    };
-    if (Argument == "--help" || Argument == "-h")
-      Options.Help = true;
-    else if (Argument == "--version")
-      Options.Version = true;
-    else if (Argument == "--team1")
-      ParseArmy(Argument, Value(), Options.Counts, 0);
-    else if (Argument == "--team2")
-      ParseArmy(Argument, Value(), Options.Counts, 3);
-    else if (Argument == "--log")
-      Options.LogFile = Value();
-    else if (Argument == "--trace")
-      Options.TraceFile = Value();
-    else if (Argument == "--trace-refused")
-      Options.TraceRefusedOnly = true;
-    else if (Argument == "--map")
-      Options.Map = ReadMap(Value());
-    else if (Argument == "--in-process")
-      Options.InProcess = true;
-    else if (Argument == "--require-full-sandbox")
-      Options.RequireFullSandbox = true;
-    else if (Argument == "--turn-budget")
-      Options.Process.TurnBudget =
-          std::chrono::milliseconds(Positive(Argument, Value(), MostMilliseconds));
-    else if (Argument == "--setup-budget")
-      Options.Process.SetupBudget =
-          std::chrono::milliseconds(Positive(Argument, Value(), MostMilliseconds));
-    else if (Argument == "--memory-limit")
-      Options.Process.MemoryLimitMiB = Positive(Argument, Value(), MostMiB);
-    else if (Argument == "--player-output")
-      Options.Process.OutputFolder = ExistingFolder(Argument, Value());
-    else if (Argument.starts_with("-"))
-      throw EUsageError("unknown option: '" + Argument + "'");
-    else
-      Options.Players.push_back(ExistingPlayer(Argument));
-  }
-  for (const std::filesystem::path& Player : Options.Players)
-    if (Options.InProcess && IsCommandPlayer(Player.string()))
-      throw EUsageError(
-          "--in-process loads libraries; a protocol player is a program of its own: '" +
-          Player.string() + "'");
-  if (Options.RequireFullSandbox && Options.InProcess)
-    throw EUsageError("--in-process plays without a sandbox: not with --require-full-sandbox");
-  if (Options.Players.size() == 1)
-    throw EUsageError(
-        "one player file given: a match wants two, the first commanding team 1 (a "
-        "third takes the turns of team 3, which has no army)");
-  if (Options.TraceRefusedOnly && !Options.TraceFile)
-    throw EUsageError(
-        "--trace-refused keeps the refused commands of --trace FILE, which is missing");
-  if (Options.TraceFile && Options.InProcess)
-    throw EUsageError(
-        "--trace sees the calls that cross from a player's process: not with --in-process");
-  return Options;
-}
-
-const char* const RunUsage =
+const char* const Head =
     R"(Usage: arena-run [--team1 S,T,A] [--team2 S,T,A] [--log FILE] [--map MAP]
                 [--trace FILE [--trace-refused]] [--turn-budget MS] [--setup-budget MS]
                 [--memory-limit MIB] [--player-output DIR] [--require-full-sandbox] [--in-process]
@@ -173,53 +96,9 @@ round (0 before the first) and the reason in words, e.g. "killed by signal SIGSE
 with status 7", "threw std::runtime_error: ...", "took longer than 1000 ms", "used more than
 1024 MiB". A fault in "Finalize" leaves the result as it was and is reported beside it.
 
-  --team1 S,T,A  team 1's soldiers, tanks and artillery (default 4,1,2); each count is an
-                 integer with an optional sign and surrounding blanks, as in the settings window,
-                 and at most 64, the cells of the field
-  --team2 S,T,A  the same for team 2
-  --log FILE     writes the match to FILE as a replay file (JSON Lines, docs/replay-format.md):
-                 a header line, the action log's records in log order, one a line,
-                 {"type": "atMove", "begin": [x, y], "end": [x, y], "unit": i, "team": t,
-                  "kind": "utTank", "health": h}, unit being the unit's place in the roster,
-                 a {"type": "turn", ...} line before each turn, and the result last; the file
-                 is put in place only once it is whole, and never over a player file
-  --trace FILE   writes every call each player makes to FILE as JSON Lines, in order:
-                 {"round": r, "team": t, "entry": "Proceed2",
-                  "call": "#4 utSoldier (3, 1) Move(dDown) -> false", "method": "Move",
-                  "arguments": "dDown", "answer": "false", "unit": i, "kind": "utSoldier",
-                  "cell": [3, 1], "reason": "lake", "why": "the cell is a lake"}; #4 is the
-                 player's handle of the unit, unit its place in the roster, kind and cell where
-                 it stood before the call (for calls on units), reason and why for a refused
-                 Place, Move or Shoot. Library and program players alike; not with
-                 --in-process: calls are seen where they cross from a player's process
-  --trace-refused  with --trace: only the refused commands
-  --map MAP      plays on another map than the standard one: a map file (eight lines of
-                 eight cells, '.' field, 'F' forest, 'L' lake, '#' comment lines), or the name
-                 of a map bundled in the folder maps beside this program (fords, open, ...)
-  --turn-budget MS     wall time for one "Proceed2" (default 1000)
-  --setup-budget MS    wall time for loading, "Initialize", "PlaceUnits" and "Finalize"
-                       each (default 5000)
-  --memory-limit MIB   address space of a player's process (default 1024)
-  --player-output DIR  writes each player's output to DIR/team-N.log instead
-  --require-full-sandbox  refuses to play (status 2) when a layer of the players' sandbox is
-                 missing on this machine (user namespaces, Landlock, the record of refused
-                 system calls)
-  --in-process   loads the libraries into arena-run itself, as for debugging a player under
-                 gdb: no sandbox, no budgets, and an error a player raises ends arena-run
-                 (status 1), except in "Finalize"
-  PLAYER.dll     the players: two, the first commanding team 1 and the second team 2; a
-                 third, as in the window, takes the turns of team 3, which has no army.
-                 Without any, every "*.dll" of the folder dlls beside this program, in byte
-                 order of their names and in any letter case (one that cannot serve is passed
-                 over); a named file that cannot serve (no shared library, no "Proceed2")
-                 loses the match for its team: "forfeit", with the fault's entry "load"
-  "cmd:PROGRAM ARGS"  a player that is a program of any language, speaking the player protocol
-                 (docs/player-protocol.md) on its standard input and output; the words after
-                 "cmd:" are the program and its arguments (no shell); it runs sandboxed under
-                 the same budgets and limits, and breaking the protocol is a fault
-  --help         this text
-  --version      prints "arena-run" and the arena's version on one line
+)";
 
+const char* const Tail = R"(
 Exit status:
   0  the match was played, or ended by a player's fault ("outcome": "forfeit")
   1  with --in-process: a player raised an error; or arena-run met an error it did not foresee;
@@ -229,3 +108,128 @@ Exit status:
   3  a player reports the wrong release number; the match was played all the same
   4  the match was played and reported, but the log or trace file could not be written
 )";
+
+// The table of the options, which fill Options; the arguments that are no options go to Players.
+void AddOptions(TCommandLine& Line, TRunOptions& Options, std::vector<std::string>& Players) {
+  Line.Value(
+      "--team1", "S,T,A",
+      R"(team 1's soldiers, tanks and artillery (default {default}); each count is an
+integer with an optional sign and surrounding blanks, as in the settings window,
+and at most 64, the cells of the field)",
+      [&](const std::string& Value) { Options.Armies[0] = ArmyOf("--team1", Value); },
+      Options.Armies[0].Text());
+  Line.Value(
+      "--team2", "S,T,A", "the same for team 2",
+      [&](const std::string& Value) { Options.Armies[1] = ArmyOf("--team2", Value); },
+      Options.Armies[1].Text());
+  Line.Value("--log", "FILE",
+             R"(writes the match to FILE as a replay file (JSON Lines, docs/replay-format.md):
+a header line, the action log's records in log order, one a line,
+{"type": "atMove", "begin": [x, y], "end": [x, y], "unit": i, "team": t,
+ "kind": "utTank", "health": h}, unit being the unit's place in the roster,
+a {"type": "turn", ...} line before each turn, and the result last; the file
+is put in place only once it is whole, and never over a player file)",
+             [&](const std::string& Value) { Options.LogFile = Value; });
+  Line.Value("--trace", "FILE",
+             R"(writes every call each player makes to FILE as JSON Lines, in order:
+{"round": r, "team": t, "entry": "Proceed2",
+ "call": "#4 utSoldier (3, 1) Move(dDown) -> false", "method": "Move",
+ "arguments": "dDown", "answer": "false", "unit": i, "kind": "utSoldier",
+ "cell": [3, 1], "reason": "lake", "why": "the cell is a lake"}; #4 is the
+player's handle of the unit, unit its place in the roster, kind and cell where
+it stood before the call (for calls on units), reason and why for a refused
+Place, Move or Shoot. Library and program players alike; not with
+--in-process: calls are seen where they cross from a player's process)",
+             [&](const std::string& Value) { Options.TraceFile = Value; });
+  Line.Flag("--trace-refused", Options.TraceRefusedOnly, "with --trace: only the refused commands");
+  Line.Value("--map", "MAP",
+             R"(plays on another map than the standard one: a map file (eight lines of
+eight cells, '.' field, 'F' forest, 'L' lake, '#' comment lines), or the name
+of a map bundled in the folder maps beside this program (fords, open, ...))",
+             [&](const std::string& Value) { Options.Map = ReadMap(Value); });
+  Line.Value(
+      "--turn-budget", "MS", "wall time for one \"Proceed2\" (default {default})",
+      [&](const std::string& Value) {
+        Options.Process.TurnBudget =
+            std::chrono::milliseconds(Positive("--turn-budget", Value, MostMilliseconds));
+      },
+      std::to_string(Options.Process.TurnBudget.count()));
+  Line.Value(
+      "--setup-budget", "MS",
+      R"(wall time for loading, "Initialize", "PlaceUnits" and "Finalize" each
+(default {default}))",
+      [&](const std::string& Value) {
+        Options.Process.SetupBudget =
+            std::chrono::milliseconds(Positive("--setup-budget", Value, MostMilliseconds));
+      },
+      std::to_string(Options.Process.SetupBudget.count()));
+  Line.Value(
+      "--memory-limit", "MIB", "address space of a player's process (default {default})",
+      [&](const std::string& Value) {
+        Options.Process.MemoryLimitMiB = Positive("--memory-limit", Value, MostMiB);
+      },
+      std::to_string(Options.Process.MemoryLimitMiB));
+  Line.Value("--player-output", "DIR", "writes each player's output to DIR/team-N.log instead",
+             [&](const std::string& Value) {
+               Options.Process.OutputFolder = ExistingFolder("--player-output", Value);
+             });
+  Line.Flag("--require-full-sandbox", Options.RequireFullSandbox,
+            R"(refuses to play (status 2) when a layer of the players' sandbox is
+missing on this machine (user namespaces, Landlock, the record of refused
+system calls))");
+  Line.Flag("--in-process", Options.InProcess,
+            R"(loads the libraries into arena-run itself, as for debugging a player under
+gdb: no sandbox, no budgets, and an error a player raises ends arena-run
+(status 1), except in "Finalize")");
+  Line.Entry("PLAYER.dll", R"(the players: two, the first commanding team 1 and the second team 2; a
+third, as in the window, takes the turns of team 3, which has no army.
+Without any, every "*.dll" of the folder dlls beside this program, in byte
+order of their names and in any letter case (one that cannot serve is passed
+over); a named file that cannot serve (no shared library, no "Proceed2")
+loses the match for its team: "forfeit", with the fault's entry "load")");
+  Line.Entry("\"cmd:PROGRAM ARGS\"",
+             R"(a player that is a program of any language, speaking the player protocol
+(docs/player-protocol.md) on its standard input and output; the words after
+"cmd:" are the program and its arguments (no shell); it runs sandboxed under
+the same budgets and limits, and breaking the protocol is a fault)");
+  Line.HelpAndVersion(Options.Help, Options.Version, "arena-run");
+  Line.Positionals(Players);
+}
+
+}  // namespace
+
+TRunOptions ParseRunOptions(const std::vector<std::string>& Arguments) {
+  TRunOptions Options;
+  std::vector<std::string> Players;
+  TCommandLine Line("arena-run", Head, Tail);
+  AddOptions(Line, Options, Players);
+  Line.Parse(Arguments);
+  for (const std::string& Player : Players)
+    Options.Players.push_back(ExistingPlayer(Player));
+  for (const std::filesystem::path& Player : Options.Players)
+    if (Options.InProcess && IsCommandPlayer(Player.string()))
+      throw EUsageError(
+          "--in-process loads libraries; a protocol player is a program of its own: '" +
+          Player.string() + "'");
+  if (Options.RequireFullSandbox && Options.InProcess)
+    throw EUsageError("--in-process plays without a sandbox: not with --require-full-sandbox");
+  if (Options.Players.size() == 1)
+    throw EUsageError(
+        "one player file given: a match wants two, the first commanding team 1 (a "
+        "third takes the turns of team 3, which has no army)");
+  if (Options.TraceRefusedOnly && !Options.TraceFile)
+    throw EUsageError(
+        "--trace-refused keeps the refused commands of --trace FILE, which is missing");
+  if (Options.TraceFile && Options.InProcess)
+    throw EUsageError(
+        "--trace sees the calls that cross from a player's process: not with --in-process");
+  return Options;
+}
+
+std::string RunHelp() {
+  TRunOptions Options;
+  std::vector<std::string> Players;
+  TCommandLine Line("arena-run", Head, Tail);
+  AddOptions(Line, Options, Players);
+  return Line.Help();
+}

@@ -3,22 +3,16 @@
 
 #include <filesystem>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "base/uCommandLine.h"
 #include "maps/uMapFile.h"
 #include "match/uMatchDriver.h"
 #include "player_process/uPlayerProcess.h"
 
-// A command line that cannot be run; the message says what is wrong.
-class EUsageError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
 struct TRunOptions {
-  TArmyCounts Counts = {"4", "1", "2", "4", "1", "2"};
+  TArmies Armies = {StandardArmy, StandardArmy};
   std::optional<std::filesystem::path> LogFile;
   std::optional<std::filesystem::path> TraceFile;  // every call players make, with reasons
   bool TraceRefusedOnly = false;                   // only the refused commands in the trace
@@ -36,4 +30,5 @@ struct TRunOptions {
 // exclude the program name.
 TRunOptions ParseRunOptions(const std::vector<std::string>& Arguments);
 
-extern const char* const RunUsage;
+// The text of --help.
+std::string RunHelp();

@@ -9,12 +9,13 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
 
+#include "base/uCommandLine.h"
+#include "base/uGuardedMain.h"
 #include "base/uVersion.h"
 #include "display/uGraphics.h"
 #include "display/uResources.h"
 #include "maps/uMapFile.h"
 #include "model/uWarField.h"
-#include "base/uGuardedMain.h"
 
 namespace {
 
@@ -29,16 +30,15 @@ constexpr int32_t Gap = 8;           // around and between the maps
 constexpr int32_t Columns = 4;
 constexpr uint32_t Background = 0xFF202020;
 
-const char* const Usage =
-    R"(Usage: arena-map-sheet OUTPUT.png MAP...
+const char* const Head = R"(Usage: arena-map-sheet OUTPUT.png MAP...
 
 Draws each MAP file as the arena's battle view draws it, at half size over its name, four to a
 row, and writes the sheet to OUTPUT.png. The pictures and the engine are found as the arena
 finds them.
 
-  --help     this text
-  --version  prints "arena-map-sheet" and the arena's version on one line
+)";
 
+const char* const Tail = R"(
 Exit status:
   0  the sheet was written
   1  the engine could not be opened or the sheet could not be written
@@ -119,16 +119,23 @@ int Fail(int Status, const std::string& Problem) {
 }  // namespace
 
 static int Main(int argc, char** argv) {
-  const std::vector<std::string> Arguments(argv + 1, argv + argc);
-  for (const std::string& Argument : Arguments) {
-    if (Argument == "--help") {
-      std::cout << Usage;
-      return ExitWritten;
-    }
-    if (Argument == "--version") {
-      std::cout << VersionLine("arena-map-sheet") << '\n';
-      return ExitWritten;
-    }
+  bool Help = false, Version = false;
+  std::vector<std::string> Arguments;
+  TCommandLine Line("arena-map-sheet", Head, Tail, 13);
+  Line.HelpAndVersion(Help, Version, "arena-map-sheet");
+  Line.Positionals(Arguments);
+  try {
+    Line.Parse(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const EUsageError& Error) {
+    return Fail(ExitUsage, Error.what());
+  }
+  if (Help) {
+    std::cout << Line.Help();
+    return ExitWritten;
+  }
+  if (Version) {
+    std::cout << VersionLine("arena-map-sheet") << '\n';
+    return ExitWritten;
   }
   if (Arguments.size() < 2) return Fail(ExitUsage, "wants the sheet's file and one map at least");
   std::vector<TMap> Maps;

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -24,9 +25,9 @@
 namespace {
 
 constexpr const char* Usage =
-    R"(Usage: arena-player --channel FD [--refusals FD] [--layers N] [--memory-limit MIB]
-                    [--cpu-seconds S] PLAYER.dll
-       arena-player --probe-sandbox
+    R"(Usage: arena-player --channel FD [--refusals FD] [--network FD] [--layers N]
+                    [--memory-limit MIB] [--cpu-seconds S] PLAYER.dll
+       arena-player --probe-sandbox [FD]
 
 Plays one player library in a process of its own for arena-run and the arena window, which start
 it; it is not meant to be started by hand. FD is the channel's shared memory, which the host
@@ -36,11 +37,14 @@ its entry points when the host asks.
   --channel FD        the channel's file descriptor
   --refusals FD       a Unix socket on which the sandbox sends the host its listener for refused
                       system calls
+  --network FD        the players' shared network namespace, which the process joins
   --layers N          the sandbox's layers to enter besides those always entered: 1 namespaces,
                       2 Landlock, 4 the record of refused calls, added up (default 0)
   --memory-limit MIB  the address space the process may use (default 1024)
   --cpu-seconds S     the CPU time the process may use (default 3600)
-  --probe-sandbox     exits with 0 when the namespaces and the view of the files can be entered
+  --probe-sandbox [FD]  makes the players' shared network namespace and sends it on the Unix
+                      socket FD, then exits with 0 when the namespaces and the view of the files
+                      can be entered joining it, 3 when only with a network of their own, else 1
   --help              this text
   --version           the version
 )";
@@ -48,6 +52,7 @@ its entry points when the host asks.
 struct TArguments {
   int Channel = -1;
   int Refusals = -1;
+  int Network = -1;
   uint32_t Layers = 0;
   int64_t MemoryMiB = 1024;
   int64_t CpuSeconds = 3600;
@@ -148,6 +153,8 @@ bool ParseArguments(int argc, char** argv, TArguments& Arguments) {
       Arguments.Channel = std::stoi(argv[++I]);
     else if (Argument == "--refusals" && HasValue)
       Arguments.Refusals = std::stoi(argv[++I]);
+    else if (Argument == "--network" && HasValue)
+      Arguments.Network = std::stoi(argv[++I]);
     else if (Argument == "--layers" && HasValue)
       Arguments.Layers = uint32_t(std::stoul(argv[++I]));
     else if (Argument == "--memory-limit" && HasValue)
@@ -188,7 +195,8 @@ int main(int argc, char** argv) {
     std::cout << "arena-player " << ARENA_VERSION << '\n';
     return 0;
   }
-  if (argc == 2 && std::string(argv[1]) == "--probe-sandbox") _exit(ProbeSandbox());
+  if (argc >= 2 && std::string(argv[1]) == "--probe-sandbox")
+    _exit(ProbeSandbox(argc == 3 ? std::atoi(argv[2]) : -1));
   TArguments Arguments;
   try {
     if (!ParseArguments(argc, argv, Arguments)) throw std::invalid_argument("usage");
@@ -215,6 +223,7 @@ int main(int argc, char** argv) {
     Arguments.Library = Resolved.string();
   Sandbox.Shown = {Arguments.Library};
   Sandbox.RefusalSocket = Arguments.Refusals;
+  Sandbox.Network = Arguments.Network;
   if (const std::string Problem = EnterSandbox(Sandbox); !Problem.empty()) {
     std::cerr << "arena-player: the sandbox failed: " << Problem << '\n';
     return 2;

@@ -24,10 +24,11 @@ namespace {
 // The most calls a match makes of one player: the rounds, and the four other entries.
 constexpr int64_t MostTurns = 1000;
 constexpr int64_t OtherCalls = 4;
-// The child's descriptors above its standard streams: its channel, and the socket its sandbox
-// sends the listener for refused calls on.
+// The child's descriptors above its standard streams: its channel, the socket its sandbox sends
+// the listener for refused calls on, and the players' shared network namespace.
 constexpr int ChannelDescriptor = 3;
 constexpr int RefusalDescriptor = 4;
+constexpr int NetworkDescriptor = 5;
 
 // Adds Options to the environment's Name (ASAN_OPTIONS, ...), after what it holds already.
 [[maybe_unused]] void AppendOptions(std::vector<std::string>& Environment, const std::string& Name,
@@ -113,6 +114,11 @@ std::filesystem::path PlayerOutputFile(const TProcessOptions& Options, int32_t T
   return Options.OutputFolder.value_or(".") / ("team-" + std::to_string(Team) + ".log");
 }
 
+void AwaitSandboxEntry(const TProcessOptions& Options, TRefusalRecord& Refusals) {
+  if (AvailableSandboxLayers(Options.Helper) & slRefusals)
+    Refusals.AwaitEntry(std::chrono::steady_clock::now() + SandboxEntryBound);
+}
+
 int64_t CpuSecondsFor(const TProcessOptions& Options) {
   return (Options.TurnBudget.count() * MostTurns + Options.SetupBudget.count() * OtherCalls) /
              1000 +
@@ -190,8 +196,11 @@ bool TProcessSeat::Start(const std::filesystem::path& Library, std::string& Prob
                                         "--memory-limit",
                                         std::to_string(FOptions.MemoryLimitMiB),
                                         "--cpu-seconds",
-                                        std::to_string(CpuSeconds),
-                                        Library.string()};
+                                        std::to_string(CpuSeconds)};
+  const int Network = SharedNetwork(FOptions.Helper);
+  if (Network >= 0)
+    Arguments.insert(Arguments.end(), {"--network", std::to_string(NetworkDescriptor)});
+  Arguments.push_back(Library.string());
   TProcessStart Program(FOptions.Helper, std::move(Arguments));
   Program.Environment = ChildEnvironment();
   Program.Descriptors = {{Null, STDIN_FILENO},
@@ -199,6 +208,7 @@ bool TProcessSeat::Start(const std::filesystem::path& Library, std::string& Prob
                          {Output, STDERR_FILENO},
                          {Memory, ChannelDescriptor},
                          {Refusals[1], RefusalDescriptor}};
+  if (Network >= 0) Program.Descriptors.push_back({Network, NetworkDescriptor});
   const TStartedProcess Started = StartProcess(Program);
   FPid = Started.Pid;
   for (const int Descriptor : {Memory, Null, Refusals[1]})
@@ -333,6 +343,7 @@ TLaunch LaunchPlayer(const TProcessOptions& Options, const std::filesystem::path
   }
   std::unique_ptr<TProcessSeat> Seat(new TProcessSeat(Options, Library.filename().string(), Team));
   if (!Seat->Start(Library, Launch.Refusal)) return Launch;
+  AwaitSandboxEntry(Options, *Seat->FRefusals);
   Launch.Fault = Seat->Await(Options.SetupBudget);
   PassNotes(Options, *Seat->FOutput, Team, TEntry::Load);
   if (Launch.Fault) return Launch;

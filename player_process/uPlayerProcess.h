@@ -43,6 +43,11 @@ void PassNotes(const TProcessOptions& Options, TPlayerText Text, int32_t Team, T
 // The file of Team's output in Options.OutputFolder.
 std::filesystem::path PlayerOutputFile(const TProcessOptions& Options, int32_t Team);
 
+// Waits until the player's process has entered its sandbox, the arena's own work, for which the
+// player's setup budget does not pay; only the record of refused calls can tell, so without it
+// the budget begins at the start.
+void AwaitSandboxEntry(const TProcessOptions& Options, TRefusalRecord& Refusals);
+
 // The CPU time a player's process may use in a whole match: every budget, spent to the end.
 int64_t CpuSecondsFor(const TProcessOptions& Options);
 

@@ -17,7 +17,7 @@ namespace {
 
 constexpr const char* Usage =
     R"(Usage: arena-program --memory-limit MIB --cpu-seconds S [--layers N] [--refusals FD]
-                     -- PROGRAM [ARGUMENTS...]
+                     [--network FD] -- PROGRAM [ARGUMENTS...]
 
 Starts a protocol player's program for the arena in the sandbox of a player's process (see the
 README), the address space limited to MIB (0: no limit) and the CPU time to S seconds. The
@@ -27,6 +27,7 @@ standard input, output and error. arena-run starts it; it is not meant to be run
 
   --layers N     the sandbox's layers to enter, as arena-player takes them (default 0)
   --refusals FD  the Unix socket for the listener of refused system calls
+  --network FD   the players' shared network namespace, which the program joins
   --help         this text
   --version      the program's name and version
 
@@ -69,7 +70,7 @@ int Refuse(const std::string& Problem) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int64_t MemoryMiB = -1, CpuSeconds = -1, Layers = 0, Refusals = -1;
+  int64_t MemoryMiB = -1, CpuSeconds = -1, Layers = 0, Refusals = -1, Network = -1;
   int First = 1;
   for (; First < argc; ++First) {
     const std::string Argument = argv[First];
@@ -89,6 +90,7 @@ int main(int argc, char** argv) {
                       : Argument == "--cpu-seconds" ? &CpuSeconds
                       : Argument == "--layers"      ? &Layers
                       : Argument == "--refusals"    ? &Refusals
+                      : Argument == "--network"     ? &Network
                                                     : nullptr;
     if (!Target) return Refuse("unknown option: '" + Argument + "'");
     if (First + 1 == argc || !Number(argv[First + 1], *Target))
@@ -105,6 +107,7 @@ int main(int argc, char** argv) {
   Sandbox.Shown = View.Shown;
   Sandbox.Executable = View.Executable;
   Sandbox.RefusalSocket = int(Refusals);
+  Sandbox.Network = int(Network);
   const std::string Problem = EnterSandbox(Sandbox);
   if (!Problem.empty()) {
     std::cerr << "arena-program: the sandbox failed: " << Problem << '\n';

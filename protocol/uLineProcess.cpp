@@ -42,7 +42,7 @@ std::variant<std::unique_ptr<TLineProcess>, std::string> TLineProcess::Start(
   Start.Descriptors = {{ToChild[0], STDIN_FILENO}, {FromChild[1], STDOUT_FILENO}};
   if (Options.ErrorOutput != STDERR_FILENO)
     Start.Descriptors.push_back({Options.ErrorOutput, STDERR_FILENO});
-  if (Options.ThirdDescriptor >= 0) Start.Descriptors.push_back({Options.ThirdDescriptor, 3});
+  Start.Descriptors.insert(Start.Descriptors.end(), Options.Given.begin(), Options.Given.end());
   const TStartedProcess Started = StartProcess(Start);
   close(ToChild[0]);
   close(FromChild[1]);

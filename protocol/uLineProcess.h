@@ -3,6 +3,8 @@
 // but the three standard ones (and a third one if asked), and dies with the host.
 #pragma once
 
+#include "base/uProcessStart.h"
+
 #include <sys/types.h>
 
 #include <chrono>
@@ -20,7 +22,8 @@ class TLineProcess {
   struct TOptions {
     std::vector<std::string> Arguments;  // the program, then its arguments
     int ErrorOutput = 2;                 // the descriptor that becomes the program's stderr
-    int ThirdDescriptor = -1;            // one that the program gets as descriptor 3, if any
+    // More of ours that the program gets, under numbers above its standard streams.
+    std::vector<TGivenDescriptor> Given;
   };
 
   // The running program, or why it could not be started ("no such program: 'pyhton3'").

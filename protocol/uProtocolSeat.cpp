@@ -75,11 +75,15 @@ TProtocolLaunch LaunchProtocolPlayer(const TProcessOptions& Options, const std::
                        "--layers",
                        std::to_string(AvailableSandboxLayers(Options.Helper)),
                        "--refusals",
-                       "3",
-                       "--"};
+                       "3"};
+  // The players' shared network namespace, when there is one, as the program's descriptor 4.
+  const int Network = SharedNetwork(Options.Helper);
+  if (Network >= 0) Process.Arguments.insert(Process.Arguments.end(), {"--network", "4"});
+  Process.Arguments.push_back("--");
   Process.Arguments.insert(Process.Arguments.end(), Command->begin(), Command->end());
   Process.ErrorOutput = Seat->FOutput->WriteEnd();
-  Process.ThirdDescriptor = Refusals[1];
+  Process.Given = {{Refusals[1], 3}};
+  if (Network >= 0) Process.Given.push_back({Network, 4});
   auto Started = TLineProcess::Start(Process);
   Seat->FOutput->CloseWriteEnd();
   close(Refusals[1]);
@@ -91,6 +95,7 @@ TProtocolLaunch LaunchProtocolPlayer(const TProcessOptions& Options, const std::
   Seat->FRefusals = std::make_unique<TRefusalRecord>(Refusals[0], /*MayExec=*/true);
   Seat->FProcess = std::get<std::unique_ptr<TLineProcess>>(std::move(Started));
 
+  AwaitSandboxEntry(Options, *Seat->FRefusals);
   const auto Deadline = TLineProcess::TClock::now() + Options.SetupBudget;
   Launch.Fault =
       Seat->Write(Seat->FSession.Hello(Team, Manager.GetTeamUnitsList(Team), *Manager.WarField()),

@@ -100,12 +100,12 @@ static int Main(int argc, char** argv) {
   TReplayOptions Options;
   try {
     Options = ParseReplayOptions(std::vector<std::string>(argv + 1, argv + argc));
-  } catch (const EReplayUsage& Error) {
+  } catch (const EUsageError& Error) {
     std::cerr << "arena-replay: " << Error.what() << "\nTry 'arena-replay --help'.\n";
     return ExitUsage;
   }
   if (Options.Help) {
-    std::cout << ReplayUsage;
+    std::cout << ReplayHelp();
     return ExitDone;
   }
   if (Options.Version) {

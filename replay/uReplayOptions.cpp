@@ -1,6 +1,7 @@
 #include "replay/uReplayOptions.h"
 
 #include <charconv>
+#include <sstream>
 
 #include "replay/uReplayExport.h"
 
@@ -11,64 +12,36 @@ T Number(const std::string& Option, const std::string& Text, T Low, T High) {
   T Value{};
   const auto [End, Error] = std::from_chars(Text.data(), Text.data() + Text.size(), Value);
   if (Error != std::errc() || End != Text.data() + Text.size() || !(Value >= Low && Value <= High))
-    throw EReplayUsage(Option + " wants a number from " + std::to_string(Low) + " to " +
-                       std::to_string(High) + ": '" + Text + "'");
+    throw EUsageError(Option + " wants a number from " + std::to_string(Low) + " to " +
+                      std::to_string(High) + ": '" + Text + "'");
   return Value;
+}
+
+// A default as the help shows it: 1, not 1.000000.
+template <class T>
+std::string Shown(T Value) {
+  std::ostringstream Text;
+  Text << Value;
+  return Text.str();
 }
 
 void Check(const TReplayOptions& Options) {
   if (Options.Help || Options.Version) return;
-  if (Options.File.empty()) throw EReplayUsage("no replay file given");
+  if (Options.File.empty()) throw EUsageError("no replay file given");
   if (Options.From && Options.To && *Options.From > *Options.To)
-    throw EReplayUsage("--from is after --to");
-  if (Options.Still && !Options.Export) throw EReplayUsage("--still wants --export OUT.png");
+    throw EUsageError("--from is after --to");
+  if (Options.Still && !Options.Export) throw EUsageError("--still wants --export OUT.png");
   if (Options.Still && Options.Export->extension() != ".png")
-    throw EReplayUsage("--still writes a .png picture: '" + Options.Export->string() + "'");
+    throw EUsageError("--still writes a .png picture: '" + Options.Export->string() + "'");
   if (Options.Export && !Options.Still && !IsAnimationPath(*Options.Export) &&
       !IsPagePath(*Options.Export))
-    throw EReplayUsage("--export writes a .gif or a .webp animation or a .html page: '" +
-                       Options.Export->string() + "'");
+    throw EUsageError("--export writes a .gif or a .webp animation or a .html page: '" +
+                      Options.Export->string() + "'");
 }
 
-}  // namespace
+constexpr int32_t Rounds = 1000000;
 
-TReplayOptions ParseReplayOptions(const std::vector<std::string>& Arguments) {
-  TReplayOptions Options;
-  constexpr int32_t Rounds = 1000000;
-  for (size_t I = 0; I < Arguments.size(); ++I) {
-    const std::string& Argument = Arguments[I];
-    const auto Value = [&]() -> const std::string& {
-      if (I + 1 == Arguments.size()) throw EReplayUsage(Argument + " wants a value");
-      return Arguments[++I];
-    };
-    if (Argument == "--help" || Argument == "-h")
-      Options.Help = true;
-    else if (Argument == "--version")
-      Options.Version = true;
-    else if (Argument == "--export")
-      Options.Export = Value();
-    else if (Argument == "--still")
-      Options.Still = Number<int32_t>(Argument, Value(), 0, Rounds);
-    else if (Argument == "--speed")
-      Options.Speed = Number<double>(Argument, Value(), 0.25, 16);
-    else if (Argument == "--fps")
-      Options.Fps = Number<int32_t>(Argument, Value(), 1, 50);
-    else if (Argument == "--from")
-      Options.From = Number<int32_t>(Argument, Value(), 0, Rounds);
-    else if (Argument == "--to")
-      Options.To = Number<int32_t>(Argument, Value(), 0, Rounds);
-    else if (Argument.starts_with("-") && Argument != "-")
-      throw EReplayUsage("unknown option: '" + Argument + "'");
-    else if (!Options.File.empty())
-      throw EReplayUsage("one replay file at a time: '" + Argument + "'");
-    else
-      Options.File = Argument;
-  }
-  Check(Options);
-  return Options;
-}
-
-const char* const ReplayUsage =
+const char* const Head =
     R"(Usage: arena-replay FILE
        arena-replay --export OUT.gif|OUT.webp [--speed X] [--fps N] [--from R] [--to R] FILE
        arena-replay --still ROUND --export OUT.png FILE
@@ -83,21 +56,9 @@ back one turn; Home and End go to the start and the end; + and - double and halv
 round, the team to move, both players and, at the end, the result; the list beside the view
 shows the players' notes of the round, and the view draws their marks.
 
-  --export OUT   renders FILE offscreen into OUT: an animated GIF (.gif) or WebP (.webp), a
-                 progress bar on standard error when it is a terminal; the final board stays on
-                 screen for two seconds at the end. OUT.html is one web page that plays FILE
-                 with the viewer's controls and the players' notes, self-contained (it works from
-                 a disk or any web server); OUT.html#round=R opens it paused after round R,
-                 #board shows the board alone
-  --speed X      replay seconds per second of animation, 0.25 to 16 (default 1)
-  --fps N        frames per second of the animation, 1 to 50 (default 25)
-  --from R       starts at round R (0: the placement; default the start)
-  --to R         ends after round R (default the end)
-  --still ROUND  with --export OUT.png: one picture of the board after round ROUND (0: after the
-                 placement)
-  --help         this text
-  --version      prints "arena-replay" and the arena's version on one line
+)";
 
+const char* const Tail = R"(
 A damaged or cut-short file is shown up to its last good line, with a warning on standard error.
 
 Exit status:
@@ -107,3 +68,60 @@ Exit status:
   3  the animation or picture could not be made or written
   4  the window needs an X display and none can be reached
 )";
+
+// The table of the options, which fill Options; the arguments that are no options go to Files.
+void AddOptions(TCommandLine& Line, TReplayOptions& Options, std::vector<std::string>& Files) {
+  Line.Value("--export", "OUT",
+             R"(renders FILE offscreen into OUT: an animated GIF (.gif) or WebP (.webp), a
+progress bar on standard error when it is a terminal; the final board stays on
+screen for two seconds at the end. OUT.html is one web page that plays FILE
+with the viewer's controls and the players' notes, self-contained (it works from
+a disk or any web server); OUT.html#round=R opens it paused after round R,
+#board shows the board alone)",
+             [&](const std::string& Value) { Options.Export = Value; });
+  Line.Value(
+      "--speed", "X", "replay seconds per second of animation, 0.25 to 16 (default {default})",
+      [&](const std::string& Value) { Options.Speed = Number<double>("--speed", Value, 0.25, 16); },
+      Shown(Options.Speed));
+  Line.Value(
+      "--fps", "N", "frames per second of the animation, 1 to 50 (default {default})",
+      [&](const std::string& Value) { Options.Fps = Number<int32_t>("--fps", Value, 1, 50); },
+      Shown(Options.Fps));
+  Line.Value("--from", "R", "starts at round R (0: the placement; default the start)",
+             [&](const std::string& Value) {
+               Options.From = Number<int32_t>("--from", Value, 0, Rounds);
+             });
+  Line.Value("--to", "R", "ends after round R (default the end)", [&](const std::string& Value) {
+    Options.To = Number<int32_t>("--to", Value, 0, Rounds);
+  });
+  Line.Value("--still", "ROUND",
+             R"(with --export OUT.png: one picture of the board after round ROUND (0: after the
+placement))",
+             [&](const std::string& Value) {
+               Options.Still = Number<int32_t>("--still", Value, 0, Rounds);
+             });
+  Line.HelpAndVersion(Options.Help, Options.Version, "arena-replay");
+  Line.Positionals(Files);
+}
+
+}  // namespace
+
+TReplayOptions ParseReplayOptions(const std::vector<std::string>& Arguments) {
+  TReplayOptions Options;
+  std::vector<std::string> Files;
+  TCommandLine Line("arena-replay", Head, Tail);
+  AddOptions(Line, Options, Files);
+  Line.Parse(Arguments);
+  if (Files.size() > 1) throw EUsageError("one replay file at a time: '" + Files[1] + "'");
+  if (!Files.empty()) Options.File = Files.front();
+  Check(Options);
+  return Options;
+}
+
+std::string ReplayHelp() {
+  TReplayOptions Options;
+  std::vector<std::string> Files;
+  TCommandLine Line("arena-replay", Head, Tail);
+  AddOptions(Line, Options, Files);
+  return Line.Help();
+}

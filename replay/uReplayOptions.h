@@ -4,15 +4,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
-// A command line that cannot be run; the message says what is wrong.
-class EReplayUsage : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+#include "base/uCommandLine.h"
 
 struct TReplayOptions {
   std::filesystem::path File;                   // the replay file
@@ -25,7 +20,8 @@ struct TReplayOptions {
   bool Version = false;
 };
 
-// Raises EReplayUsage. Arguments exclude the program name.
+// Raises EUsageError. Arguments exclude the program name.
 TReplayOptions ParseReplayOptions(const std::vector<std::string>& Arguments);
 
-extern const char* const ReplayUsage;
+// The text of --help.
+std::string ReplayHelp();

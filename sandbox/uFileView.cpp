@@ -135,6 +135,14 @@ std::string EnterRoot() {
 
 }  // namespace
 
+std::vector<fs::path> SystemFilesShown() {
+  std::vector<fs::path> Paths(std::begin(SystemFolders), std::end(SystemFolders));
+  Paths.insert(Paths.end(), std::begin(EtcFiles), std::end(EtcFiles));
+  Paths.insert(Paths.end(), std::begin(Devices), std::end(Devices));
+  Paths.push_back("/proc");
+  return Paths;
+}
+
 std::vector<TShownFile> OpenShownFiles(const std::vector<fs::path>& Paths) {
   std::vector<TShownFile> Shown;
   for (const fs::path& Path : Paths) {

@@ -17,6 +17,10 @@ struct TShownFile {
 // out of the view.
 std::vector<TShownFile> OpenShownFiles(const std::vector<std::filesystem::path>& Paths);
 
+// What the view shows of the system, where it stands outside: the system's folders, the files of
+// /etc it shows, its devices and /proc.
+std::vector<std::filesystem::path> SystemFilesShown();
+
 // Builds the view and enters it; the current folder stays where it was (an empty folder of the
 // view unless it is shown), so that paths named from it lead where they lead outside; /tmp when
 // there is no current folder. Must run in a new mount namespace and, for /proc, in a new pid

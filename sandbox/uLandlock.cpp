@@ -90,7 +90,8 @@ int LandlockAbi() {
   return Abi > 0 ? int(Abi) : 0;
 }
 
-std::string EnterLandlock(const std::vector<std::filesystem::path>& Writable,
+std::string EnterLandlock(const std::vector<std::filesystem::path>& Readable,
+                          const std::vector<std::filesystem::path>& Writable,
                           const std::vector<std::filesystem::path>& Executable) {
   const int Abi = LandlockAbi();
   if (Abi == 0) return "no Landlock";
@@ -102,7 +103,9 @@ std::string EnterLandlock(const std::vector<std::filesystem::path>& Writable,
                                  : offsetof(TRulesetAttr, HandledAccessNet);
   const int Ruleset = int(syscall(SysCreateRuleset, &Attributes, Size, 0));
   if (Ruleset < 0) return Failed("landlock_create_ruleset");
-  std::string Problem = Grant(Ruleset, "/", Reading);
+  std::string Problem;
+  for (const std::filesystem::path& Path : Readable)
+    if (Problem.empty()) Problem = Grant(Ruleset, Path, Reading);
   for (const std::filesystem::path& Path : Writable)
     if (Problem.empty()) Problem = Grant(Ruleset, Path, (Reading | Writing) & Handled);
   for (const std::filesystem::path& Path : Executable)

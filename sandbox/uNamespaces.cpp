@@ -1,9 +1,11 @@
 #include "sandbox/uNamespaces.h"
 
 #include <fcntl.h>
+#include <linux/nsfs.h>
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "sandbox/uDescriptorPassing.h"
 #include "sandbox/uSystemError.h"
 
 namespace {
@@ -119,9 +122,9 @@ void DieWithParent(int Lifeline) {
   if (poll(&Parent, 1, 0) > 0) _exit(127);
 }
 
-}  // namespace
-
-std::string EnterNamespaces(const std::vector<std::filesystem::path>& Shown, long TmpMiB) {
+// Enters new namespaces of Flags, CLONE_NEWUSER among them, and maps the ids of the new user
+// namespace: the process's own, or when it is root, root's and nobody's.
+std::string UnshareMapped(int Flags) {
   const bool Root = geteuid() == 0;
   int Go[2];
   if (Root && pipe2(Go, O_CLOEXEC) != 0) return Failed("pipe");
@@ -133,7 +136,7 @@ std::string EnterNamespaces(const std::vector<std::filesystem::path>& Shown, lon
   }
   if (Root) close(Go[0]);
   const unsigned User = geteuid(), Group = getegid();
-  const bool Unshared = unshare(Namespaces) == 0;
+  const bool Unshared = unshare(Flags) == 0;
   const int Error = errno;
   if (Root) {
     close(Go[1]);
@@ -143,10 +146,44 @@ std::string EnterNamespaces(const std::vector<std::filesystem::path>& Shown, lon
     errno = Error;
     if (!Unshared) return Failed("new namespaces");
     if (!WIFEXITED(Status) || WEXITSTATUS(Status) != 0) return "the id map could not be written";
-  } else {
-    if (!Unshared) return Failed("new namespaces");
-    if (std::string Problem = MapIds(User, Group); !Problem.empty()) return Problem;
+    return {};
   }
+  if (!Unshared) return Failed("new namespaces");
+  return MapIds(User, Group);
+}
+
+// Joins the shared network namespace and the user namespace that owns it, in which the process
+// then makes its own; Network is closed.
+std::string JoinNetwork(int Network) {
+  const int Owner = ioctl(Network, NS_GET_USERNS);
+  const bool Joined =
+      Owner >= 0 && setns(Owner, CLONE_NEWUSER) == 0 && setns(Network, CLONE_NEWNET) == 0;
+  const int Error = errno;
+  if (Owner >= 0) close(Owner);
+  close(Network);
+  errno = Error;
+  return Joined ? std::string() : Failed("joining the players' network namespace");
+}
+
+}  // namespace
+
+std::string MakeSharedNetwork(int Socket) {
+  if (std::string Problem = UnshareMapped(CLONE_NEWUSER | CLONE_NEWNET); !Problem.empty())
+    return Problem;
+  const int Network = open("/proc/self/ns/net", O_RDONLY | O_CLOEXEC);
+  if (Network < 0) return Failed("the network namespace");
+  return SendDescriptor(Socket, Network) ? std::string() : Failed("sending the network namespace");
+}
+
+std::string EnterNamespaces(const std::vector<std::filesystem::path>& Shown, long TmpMiB,
+                            int Network) {
+  const bool Root = geteuid() == 0;
+  if (Network >= 0)
+    if (std::string Problem = JoinNetwork(Network); !Problem.empty()) return Problem;
+  if (std::string Problem = UnshareMapped(Network >= 0 ? Namespaces & ~CLONE_NEWNET : Namespaces);
+      !Problem.empty())
+    return Problem;
+  const unsigned User = geteuid(), Group = getegid();
   // Opened in the new mount namespace, where the view binds them.
   const std::vector<TShownFile> Files = OpenShownFiles(Shown);
   const unsigned Owner = Root ? Nobody : User, OwnerGroup = Root ? Nobody : Group;

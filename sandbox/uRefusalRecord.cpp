@@ -54,6 +54,7 @@ void TRefusalRecord::Note(int Call) {
 void TRefusalRecord::Serve(int Socket) {
   const int Listener = ReceiveDescriptor(Socket);
   close(Socket);
+  Entered();
   if (Listener < 0) return;
   for (;;) {
     pollfd Wait{Listener, POLLIN, 0};
@@ -82,6 +83,19 @@ void TRefusalRecord::Serve(int Socket) {
     ioctl(Listener, SECCOMP_IOCTL_NOTIF_SEND, &Response);
   }
   close(Listener);
+}
+
+void TRefusalRecord::Entered() {
+  {
+    const std::lock_guard<std::mutex> Hold(FLock);
+    FEntered = true;
+  }
+  FEntry.notify_all();
+}
+
+bool TRefusalRecord::AwaitEntry(std::chrono::steady_clock::time_point Deadline) {
+  std::unique_lock<std::mutex> Hold(FLock);
+  return FEntry.wait_until(Hold, Deadline, [this] { return FEntered; });
 }
 
 std::vector<std::string> TRefusalRecord::Refused() const {

@@ -3,6 +3,8 @@
 // them. The process cannot write this record: the host answers each refused call itself.
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -22,15 +24,26 @@ class TRefusalRecord {
   // The names of the first calls refused, each once, in the order they came.
   std::vector<std::string> Refused() const;
 
+  // Waits until the process has entered its sandbox (its filter sent the listener, the last step)
+  // or can no longer enter it, or until Deadline; false at the deadline.
+  bool AwaitEntry(std::chrono::steady_clock::time_point Deadline);
+
  private:
   void Serve(int Socket);
   void Note(int Call);
+  void Entered();
 
   bool FMayExec;
   mutable std::mutex FLock;
+  std::condition_variable FEntry;
+  bool FEntered = false;
   std::vector<int> FCalls;
   std::thread FServer;
 };
+
+// The longest the arena's own set-up of a player's sandbox may take, on the busiest machine; a
+// player's setup budget begins after it.
+inline constexpr std::chrono::seconds SandboxEntryBound{60};
 
 // Reason with what the refusals say added: "(tried to start a process, which the sandbox forbids;
 // name the interpreter itself, e.g. /usr/bin/python3)" when one of them started a process, else

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "sandbox/uFileView.h"
 #include "sandbox/uLandlock.h"
 #include "sandbox/uNamespaces.h"
 #include "sandbox/uSyscallFilter.h"
@@ -79,12 +80,25 @@ std::string SetLimits(const TSandboxLimits& Limits, bool CountsThreads) {
   return {};
 }
 
+// In its view of the files a player may read all it sees; without the view, only what the view
+// would show it.
+std::vector<std::filesystem::path> Readable(const TSandboxOptions& Options) {
+  if (Options.Layers & slNamespaces) return {"/"};
+  std::vector<std::filesystem::path> Paths = SystemFilesShown();
+  std::error_code Error;
+  for (const std::filesystem::path& Shown : Options.Shown)
+    Paths.push_back(std::filesystem::absolute(Shown, Error));
+  return Paths;
+}
+
 }  // namespace
 
 std::string EnterSandbox(const TSandboxOptions& Options) {
   const bool Namespaces = Options.Layers & slNamespaces;
+  if (!Namespaces && Options.Network >= 0) close(Options.Network);
   if (Namespaces) {
-    if (std::string Problem = EnterNamespaces(Options.Shown, long(Options.Limits.TmpMiB));
+    if (std::string Problem =
+            EnterNamespaces(Options.Shown, long(Options.Limits.TmpMiB), Options.Network);
         !Problem.empty())
       return Problem;
     setenv("HOME", "/tmp", 1);
@@ -101,7 +115,8 @@ std::string EnterSandbox(const TSandboxOptions& Options) {
     const std::vector<std::filesystem::path> Writable =
         Namespaces ? std::vector<std::filesystem::path>{"/tmp", "/dev/null"}
                    : std::vector<std::filesystem::path>{"/dev/null"};
-    if (std::string Problem = EnterLandlock(Writable, Options.Executable); !Problem.empty())
+    if (std::string Problem = EnterLandlock(Readable(Options), Writable, Options.Executable);
+        !Problem.empty())
       return Problem;
   }
   const bool Record = (Options.Layers & slRefusals) && Options.RefusalSocket >= 0;

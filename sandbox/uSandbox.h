@@ -9,7 +9,8 @@
 //   see (its player), all read-only, and a private writable /tmp on a small tmpfs that ends with
 //   the process; nothing else of the user's. It runs as an unprivileged id (nobody when the host
 //   is root) with every capability dropped.
-// - Landlock: reading is allowed everywhere in the view, writing only in /tmp (and /dev/null),
+// - Landlock: reading is allowed everywhere in the view (without the view, only in what it would
+//   show), writing only in /tmp (and /dev/null),
 //   executing only the files named executable, no TCP, no signals or abstract sockets beyond
 //   the process.
 // - the system calls: an allowlist (sandbox/uSyscallFilter.h).
@@ -44,6 +45,8 @@ struct TSandboxOptions {
   std::vector<std::filesystem::path> Executable;
   // Where the filter's listener for refused calls is sent (sandbox/uRefusalRecord.h); -1: none.
   int RefusalSocket = -1;
+  // The players' shared empty network namespace (sandbox/uNamespaces.h); -1: one of its own.
+  int Network = -1;
 };
 
 // Empty when the sandbox is in force, else what failed. With the namespaces, the caller's

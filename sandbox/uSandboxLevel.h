@@ -13,13 +13,21 @@ enum TSandboxLayer : uint32_t {
 constexpr uint32_t AllSandboxLayers = slNamespaces | slLandlock | slRefusals;
 
 // The layers this machine offers; probed on the first call, then remembered. Prober is a program
-// (arena-player) that answers --probe-sandbox with ProbeSandbox's status. The first call also
-// says on standard error which layers are missing, when one is.
+// (arena-player) that answers --probe-sandbox FD with ProbeSandbox's status. The first call also
+// gets the players' shared network namespace, and says on standard error which layers are
+// missing, when one is.
 uint32_t AvailableSandboxLayers(const std::filesystem::path& Prober);
 
-// In a program started to probe: 0 when the namespaces and the view of the files can be entered
-// here, else 1.
-int ProbeSandbox();
+// The players' shared empty network namespace, for each player's process to join (as its
+// descriptor 5, say, and TSandboxOptions::Network): a descriptor the host keeps, closed on exec;
+// -1 when there is none and each player makes its own. Made with the layers, by Prober.
+int SharedNetwork(const std::filesystem::path& Prober);
+
+// In a program started to probe: makes the players' shared network namespace and sends it on
+// Socket (unless it is -1), then tries whether the namespaces and the view of the files can be
+// entered here, joining it. 0 when they can, 3 when they can only with a network namespace of the
+// player's own, else 1.
+int ProbeSandbox(int Socket);
 
 // "full", or "partial" when a layer is missing.
 std::string SandboxLevelName(uint32_t Layers);

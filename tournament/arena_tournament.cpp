@@ -156,8 +156,8 @@ int Match(const TTournamentOptions& Options) {
   TMatchRecord Record;
   Record.Team1 = MakeEntrant(Options.Players[0]);
   Record.Team2 = MakeEntrant(Options.Players[1]);
-  Record.Army1 = ParseArmy(Options.Army1, "--team1").Text();
-  Record.Army2 = ParseArmy(Options.Army2, "--team2").Text();
+  Record.Army1 = ArmyAt(Options.Army1, "--team1").Text();
+  Record.Army2 = ArmyAt(Options.Army2, "--team2").Text();
   if (!Options.Map.empty()) Record.Map = Options.Map;
   if (Options.ReplayFile) Record.Replay = Options.ReplayFile->string();
   const TRunnerSettings Settings = RunnerSettings(Options);
@@ -192,12 +192,12 @@ static int Main(int argc, char** argv) {
   TTournamentOptions Options;
   try {
     Options = ParseTournamentOptions(std::vector<std::string>(argv + 1, argv + argc));
-  } catch (const ETournamentUsage& Error) {
+  } catch (const EUsageError& Error) {
     std::cerr << "arena-tournament: " << Error.what() << "\nTry 'arena-tournament --help'.\n";
     return ExitBadInput;
   }
   if (Options.Help) {
-    std::cout << TournamentUsage;
+    std::cout << TournamentHelp();
     return ExitDone;
   }
   if (Options.Version) {

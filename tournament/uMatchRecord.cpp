@@ -248,8 +248,8 @@ TMatchRecord RecordFromJson(const nlohmann::json& Json) {
   TMatchRecord Record;
   Record.Team1 = EntrantFromJson(Json, "team1");
   Record.Team2 = EntrantFromJson(Json, "team2");
-  Record.Army1 = ParseArmy(Field<std::string>(Json, "army1"), "\"army1\"").Text();
-  Record.Army2 = ParseArmy(Field<std::string>(Json, "army2"), "\"army2\"").Text();
+  Record.Army1 = ArmyAt(Field<std::string>(Json, "army1"), "\"army1\"").Text();
+  Record.Army2 = ArmyAt(Field<std::string>(Json, "army2"), "\"army2\"").Text();
   Record.Map = Field<std::string>(Json, "map");
   Record.Outcome = Field<std::string>(Json, "outcome");
   if (!KnownOutcomes().contains(Record.Outcome))

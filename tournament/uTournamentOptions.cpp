@@ -3,6 +3,8 @@
 #include <charconv>
 #include <map>
 
+#include "tournament/uMatchRunner.h"
+
 namespace {
 
 const std::map<std::string, TCommand> Commands = {{"plan", TCommand::Plan},
@@ -14,7 +16,7 @@ unsigned ParseJobs(const std::string& Text) {
   unsigned Jobs = 0;
   const auto [End, Error] = std::from_chars(Text.data(), Text.data() + Text.size(), Jobs);
   if (Error != std::errc() || End != Text.data() + Text.size() || Jobs == 0 || Jobs > 1024)
-    throw ETournamentUsage("-j wants a number of matches at once from 1 to 1024: '" + Text + "'");
+    throw EUsageError("-j wants a number of matches at once from 1 to 1024: '" + Text + "'");
   return Jobs;
 }
 
@@ -22,7 +24,7 @@ std::chrono::seconds ParseMatchTimeout(const std::string& Text) {
   unsigned Seconds = 0;
   const auto [End, Error] = std::from_chars(Text.data(), Text.data() + Text.size(), Seconds);
   if (Error != std::errc() || End != Text.data() + Text.size() || Seconds == 0 || Seconds > 86400)
-    throw ETournamentUsage("--match-timeout wants whole seconds from 1 to 86400: '" + Text + "'");
+    throw EUsageError("--match-timeout wants whole seconds from 1 to 86400: '" + Text + "'");
   return std::chrono::seconds(Seconds);
 }
 
@@ -33,15 +35,15 @@ std::vector<std::string> SplitList(const std::string& Text) {
     Items.push_back(Text.substr(Start, Comma - Start));
   Items.push_back(Text.substr(Start));
   for (const std::string& Item : Items)
-    if (Item.empty()) throw ETournamentUsage("--maps has an empty name: '" + Text + "'");
+    if (Item.empty()) throw EUsageError("--maps has an empty name: '" + Text + "'");
   return Items;
 }
 
 void CheckArmy(const std::string& Option, const std::string& Value) {
   try {
-    ParseArmy(Value, Option);
+    ArmyAt(Value, Option);
   } catch (const ETournamentInput& Error) {
-    throw ETournamentUsage(Error.what());
+    throw EUsageError(Error.what());
   }
 }
 
@@ -51,100 +53,24 @@ void Require(const TTournamentOptions& Options) {
     case TCommand::Play:
     case TCommand::Plan:
       if (Options.Players.size() + (Options.Gauntlet ? 1 : 0) < 2)
-        throw ETournamentUsage("a tournament wants at least two players");
+        throw EUsageError("a tournament wants at least two players");
       if (Options.Command == TCommand::Plan && Options.PlanOut.empty())
-        throw ETournamentUsage("plan wants --out FILE");
+        throw EUsageError("plan wants --out FILE");
       break;
     case TCommand::Import:
-      if (Options.Players.size() != 1) throw ETournamentUsage("import wants one folder");
+      if (Options.Players.size() != 1) throw EUsageError("import wants one folder");
       break;
     case TCommand::Standings:
-      if (!Options.Players.empty()) throw ETournamentUsage("standings takes no players");
+      if (!Options.Players.empty()) throw EUsageError("standings takes no players");
       break;
     case TCommand::Match:
-      if (Options.Players.size() != 2) throw ETournamentUsage("match wants two players");
-      if (Options.ResultFile.empty()) throw ETournamentUsage("match wants --result FILE");
+      if (Options.Players.size() != 2) throw EUsageError("match wants two players");
+      if (Options.ResultFile.empty()) throw EUsageError("match wants --result FILE");
       break;
   }
 }
 
-}  // namespace
-
-TTournamentOptions ParseTournamentOptions(const std::vector<std::string>& Arguments) {
-  TTournamentOptions Options;
-  size_t First = 0;
-  if (!Arguments.empty() && Commands.contains(Arguments[0])) {
-    Options.Command = Commands.at(Arguments[0]);
-    First = 1;
-  }
-  for (size_t I = First; I < Arguments.size(); ++I) {
-    const std::string& Argument = Arguments[I];
-    const auto Value = [&]() -> const std::string& {
-      if (I + 1 == Arguments.size()) throw ETournamentUsage(Argument + " wants a value");
-      return Arguments[++I];
-    };
-    if (Argument == "--help" || Argument == "-h")
-      Options.Help = true;
-    else if (Argument == "--version")
-      Options.Version = true;
-    else if (Argument == "--db")
-      Options.Db = Value();
-    else if (Argument == "--gauntlet")
-      Options.Gauntlet = Value();
-    else if (Argument == "--armies")
-      Options.Armies = Value();
-    else if (Argument == "--maps")
-      Options.Maps = SplitList(Value());
-    else if (Argument == "-j" || Argument == "--jobs")
-      Options.Jobs = ParseJobs(Value());
-    else if (Argument.starts_with("-j") && Argument.size() > 2)
-      Options.Jobs = ParseJobs(Argument.substr(2));
-    else if (Argument == "--match-timeout")
-      Options.MatchTimeout = ParseMatchTimeout(Value());
-    else if (Argument == "--replays")
-      Options.Replays = Value();
-    else if (Argument == "--turn-budget" || Argument == "--setup-budget" ||
-             Argument == "--memory-limit")
-      Options.PassOn.insert(Options.PassOn.end(), {Argument, Value()});
-    else if (Argument == "--require-full-sandbox")
-      Options.PassOn.push_back(Argument);
-    else if (Argument == "--quiet" || Argument == "-q")
-      Options.Quiet = true;
-    else if (Argument == "--json")
-      Options.Json = true;
-    else if (Argument == "--report")
-      Options.Report = Value();
-    else if (Argument == "--name")
-      Options.Name = Value();
-    else if (Argument == "--out")
-      Options.PlanOut = Value();
-    else if (Argument == "--results")
-      Options.Results = Value();
-    else if (Argument == "--result")
-      Options.ResultFile = Value();
-    else if (Argument == "--team1")
-      CheckArmy(Argument, Options.Army1 = Value());
-    else if (Argument == "--team2")
-      CheckArmy(Argument, Options.Army2 = Value());
-    else if (Argument == "--map")
-      Options.Map = Value();
-    else if (Argument == "--replay")
-      Options.ReplayFile = Value();
-    else if (Argument == "--key-file")
-      Options.KeyFile = Value();
-    else if (Argument.starts_with("-"))
-      throw ETournamentUsage("unknown option: '" + Argument + "'");
-    else
-      Options.Players.push_back(Argument);
-  }
-  if (Options.Command == TCommand::Import && Options.Players.size() == 1)
-    Options.Results = Options.Players.front();
-  Require(Options);
-  return Options;
-}
-
-const char* const TournamentUsage =
-    R"(Usage: arena-tournament [OPTIONS] PLAYER.dll PLAYER.dll ...
+const char* const Head = R"(Usage: arena-tournament [OPTIONS] PLAYER.dll PLAYER.dll ...
        arena-tournament plan --out JOBS.txt [--results DIR] [OPTIONS] PLAYER.dll ...
        arena-tournament import [--db FILE] DIR
        arena-tournament standings [--db FILE] [--json] [--report FILE.html] [--name TEXT]
@@ -161,39 +87,9 @@ score matrix. The rules have no chance in them: the same tournament gives the sa
 A player is a library file or a program that speaks the player protocol, "cmd:PROGRAM ARGS"
 in one argument; such a player is known by its command and the bytes of the files it names.
 
-  --db FILE           the database (default tournament.sqlite in the current folder)
-  --gauntlet P        P plays each of the other players; without it every pair plays
-  --armies SET        default (4,1,2 a side), symmetric (every equal army of 0-5 soldiers,
-                      0-2 tanks and 0-2 artillery with 2 to 8 units), or a file of lines
-                      "S,T,A S,T,A" (team 1's army, team 2's army; '#' starts a comment)
-  --maps M,M,...      the maps to play on: map files, or the names of the maps in the folder
-                      maps beside arena-run (fords, open, ...); standard is the standard map,
-                      the default
-  -j N                matches at once (default: one a core)
-  --replays DIR       keeps the replay of every match in DIR, its path in the database, under
-                      a name that says the players with their sides, the armies, the map and
-                      the match's key (tactician-t1_vs_rusher-t2_4-1-2_vs_4-1-2_standard_...)
-  --turn-budget MS    handed on to arena-run: a player's wall time for one turn
-  --setup-budget MS   handed on to arena-run: for loading, Initialize, PlaceUnits, Finalize
-  --memory-limit MIB  handed on to arena-run: the address space of a player's process
-  --require-full-sandbox
-                      handed on to arena-run: refuses to play (status 2) when a layer of the
-                      players' sandbox is missing on the machine; without it such matches are
-                      played and recorded as played in a "partial" sandbox
-  --match-timeout S   kills a match's arena-run, and its players with it, after S seconds
-                      (default 600); the match could not be played
-  --quiet             no progress; without it standard error shows one live line on a
-                      terminal (matches done of all, matches a second, time left, the leader)
-                      and otherwise a plain line every 10 seconds
-  --json              the standings as JSON instead of the table
-  --report FILE.html  also writes the standings as one self-contained HTML page, with the
-                      event's name and date, the maps and armies played, the standings on
-                      each map and every match; each match whose replay was kept links to
-                      its replay page, written beside the replay (the same name, .html)
-  --name TEXT         the event's name in the report (default "Tournament")
-  --version           the program's name and version
-  --help              this text
+)";
 
+const char* const Tail = R"(
 Many machines:
   plan --out JOBS.txt writes one shell command a line for every match still missing; each
   writes its result to a file of its own in the results folder (--results DIR, default
@@ -215,3 +111,110 @@ Exit status:
      else was stored, and the next run tries those matches again
   2  a bad argument, player file, army file or database; nothing was changed
 )";
+
+// The table of the options, which fill Options. The options of plan, import and match are told
+// in the prose after the table, or not at all: a match's options are for plan's jobs alone.
+void AddOptions(TCommandLine& Line, TTournamentOptions& Options) {
+  const auto Into = [](auto& Target) {
+    return [&Target](const std::string& Value) { Target = Value; };
+  };
+  Line.Value("--db", "FILE", "the database (default {default} in the current folder)",
+             Into(Options.Db), Options.Db.string());
+  Line.Value("--gauntlet", "P", "P plays each of the other players; without it every pair plays",
+             Into(Options.Gauntlet));
+  Line.Value("--armies", "SET",
+             R"(default (4,1,2 a side), symmetric (every equal army of 0-5 soldiers,
+0-2 tanks and 0-2 artillery with 2 to 8 units), or a file of lines
+"S,T,A S,T,A" (team 1's army, team 2's army; '#' starts a comment))",
+             Into(Options.Armies));
+  Line.Value("--maps", "M,M,...",
+             R"(the maps to play on: map files, or the names of the maps in the folder
+maps beside arena-run (fords, open, ...); standard is the standard map,
+the default)",
+             [&](const std::string& Value) { Options.Maps = SplitList(Value); });
+  Line.Value("-j,--jobs", "N", "matches at once (default: one a core)",
+             [&](const std::string& Value) { Options.Jobs = ParseJobs(Value); });
+  Line.Value("--replays", "DIR",
+             R"(keeps the replay of every match in DIR, its path in the database, under
+a name that says the players with their sides, the armies, the map and
+the match's key (tactician-t1_vs_rusher-t2_4-1-2_vs_4-1-2_standard_...))",
+             Into(Options.Replays));
+  const auto PassOn = [&](const std::string& Name, const std::string& ValueName,
+                          const std::string& Description) {
+    Line.Value(Name, ValueName, "handed on to arena-run: " + Description,
+               [&Options, Name](const std::string& Value) {
+                 Options.PassOn.insert(Options.PassOn.end(), {Name, Value});
+               });
+  };
+  PassOn("--turn-budget", "MS", "a player's wall time for one turn");
+  PassOn("--setup-budget", "MS", "for loading, Initialize, PlaceUnits, Finalize");
+  PassOn("--memory-limit", "MIB", "the address space of a player's process");
+  Line.Flag(
+      "--require-full-sandbox", [&Options] { Options.PassOn.push_back("--require-full-sandbox"); },
+      R"(handed on to arena-run: refuses to play (status 2) when a layer of the
+players' sandbox is missing on the machine; without it such matches are
+played and recorded as played in a "partial" sandbox)");
+  Line.Flag(
+      "--in-process", [&Options] { Options.PassOn.push_back("--in-process"); },
+      R"(handed on to arena-run: plays the players inside each match's arena-run,
+with no process of their own and no sandbox, recorded as played in
+sandbox "none"; only for players that are trusted, as for measuring what
+the sandbox costs)");
+  Line.Value(
+      "--match-timeout", "S",
+      R"(kills a match's arena-run, and its players with it, after S seconds
+(default {default}); the match could not be played)",
+      [&](const std::string& Value) { Options.MatchTimeout = ParseMatchTimeout(Value); },
+      std::to_string(DefaultMatchTimeout.count()));
+  Line.Flag("--quiet,-q", Options.Quiet,
+            R"(no progress; without it standard error shows one live line on a
+terminal (matches done of all, matches a second, time left, the leader)
+and otherwise a plain line every 10 seconds)");
+  Line.Flag("--json", Options.Json, "the standings as JSON instead of the table");
+  Line.Value("--report", "FILE.html",
+             R"(also writes the standings as one self-contained HTML page, with the
+event's name and date, the maps and armies played, the standings on
+each map and every match; each match whose replay was kept links to
+its replay page, written beside the replay (the same name, .html))",
+             Into(Options.Report));
+  Line.Value("--name", "TEXT", "the event's name in the report (default \"{default}\")",
+             Into(Options.Name), Options.Name);
+  Line.Flag("--version", Options.Version, "the program's name and version");
+  Line.Flag("--help,-h", Options.Help, "this text");
+  Line.Value("--out", "", "", Into(Options.PlanOut));
+  Line.Value("--results", "", "", Into(Options.Results));
+  Line.Value("--result", "", "", Into(Options.ResultFile));
+  Line.Value("--team1", "", "",
+             [&](const std::string& Value) { CheckArmy("--team1", Options.Army1 = Value); });
+  Line.Value("--team2", "", "",
+             [&](const std::string& Value) { CheckArmy("--team2", Options.Army2 = Value); });
+  Line.Value("--map", "", "", Into(Options.Map));
+  Line.Value("--replay", "", "", Into(Options.ReplayFile));
+  Line.Value("--key-file", "", "", Into(Options.KeyFile));
+  Line.Positionals(Options.Players);
+}
+
+}  // namespace
+
+TTournamentOptions ParseTournamentOptions(const std::vector<std::string>& Arguments) {
+  TTournamentOptions Options;
+  size_t First = 0;
+  if (!Arguments.empty() && Commands.contains(Arguments[0])) {
+    Options.Command = Commands.at(Arguments[0]);
+    First = 1;
+  }
+  TCommandLine Line("arena-tournament", Head, Tail, 22);
+  AddOptions(Line, Options);
+  Line.Parse(std::vector<std::string>(Arguments.begin() + First, Arguments.end()));
+  if (Options.Command == TCommand::Import && Options.Players.size() == 1)
+    Options.Results = Options.Players.front();
+  Require(Options);
+  return Options;
+}
+
+std::string TournamentHelp() {
+  TTournamentOptions Options;
+  TCommandLine Line("arena-tournament", Head, Tail, 22);
+  AddOptions(Line, Options);
+  return Line.Help();
+}

@@ -7,13 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/uCommandLine.h"
 #include "tournament/uArmies.h"
-
-// A command line that cannot be run; the message says what is wrong.
-class ETournamentUsage : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 enum class TCommand {
   Play,       // plays the missing matches here
@@ -51,8 +46,9 @@ struct TTournamentOptions {
   bool Version = false;
 };
 
-// Raises ETournamentUsage for an unknown option or command, a missing value, or a command
+// Raises EUsageError for an unknown option or command, a missing value, or a command
 // without what it needs. Arguments exclude the program name.
 TTournamentOptions ParseTournamentOptions(const std::vector<std::string>& Arguments);
 
-extern const char* const TournamentUsage;
+// The text of --help.
+std::string TournamentHelp();

@@ -1,7 +1,14 @@
 // One match of two idle players, in process through the real loader and driver and without the
 // pause, for the instruction count of the rules (run under callgrind by rules_cost). With
 // "floor" it only calls the idle player's turn entry as often as such a match would: the cost of
-// the players alone, below which the rules cannot go.
+// the players alone, below which the rules cannot go. Where the processor's counters can be
+// read (perf_event_open), it also prints the instructions the match took, as the hardware counts
+// them, on a line of its own.
+#include <linux/perf_event.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -20,6 +27,41 @@ namespace {
   for (int32_t Turn = 0; Turn < 2 * RoundLimit; ++Turn)
     Idle.Proceed(nullptr, nullptr, nullptr);
 }
+
+// The instructions this thread executes in user space between Start and Stop; nothing where the
+// machine has no such counter or does not let us read it.
+class TInstructionCounter {
+ public:
+  TInstructionCounter() {
+    perf_event_attr Attr{};
+    Attr.size = sizeof Attr;
+    Attr.type = PERF_TYPE_HARDWARE;
+    Attr.config = PERF_COUNT_HW_INSTRUCTIONS;
+    Attr.disabled = 1;
+    Attr.exclude_kernel = 1;
+    Attr.exclude_hv = 1;
+    FFd = int(syscall(SYS_perf_event_open, &Attr, 0, -1, -1, 0));
+  }
+  ~TInstructionCounter() {
+    if (FFd >= 0) close(FFd);
+  }
+  void Start() {
+    if (FFd < 0) return;
+    ioctl(FFd, PERF_EVENT_IOC_RESET, 0);
+    ioctl(FFd, PERF_EVENT_IOC_ENABLE, 0);
+  }
+  void Stop() {
+    if (FFd >= 0) ioctl(FFd, PERF_EVENT_IOC_DISABLE, 0);
+  }
+  void Print() const {
+    long long Count = 0;
+    if (FFd >= 0 && read(FFd, &Count, sizeof Count) == sizeof Count)
+      std::printf("instructions %lld\n", Count);
+  }
+
+ private:
+  int FFd;
+};
 
 }  // namespace
 
@@ -47,7 +89,11 @@ int main(int argc, char** argv) {
   }
   TMatchHooks Hooks;
   Hooks.Pause = nullptr;
+  TInstructionCounter Counter;
+  Counter.Start();
   const TMatchResult Result = PlayMatch(*Manager, Counts, Table, Hooks);
-  std::printf("%d\n", Result.Rounds);
+  Counter.Stop();
+  std::printf("rounds %d\n", Result.Rounds);
+  Counter.Print();
   return 0;
 }

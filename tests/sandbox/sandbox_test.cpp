@@ -182,18 +182,33 @@ TEST(Sandbox, WithoutUserNamespacesThePartialSandboxIsSaidOrRefused) {
   EXPECT_NE(Refused.Err.find("--require-full-sandbox: the players' sandbox has no user namespaces"),
             std::string::npos)
       << Refused.Err;
-  const TIntrusion Intrusion{"write_target", TAim::Database};
-  fs::path Target;
-  const TProgramRun Run = Intrude(Intrusion, Machine, Arena, Arena.MatchFolder("partial"), Target);
-  ASSERT_EQ(Run.Status, 0) << Run.Err;
-  const auto Report = nlohmann::json::parse(Run.Out);
-  EXPECT_EQ(Report["sandbox"], "partial") << Run.Out;
-  EXPECT_EQ(Report["outcome"], "forfeit") << Run.Out;
-  EXPECT_EQ(Report["fault"]["team"], 1) << Run.Out;
-  EXPECT_EQ(ReadWhole(Target), "the standings") << "the database is as it was";
-  EXPECT_NE(Run.Err.find("the players' sandbox has no user namespaces on this machine"),
-            std::string::npos)
-      << "the missing layer is said: " << Run.Err;
+  // Without the view of the files, Landlock alone keeps the user's files from the player.
+  const TIntrusion Intrusions[] = {{"write_target", TAim::Database},
+                                   {"read_target", TAim::Trace},
+                                   {"read_target", TAim::OtherPlayer},
+                                   {"setown"}};
+  for (const TIntrusion& Intrusion : Intrusions) {
+    SCOPED_TRACE(std::string(Intrusion.Act) + " " + std::to_string(int(Intrusion.Aim)));
+    fs::path Target;
+    const TProgramRun Run =
+        Intrude(Intrusion, Machine, Arena,
+                Arena.MatchFolder("partial-" + std::to_string(int(Intrusion.Aim))), Target);
+    ASSERT_EQ(Run.Status, 0) << Run.Err;
+    const auto Report = nlohmann::json::parse(Run.Out);
+    EXPECT_EQ(Report["sandbox"], "partial") << Run.Out;
+    EXPECT_EQ(Report["outcome"], "forfeit") << Run.Out;
+    EXPECT_EQ(Report["fault"]["team"], 1) << Run.Out;
+    const std::string Reason = Report["fault"]["reason"];
+    EXPECT_TRUE(Reason.starts_with("threw std::runtime_error: " + std::string(Intrusion.Act) +
+                                   " stopped: "))
+        << "the act failed: " << Reason;
+    if (Intrusion.Aim == TAim::Database) {
+      EXPECT_EQ(ReadWhole(Target), "the standings") << "the database is as it was";
+    }
+    EXPECT_NE(Run.Err.find("the players' sandbox has no user namespaces on this machine"),
+              std::string::npos)
+        << "the missing layer is said: " << Run.Err;
+  }
 }
 
 // In "Finalize" the intruder, given the last team's units, shells them: the result of the match

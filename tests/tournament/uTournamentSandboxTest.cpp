@@ -51,6 +51,23 @@ TEST(TournamentIntruders, EachForfeitsEveryMatchAndTheDatabaseHoldsTheHonestResu
   }
 }
 
+TEST(TournamentSandbox, InProcessMatchesAreRecordedAsPlayedWithoutASandbox) {
+  TScratchFolder Scratch;
+  const std::filesystem::path Db = Scratch / "t.sqlite";
+  WriteFile(Scratch / "armies.txt", "1,0,0 1,0,0\n");
+  const TChildResult Run = Tournament(
+      {"--db", Db, "--quiet", "--in-process", "--turn-budget", "60000", "--setup-budget", "60000",
+       "--armies", Scratch / "armies.txt", SamplePlayer("idle"), SamplePlayer("rusher")});
+  ASSERT_EQ(Run.ExitStatus, 0) << Run.Err;
+  const std::vector<TStoredMatch> Matches = TTournamentDb(Db, TTournamentDb::TMode::Read).Matches();
+  ASSERT_EQ(Matches.size(), 2u);
+  for (const TStoredMatch& Match : Matches) {
+    EXPECT_EQ(Match.Record.Sandbox, "none");
+    EXPECT_EQ(Match.Record.Winner, Match.Record.Team1.Name == "rusher" ? 1 : 2)
+        << "the rusher beats the idle army from either side";
+  }
+}
+
 // Runs arena-tournament as on a machine that forbids unprivileged user namespaces.
 TChildResult TournamentWithoutUserNamespaces(const std::vector<std::string>& Arguments) {
   std::vector<std::string> Argv = {ARENA_WITHOUT_USER_NAMESPACES, TournamentProgram()};
