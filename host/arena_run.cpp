@@ -22,6 +22,7 @@
 #include "match/uMatchDriver.h"
 #include "match/uProcessPlayers.h"
 #include "model/uWarField.h"
+#include "protocol/uLineProcess.h"
 #include "rules/uUnitManager.h"
 #include "sandbox/uSandboxLevel.h"
 
@@ -136,6 +137,13 @@ int Run(const TRunOptions& Options, TReplacedFile* Log, std::ofstream* TraceStre
                          : PlayInProcesses(Options, *UnitManager, Loader, MatchHooks, TraceStream,
                                            Recorder, Result);
   if (Played != ExitPlayed) return Played;
+  // A player that could not be seated is still the one its team had; the report names it.
+  if (Result.Players.size() < Options.Players.size()) {
+    Result.Players.clear();
+    for (const std::filesystem::path& Player : Options.Players)
+      Result.Players.push_back(IsCommandPlayer(Player.string()) ? Player.string()
+                                                                : Player.filename().string());
+  }
   nlohmann::ordered_json Summary = MatchSummary(Result);
   const std::string Sandbox =
       Options.InProcess ? "none" : SandboxLevelName(AvailableSandboxLayers(DefaultHelper()));

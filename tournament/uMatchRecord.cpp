@@ -82,17 +82,6 @@ std::string LastLine(const std::string& Text) {
                      End - (Start == std::string::npos ? 0 : Start + 1) + 1);
 }
 
-// What a program said when it refused its command line: its last line but the hint at --help
-// that follows the reason.
-std::string RefusalReason(const std::string& Err) {
-  std::string Text = Err;
-  for (std::string Line = LastLine(Text); !Line.empty(); Line = LastLine(Text)) {
-    if (!Line.starts_with("Try '")) return Line;
-    Text.resize(Text.rfind(Line));
-  }
-  return "";
-}
-
 }  // namespace
 
 void MarkError(TMatchRecord& Record, const std::string& What, const std::string& Err) {
@@ -302,4 +291,13 @@ void ReadRunnerReport(TMatchRecord& Record, int ExitStatus, int Signal, const st
   } catch (const ETournamentInput& Error) {
     MarkError(Record, std::string("arena-run's report is wrong: ") + Error.what(), Err);
   }
+}
+
+std::string RefusalReason(const std::string& Err) {
+  std::string Text = Err;
+  for (std::string Line = LastLine(Text); !Line.empty(); Line = LastLine(Text)) {
+    if (!Line.starts_with("Try '")) return Line;
+    Text.resize(Text.rfind(Line));
+  }
+  return "";
 }
