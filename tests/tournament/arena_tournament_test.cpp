@@ -354,7 +354,10 @@ TEST(ArenaTournament, AReportNamedWithoutAFolderIsWrittenInTheCurrentOne) {
                     "' standings --db t.sqlite --report report.html"});
   EXPECT_EQ(Report.ExitStatus, 0) << Report.Err;
   const std::string Html = ReadFile(Scratch / "report.html");
+  EXPECT_NE(Html.find("<table"), std::string::npos) << Html;
+#ifdef ARENA_WEB_PAGE_BUILT
   EXPECT_NE(Html.find("href=\"replays/"), std::string::npos) << "the replays link from there";
+#endif
 }
 
 TEST(ArenaTournament, ProgressOnATerminalAndInAPipe) {
