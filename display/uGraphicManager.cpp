@@ -40,8 +40,10 @@ void TGraphicManager::Draw(double dt) {
   DrawScene();
 }
 
-void TGraphicManager::Advance(double dt) {
+double TGraphicManager::Advance(double dt) {
+  FLeftOver = 0;
   if (FFrameCounter < FActionsList->Count()) Replay(FActionsList->Item(FFrameCounter), dt);
+  return FLeftOver;
 }
 
 void TGraphicManager::FastForward(int32_t Record) {
@@ -75,7 +77,9 @@ void TGraphicManager::Replay(const TAction& Action, double dt) {
   TDrawObject* Sprite = SpriteOf(Action.FUnit.Get());
   switch (Action.ActionType) {
     case atAdd:
-      return ReplayAdd(Action);
+      ReplayAdd(Action);
+      FLeftOver = dt;
+      return;
     case atMove:
       return ReplayMove(Action, Sprite, dt);
     case atShoot:
@@ -83,16 +87,23 @@ void TGraphicManager::Replay(const TAction& Action, double dt) {
     case atTakeDamage:
       return ReplayTakeDamage(Action, Sprite, dt);
     case atDie:
-      return ReplayDie(Sprite);
+      ReplayDie(Sprite);
+      FLeftOver = dt;
+      return;
     case atExplosion:
       return ReplayExplosion(Action, dt);
   }
-  EndRecord();
+  FCurrentTimer = dt;
+  EndRecord(0);
 }
 
-void TGraphicManager::EndRecord() {
+// Only an explosion has effects, which last as long as it does: the frame that ends it draws
+// none, and the next record, which may begin within the same frame, shows none of them.
+void TGraphicManager::EndRecord(double Duration) {
   ++FFrameCounter;
+  FLeftOver = std::max(0.0, FCurrentTimer - Duration);
   FCurrentTimer = 0;
+  EffectsList.clear();
 }
 
 TDrawObject* TGraphicManager::SpriteOf(const IInternalWarUnit* Unit) const {
@@ -104,7 +115,7 @@ TDrawObject* TGraphicManager::SpriteOf(const IInternalWarUnit* Unit) const {
 // The sprite takes its cell and health from the unit as it is now, not from the record.
 void TGraphicManager::ReplayAdd(const TAction& Action) {
   if (auto Sprite = MakeSprite(Action.FUnit.Get())) FDrawObjects.push_back(std::move(Sprite));
-  ++FFrameCounter;
+  EndRecord(0);
 }
 
 void TGraphicManager::ReplayMove(const TAction& Action, TDrawObject* Sprite, double dt) {
@@ -112,7 +123,7 @@ void TGraphicManager::ReplayMove(const TAction& Action, TDrawObject* Sprite, dou
   if (Sprite) Sprite->Move(Action.BeginPoint, Action.EndPoint, dt);
   if (FCurrentTimer < MoveTime) return;
   if (Sprite) Sprite->PreciseCoordinate(Action.EndPoint);
-  EndRecord();
+  EndRecord(MoveTime);
 }
 
 void TGraphicManager::ReplayShoot(const TAction& Action, TDrawObject* Sprite, double dt) {
@@ -120,7 +131,7 @@ void TGraphicManager::ReplayShoot(const TAction& Action, TDrawObject* Sprite, do
   if (Sprite) Sprite->Shoot(Action.BeginPoint, Action.EndPoint, FCurrentTimer);
   if (FCurrentTimer < ShotTime) return;
   if (Sprite) Sprite->SetShotFrame(-1);
-  EndRecord();
+  EndRecord(ShotTime);
 }
 
 void TGraphicManager::ReplayTakeDamage(const TAction& Action, TDrawObject* Sprite, double dt) {
@@ -132,7 +143,7 @@ void TGraphicManager::ReplayTakeDamage(const TAction& Action, TDrawObject* Sprit
   }
   if (FCurrentTimer < HitTime) return;
   if (Sprite) Sprite->SetDrawDamaged(false);
-  EndRecord();
+  EndRecord(HitTime);
 }
 
 // The sprite found for the record's unit is the first one made for it, if any.
@@ -140,7 +151,7 @@ void TGraphicManager::ReplayDie(const TDrawObject* Sprite) {
   const auto Found = std::find_if(FDrawObjects.begin(), FDrawObjects.end(),
                                   [Sprite](const auto& Object) { return Object.get() == Sprite; });
   if (Found != FDrawObjects.end()) FDrawObjects.erase(Found);
-  ++FFrameCounter;
+  EndRecord(0);
 }
 
 // The effects are made on the record's first frame, column by column. The cells are counted by
@@ -155,5 +166,5 @@ void TGraphicManager::ReplayExplosion(const TAction& Action, double dt) {
         EffectsList.emplace_back(BangTexture, ExplosionTime, int32_t(Begin.X + DX),
                                  int32_t(Begin.Y + DY));
   FCurrentTimer += dt;
-  if (FCurrentTimer >= ExplosionTime) EndRecord();
+  if (FCurrentTimer >= ExplosionTime) EndRecord(ExplosionTime);
 }

@@ -27,8 +27,11 @@ class TGraphicManager {
   // frame clock's thread, between the renderer's begin and end of frame.
   void Draw(double dt);
   // The two halves of Draw, for a viewer that pauses: one step of the record being replayed, and
-  // the frame's picture as the replay stands.
-  void Advance(double dt);
+  // the frame's picture as the replay stands. Advance answers the part of dt left over when the
+  // record ended within it (all of it for an arrival or a death, which take no time), 0 while the
+  // record goes on: a viewer that plays on with it shows every record for its whole time, at
+  // any frame rate.
+  double Advance(double dt);
   void DrawScene();
   // Carries out every record before Record at once, with nothing drawn: the board then stands as
   // it does after playing the log to there frame by frame. Records already replayed stay so.
@@ -52,7 +55,8 @@ class TGraphicManager {
   void ReplayTakeDamage(const TAction& Action, TDrawObject* Sprite, double dt);
   void ReplayDie(const TDrawObject* Sprite);
   void ReplayExplosion(const TAction& Action, double dt);
-  void EndRecord();
+  // The record under way ends once Duration has passed; what is left of the frame's time is kept.
+  void EndRecord(double Duration);
   TDrawObject* SpriteOf(const IInternalWarUnit* Unit) const;
   void DrawEffects();
 
@@ -61,5 +65,6 @@ class TGraphicManager {
   const TActionList* FActionsList;
   TWarField* FWarField;
   double FCurrentTimer = 0;
+  double FLeftOver = 0;  // of the last Advance
   std::vector<TDrawEffect> EffectsList;
 };

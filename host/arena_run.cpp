@@ -22,6 +22,7 @@
 #include "match/uMatchDriver.h"
 #include "match/uProcessPlayers.h"
 #include "model/uWarField.h"
+#include "protocol/uLineProcess.h"
 #include "rules/uUnitManager.h"
 #include "sandbox/uSandboxLevel.h"
 
@@ -55,7 +56,7 @@ int PlayInProcess(const TRunOptions& Options, TUnitManager& UnitManager, TRunLoa
       TFault Fault{int32_t(Row) + 1, Options.Players[Row].filename().string(), TEntry::Load, 0,
                    "cannot serve: " + *Reason};
       Result = PlaySeats(
-          UnitManager, Options.Counts,
+          UnitManager, ArmyCountTexts(Options.Armies),
           [&] {
             return TSeating{{}, std::move(Fault)};
           },
@@ -69,7 +70,7 @@ int PlayInProcess(const TRunOptions& Options, TUnitManager& UnitManager, TRunLoa
       LoadDllFiles(DLLList, Options.Players, Loader.Hooks);
   };
   try {
-    Result = PlayMatch(UnitManager, Options.Counts, DLLList, MatchHooks);
+    Result = PlayMatch(UnitManager, ArmyCountTexts(Options.Armies), DLLList, MatchHooks);
   } catch (const std::exception& Error) {
     std::cerr << "arena-run: a player failed: " << Error.what() << '\n';
     return ExitFailed;
@@ -111,7 +112,7 @@ int PlayInProcesses(const TRunOptions& Options, TUnitManager& UnitManager, TRunL
   const auto LoadSeats = [&] {
     return LoadProcessSeats(Process, PluginFolder(), Options.Players, Loader.Hooks);
   };
-  Result = PlaySeats(UnitManager, Options.Counts, LoadSeats, MatchHooks);
+  Result = PlaySeats(UnitManager, ArmyCountTexts(Options.Armies), LoadSeats, MatchHooks);
   return ExitPlayed;
 }
 
@@ -136,6 +137,13 @@ int Run(const TRunOptions& Options, TReplacedFile* Log, std::ofstream* TraceStre
                          : PlayInProcesses(Options, *UnitManager, Loader, MatchHooks, TraceStream,
                                            Recorder, Result);
   if (Played != ExitPlayed) return Played;
+  // A player that could not be seated is still the one its team had; the report names it.
+  if (Result.Players.size() < Options.Players.size()) {
+    Result.Players.clear();
+    for (const std::filesystem::path& Player : Options.Players)
+      Result.Players.push_back(IsCommandPlayer(Player.string()) ? Player.string()
+                                                                : Player.filename().string());
+  }
   nlohmann::ordered_json Summary = MatchSummary(Result);
   const std::string Sandbox =
       Options.InProcess ? "none" : SandboxLevelName(AvailableSandboxLayers(DefaultHelper()));

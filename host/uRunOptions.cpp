@@ -3,29 +3,17 @@
 #include "protocol/uLineProcess.h"
 
 #include "maps/uBundledMaps.h"
-#include "match/uArmyCount.h"
+#include "model/uArmy.h"
 
 #include <charconv>
 
 namespace {
 
-// "S,T,A" into three count texts, each of which must convert as a count box's text does.
-void ParseArmy(const std::string& Option, const std::string& Value, TArmyCounts& Counts,
-               size_t FirstBox) {
-  size_t Start = 0;
-  for (size_t Kind = 0; Kind < 3; ++Kind) {
-    const size_t Comma = Value.find(',', Start);
-    const bool Last = Kind == 2;
-    if ((Comma == std::string::npos) != Last)
-      throw EUsageError(Option + " wants three counts, soldiers,tanks,artillery: '" + Value + "'");
-    const std::string Text = Value.substr(Start, Last ? std::string::npos : Comma - Start);
-    try {
-      ArmyCount(Text);
-    } catch (const EConvertError& Error) {
-      throw EUsageError(Option + ": " + Error.what());
-    }
-    Counts[FirstBox + Kind] = Text;
-    Start = Comma + 1;
+TArmy ArmyOf(const std::string& Option, const std::string& Value) {
+  try {
+    return ParseArmy(Value);
+  } catch (const EArmyError& Error) {
+    throw EUsageError(Option + ": " + Error.what());
   }
 }
 
@@ -121,10 +109,6 @@ Exit status:
   4  the match was played and reported, but the log or trace file could not be written
 )";
 
-std::string ArmyText(const TArmyCounts& Counts, size_t FirstBox) {
-  return Counts[FirstBox] + "," + Counts[FirstBox + 1] + "," + Counts[FirstBox + 2];
-}
-
 // The table of the options, which fill Options; the arguments that are no options go to Players.
 void AddOptions(TCommandLine& Line, TRunOptions& Options, std::vector<std::string>& Players) {
   Line.Value(
@@ -132,12 +116,12 @@ void AddOptions(TCommandLine& Line, TRunOptions& Options, std::vector<std::strin
       R"(team 1's soldiers, tanks and artillery (default {default}); each count is an
 integer with an optional sign and surrounding blanks, as in the settings window,
 and at most 64, the cells of the field)",
-      [&](const std::string& Value) { ParseArmy("--team1", Value, Options.Counts, 0); },
-      ArmyText(Options.Counts, 0));
+      [&](const std::string& Value) { Options.Armies[0] = ArmyOf("--team1", Value); },
+      Options.Armies[0].Text());
   Line.Value(
       "--team2", "S,T,A", "the same for team 2",
-      [&](const std::string& Value) { ParseArmy("--team2", Value, Options.Counts, 3); },
-      ArmyText(Options.Counts, 3));
+      [&](const std::string& Value) { Options.Armies[1] = ArmyOf("--team2", Value); },
+      Options.Armies[1].Text());
   Line.Value("--log", "FILE",
              R"(writes the match to FILE as a replay file (JSON Lines, docs/replay-format.md):
 a header line, the action log's records in log order, one a line,

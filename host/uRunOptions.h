@@ -12,7 +12,7 @@
 #include "player_process/uPlayerProcess.h"
 
 struct TRunOptions {
-  TArmyCounts Counts = {"4", "1", "2", "4", "1", "2"};
+  TArmies Armies = {StandardArmy, StandardArmy};
   std::optional<std::filesystem::path> LogFile;
   std::optional<std::filesystem::path> TraceFile;  // every call players make, with reasons
   bool TraceRefusedOnly = false;                   // only the refused commands in the trace

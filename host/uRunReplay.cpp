@@ -3,7 +3,6 @@
 #include <sstream>
 #include <system_error>
 
-#include "base/uStrToInt.h"
 #include "protocol/uLineProcess.h"
 
 void CheckOutputPath(const std::string& What, const std::filesystem::path& Output,
@@ -27,8 +26,7 @@ nlohmann::ordered_json RunReplayHeader(const TRunOptions& Options,
                                        const std::vector<std::string>& Players, TWarField& Field) {
   TReplayMatch Match;
   Match.Players = Players;
-  for (size_t Box = 0; Box < Options.Counts.size(); ++Box)
-    Match.Armies[Box] = StrToInt(Options.Counts[Box]);
+  Match.Armies = Options.Armies;
   nlohmann::ordered_json Header = ReplayHeader(Match, Field);
   if (Options.Map) Header["map"] = Options.Map->Name;
   return Header;

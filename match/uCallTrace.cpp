@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/uJsonText.h"
+#include "model/uUnitKinds.h"
 #include "rules/uUnitManager.h"
 
 namespace {
@@ -48,8 +49,8 @@ nlohmann::ordered_json TraceLine(const TUnitManager& UnitManager, const TPlayerH
   const std::string Result = Call.substr(Close + 5);
   if (Called) {
     const size_t Dot = Call.find('.');
-    Call = Call.substr(0, Dot) + " " + UnitTypeText(Called->Kind) + " " + CellText(Called->Cell) +
-           " " + Call.substr(Dot + 1);
+    Call = Call.substr(0, Dot) + " " + std::string(UnitKind(Called->Kind).Name) + " " +
+           CellText(Called->Cell) + " " + Call.substr(Dot + 1);
   }
   nlohmann::ordered_json Line = {{"round", Round},
                                  {"team", Team},
@@ -60,7 +61,7 @@ nlohmann::ordered_json TraceLine(const TUnitManager& UnitManager, const TPlayerH
                                  {"answer", Result}};
   if (!Called) return Line;
   Line["unit"] = RosterIndex(UnitManager, Called->Unit);
-  Line["kind"] = UnitTypeText(Called->Kind);
+  Line["kind"] = std::string(UnitKind(Called->Kind).Name);
   Line["cell"] = {Called->Cell.X, Called->Cell.Y};
   if (!IsCommand(Request.Method) || Answer.Values[0] != 0) return Line;
   // The rules' units remember why they refused their last command.

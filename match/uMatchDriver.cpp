@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "match/uArmyCount.h"
 #include "match/uHostExports.h"
 #include "match/uLibrarySeat.h"
+#include "model/uArmy.h"
 #include "rules/uUnitManager.h"
 
 namespace {
@@ -158,6 +158,13 @@ TMatchResult Played(TUnitManager& UnitManager, TSeating& Seating, const TMatchHo
 }
 
 }  // namespace
+
+TArmyCounts ArmyCountTexts(const TArmies& Armies) {
+  TArmyCounts Counts;
+  for (size_t Box = 0; Box < Counts.size(); ++Box)
+    Counts[Box] = std::to_string(Armies[Box / ArmyKindCount].Counts[Box % ArmyKindCount]);
+  return Counts;
+}
 
 TMatchResult PlaySeats(TUnitManager& UnitManager, const TArmyCounts& Counts,
                        const std::function<TSeating()>& LoadSeats, const TMatchHooks& Hooks) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "match/uLoader.h"
+#include "model/uArmy.h"
 #include "model/uUnitKinds.h"
 #include "player_process/uPlayerSeat.h"
 
@@ -27,6 +28,9 @@ constexpr std::chrono::milliseconds PlacementPause{1000};
 // The count boxes' texts, in the order the armies are made: team 1's count of each kind of the
 // army (soldiers, tanks, artillery), then team 2's.
 using TArmyCounts = std::array<std::string, 2 * ArmyKindCount>;
+
+// The boxes' texts that ask for Armies.
+TArmyCounts ArmyCountTexts(const TArmies& Armies);
 
 enum class TMatchOutcome {
   Finished,         // after some round only one team, or none, had living units

@@ -1,13 +1,16 @@
 // The grounds of a cell, one row each. Map files, replay files, the protocol and the boundary's
-// trace read their letters and names here. The rows are in the order of TTerrain, from tError,
+// trace read their letters and names here, the field its costs and cover, the rules what may
+// not stand on it. The rows are in the order of TTerrain, from tError,
 // the outside of the field, which no file writes.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 
+#include "model/uRefusal.h"
 #include "plugin_api/uInterface.h"
 
 struct TTerrainKind {
@@ -15,13 +18,18 @@ struct TTerrainKind {
   const char* Name;  // the enumerator's name ("tForest")
   char Letter;       // in map files and replay files
   const char* Word;  // for people: "forest"
+  // The move points entering the cell takes from a unit; EndsMove: every point it has left.
+  int32_t MoveCost;
+  bool EndsMove;
+  int32_t SoldierCover;  // damage points a soldier standing there is spared per hit
+  TRefusal Closed;       // why no unit may stand there; rfNone where one may
 };
 
 inline constexpr TTerrainKind TerrainKinds[] = {
-    {tError, "tError", '?', "outside"},
-    {tField, "tField", '.', "field"},
-    {tForest, "tForest", 'F', "forest"},
-    {tLake, "tLake", 'L', "lake"},
+    {tError, "tError", '?', "outside", 0, false, 0, rfOffField},
+    {tField, "tField", '.', "field", 1, false, 0, rfNone},
+    {tForest, "tForest", 'F', "forest", 0, true, 1, rfNone},
+    {tLake, "tLake", 'L', "lake", 0, false, 0, rfLake},
 };
 
 // The row of Terrain; tError's for a value that names no ground.

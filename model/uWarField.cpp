@@ -1,5 +1,7 @@
 #include "model/uWarField.h"
 
+#include "model/uTerrains.h"
+
 TWarField::TWarField(int32_t Length, int32_t Width) : FLength(Length), FWidth(Width) {
   // Pinned: the field serves every match of the run and is never destroyed.
   PinForever();
@@ -34,18 +36,12 @@ void TWarField::SetTerrain(int32_t X, int32_t Y, TTerrain Terrain) {
 }
 
 int32_t TWarField::ModifyMovePoints(int32_t X, int32_t Y, int32_t MovePoints) {
-  switch (Terrain(X, Y)) {
-    case tField:
-      return MovePoints - 1;
-    case tForest:
-      return 0;
-    default:
-      return MovePoints;
-  }
+  const TTerrainKind& Kind = TerrainKind(Terrain(X, Y));
+  return Kind.EndsMove ? 0 : MovePoints - Kind.MoveCost;
 }
 
 int32_t TWarField::ModifyDefence(TPoint Coordinate, TWarUnitType UnitType) {
-  return UnitType == utSoldier && Terrain(Coordinate) == tForest ? 1 : 0;
+  return UnitType == utSoldier ? TerrainKind(Terrain(Coordinate)).SoldierCover : 0;
 }
 
 void LayStandardMap(TWarField& WarField) {

@@ -158,13 +158,6 @@ bool Addresses(TMethod Method, TTarget Target) {
   return Targets[0] == Target || Targets[1] == Target;
 }
 
-std::string UnitTypeText(TWarUnitType Kind) {
-  const int32_t Slot = Kind;
-  const int32_t* Slots = &Slot;
-  const THandle* Objects = nullptr;
-  return ValueText(K::UnitType, Slots, Objects, TGUID{});
-}
-
 std::string DescribeCall(const TRequest& Request, const TAnswer& Answer) {
   const TMethodShape& Shape = MethodShape(Request.Method);
   std::string Text = Request.Method == TMethod::GetUnits ? "" : ObjectText(Request.Object) + ".";

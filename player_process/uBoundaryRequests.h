@@ -134,8 +134,6 @@ bool Addresses(TMethod Method, TTarget Target);
 
 // One line for a trace: "Move(7, dRight) -> true", "Item(3, 0) -> #12".
 std::string DescribeCall(const TRequest& Request, const TAnswer& Answer);
-// A unit kind as calls write it: "utSoldier".
-std::string UnitTypeText(TWarUnitType Kind);
 
 // --- Encoding of plain values ------------------------------------------------------------------
 // The player side encodes what its caller passed, the host side decodes and checks it: a value

@@ -4,15 +4,21 @@
 #include <xcb/xcb.h>
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 
+#include "base/uExecutablePath.h"
 #include "base/uGuardedMain.h"
 #include "base/uVersion.h"
 #include "display/uGraphics.h"
 #include "replay/frmReplay.h"
+#include "replay/uPlayRunner.h"
 #include "replay/uProgressBar.h"
 #include "replay/uReplayExport.h"
 #include "replay/uReplayOptions.h"
@@ -94,6 +100,53 @@ int View(int argc, char** argv, const TReplayOptions& Options, const TReplay& Re
   return Status;
 }
 
+// --play: the match is played by arena-run beside this program and shown at once; Again plays it
+// anew, from the players' files as they are then, and Save keeps its replay file.
+int PlayAndView(int argc, char** argv, const TReplayOptions& Options) {
+  if (!DisplayReachable()) {
+    std::cerr << "arena-replay: the viewer needs an X display, and none can be reached; "
+                 "arena-run plays a match without one\n";
+    return ExitNoDisplay;
+  }
+  QApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
+  QApplication Application(argc, argv);
+  QApplication::setApplicationName("arena-replay");
+  QTemporaryDir Scratch;
+  const std::filesystem::path Log =
+      Options.Log ? *Options.Log
+                  : std::filesystem::path(Scratch.filePath("match.jsonl").toStdString());
+  TPlayRunner Runner(ExecutableFolder() / "arena-run", Options.Players, Options.RunOptions, Log);
+  if (!Runner.Play()) {
+    std::cerr << "arena-replay: " << Runner.Problem() << '\n';
+    return Runner.Status() == ExitUsage ? ExitUsage : ExitBadFile;
+  }
+  std::cout << Runner.Report() << std::flush;
+  int Status;
+  {
+    TReplayForm Form(Runner.Replay(), "arena-replay --play");
+    Form.Player().SetPlaying(true);
+    QPushButton* Again = Form.AddButton("Again", "Play the match anew");
+    QPushButton* Save = Form.AddButton("Save", "Save the replay file");
+    QObject::connect(Again, &QPushButton::clicked, &Form, [&] {
+      if (Runner.Play()) {
+        std::cout << Runner.Report() << std::flush;
+        return Form.Show(Runner.Replay());
+      }
+      QMessageBox::warning(&Form, "arena-replay", QString::fromStdString(Runner.Problem()));
+    });
+    QObject::connect(Save, &QPushButton::clicked, &Form, [&] {
+      const QString File = QFileDialog::getSaveFileName(&Form, "Save the replay", "match.jsonl",
+                                                        "Replays (*.jsonl)");
+      if (!File.isEmpty() && !Runner.SaveAs(File.toStdString()))
+        QMessageBox::warning(&Form, "arena-replay", QString::fromStdString(Runner.Problem()));
+    });
+    Form.show();
+    Status = Application.exec();
+  }
+  TGameGraphics::Finalize();
+  return Status;
+}
+
 }  // namespace
 
 static int Main(int argc, char** argv) {
@@ -112,6 +165,7 @@ static int Main(int argc, char** argv) {
     std::cout << VersionLine("arena-replay") << '\n';
     return ExitDone;
   }
+  if (Options.Play) return PlayAndView(argc, argv, Options);
   TReplay Replay;
   try {
     Replay = ReadReplayFile(Options.File);
@@ -121,6 +175,12 @@ static int Main(int argc, char** argv) {
   }
   for (const std::string& Warning : Replay.Warnings)
     std::cerr << "arena-replay: warning: " << Warning << '\n';
+  try {
+    CheckRounds(Options, Replay.Turns.empty() ? 0 : Replay.Turns.back().Round);
+  } catch (const EUsageError& Error) {
+    std::cerr << "arena-replay: " << Error.what() << '\n';
+    return ExitUsage;
+  }
   return Options.Export ? Export(Options, Replay) : View(argc, argv, Options, Replay);
 }
 

@@ -57,7 +57,7 @@ TReplayForm::TReplayForm(const TReplay& Replay, const QString& Title)
   NotesList->setWordWrap(true);
   NotesList->setFocusPolicy(Qt::NoFocus);
 
-  auto* Controls = new QHBoxLayout;
+  auto* Controls = FControls = new QHBoxLayout;
   for (QPushButton* Control :
        {StartButton, BackButton, PlayButton, RecordButton, TurnButton, EndButton})
     Controls->addWidget(Control);
@@ -100,6 +100,24 @@ TReplayForm::TReplayForm(const TReplay& Replay, const QString& Title)
   FFrameClock.start(16);
   FSinceLastFrame.start();
   ShowState();
+}
+
+void TReplayForm::Show(const TReplay& Replay) {
+  FPlayer = std::make_unique<TReplayPlayer>(Replay);
+  FPlayer->SetSpeed(SpeedBox->value());
+  FNotesRound = -1;
+  {
+    const QSignalBlocker Quiet(RoundSlider);
+    RoundSlider->setRange(0, FPlayer->Rounds());
+  }
+  FPlayer->SetPlaying(true);
+  ShowState();
+}
+
+QPushButton* TReplayForm::AddButton(const QString& Caption, const QString& Tip) {
+  QPushButton* Button = MakeButton(Caption, Tip);
+  FControls->addWidget(Button);
+  return Button;
 }
 
 void TReplayForm::keyPressEvent(QKeyEvent* Event) {

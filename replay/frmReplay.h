@@ -5,6 +5,7 @@
 
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -36,6 +37,12 @@ class TReplayForm : public QWidget {
 
   TReplayPlayer& Player() { return *FPlayer; }
 
+  // Shows Replay instead, from its start, playing; Replay must outlive the window or the next
+  // Show.
+  void Show(const TReplay& Replay);
+  // A button of the caller's at the end of the controls; the keys stay the window's.
+  QPushButton* AddButton(const QString& Caption, const QString& Tip);
+
  protected:
   // Space, Right, Shift+Right, Shift+Left, Home, End, + and -: the window has the keys, as its
   // buttons and slider never take the focus.
@@ -48,6 +55,7 @@ class TReplayForm : public QWidget {
   void ShowNotes();
 
   std::unique_ptr<TReplayPlayer> FPlayer;
+  QHBoxLayout* FControls;
   QTimer FFrameClock;
   QElapsedTimer FSinceLastFrame;
   int32_t FNotesRound = -1;  // the round whose notes the list shows

@@ -25,8 +25,17 @@ std::string Shown(T Value) {
   return Text.str();
 }
 
+void CheckPlay(const TReplayOptions& Options) {
+  if (Options.Players.size() < 2)
+    throw EUsageError("--play wants two players, the first commanding team 1");
+  if (Options.Export) throw EUsageError("--play shows the match; --export writes a replay file");
+}
+
 void Check(const TReplayOptions& Options) {
   if (Options.Help || Options.Version) return;
+  if (Options.Play) return CheckPlay(Options);
+  if (!Options.RunOptions.empty() || Options.Log)
+    throw EUsageError("--team1, --team2, --map, --in-process and --log go with --play");
   if (Options.File.empty()) throw EUsageError("no replay file given");
   if (Options.From && Options.To && *Options.From > *Options.To)
     throw EUsageError("--from is after --to");
@@ -46,9 +55,14 @@ const char* const Head =
        arena-replay --export OUT.gif|OUT.webp [--speed X] [--fps N] [--from R] [--to R] FILE
        arena-replay --still ROUND --export OUT.png FILE
        arena-replay --export OUT.html FILE
+       arena-replay --play [--team1 S,T,A] [--team2 S,T,A] [--map MAP] [--in-process]
+                    [--log FILE] PLAYER PLAYER [PLAYER]
 
 Shows a replay file written by arena-run --log (docs/replay-format.md) in the arena's battle view,
-or renders it without any display into an animation or a picture.
+or renders it without any display into an animation or a picture. With --play it plays a match
+between the players first, with arena-run beside this program and as arena-run plays it, and
+shows it at once; Again plays it anew (after the players were rebuilt, say), Save keeps its
+replay file.
 
 The window: Space plays and pauses; Right plays one record, Shift+Right one turn; Shift+Left goes
 back one turn; Home and End go to the start and the end; + and - double and halve the speed
@@ -100,6 +114,25 @@ placement))",
              [&](const std::string& Value) {
                Options.Still = Number<int32_t>("--still", Value, 0, Rounds);
              });
+  Line.Flag("--play", Options.Play,
+            R"(plays a match between the PLAYERs (libraries, or "cmd:PROGRAM ARGS"), the
+first commanding team 1, and shows it; --team1, --team2, --map and
+--in-process are arena-run's (see arena-run --help))");
+  const auto PassOn = [&](const char* Name, const char* ValueName, const char* Description) {
+    Line.Value(Name, ValueName, Description, [&Options, Name](const std::string& Value) {
+      Options.RunOptions.insert(Options.RunOptions.end(), {Name, Value});
+    });
+  };
+  PassOn("--team1", "S,T,A", "with --play: team 1's soldiers, tanks and artillery");
+  PassOn("--team2", "S,T,A", "with --play: team 2's army");
+  PassOn("--map", "MAP", "with --play: a bundled map's name or a map file");
+  Line.Flag(
+      "--in-process", [&Options] { Options.RunOptions.push_back("--in-process"); },
+      "with --play: the players are loaded into arena-run, for a debugger");
+  Line.Value("--log", "FILE",
+             R"(with --play: the match's replay file is written to FILE (default: a file in
+the temporary folder, removed at the end))",
+             [&](const std::string& Value) { Options.Log = Value; });
   Line.HelpAndVersion(Options.Help, Options.Version, "arena-replay");
   Line.Positionals(Files);
 }
@@ -112,10 +145,23 @@ TReplayOptions ParseReplayOptions(const std::vector<std::string>& Arguments) {
   TCommandLine Line("arena-replay", Head, Tail);
   AddOptions(Line, Options, Files);
   Line.Parse(Arguments);
-  if (Files.size() > 1) throw EUsageError("one replay file at a time: '" + Files[1] + "'");
-  if (!Files.empty()) Options.File = Files.front();
+  if (Options.Play) {
+    Options.Players = Files;
+  } else {
+    if (Files.size() > 1) throw EUsageError("one replay file at a time: '" + Files[1] + "'");
+    if (!Files.empty()) Options.File = Files.front();
+  }
   Check(Options);
   return Options;
+}
+
+void CheckRounds(const TReplayOptions& Options, int32_t Last) {
+  const std::pair<const char*, std::optional<int32_t>> Asked[] = {
+      {"--still", Options.Still}, {"--from", Options.From}, {"--to", Options.To}};
+  for (const auto& [Option, Round] : Asked)
+    if (Round && *Round > Last)
+      throw EUsageError(std::string(Option) + " " + std::to_string(*Round) + ": the replay has " +
+                        std::to_string(Last) + " rounds");
 }
 
 std::string ReplayHelp() {

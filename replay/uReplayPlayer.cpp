@@ -12,10 +12,17 @@ TReplayPlayer::TReplayPlayer(const TReplay& Replay) : FReplay(Replay), FLog(Repl
   SeekRecord(0);
 }
 
+// The time of a frame carries on from a record that ends within it into the next, so that every
+// record is shown for its whole time and no longer, whatever the frame rate.
 void TReplayPlayer::Frame(double dt) {
-  if (FPlaying) {
-    FReplayer->Advance(dt * FSpeed);
-    if (FStopAt && Position() >= *FStopAt) SetPlaying(false);
+  for (double Left = dt * FSpeed; FPlaying && Left > 0;) {
+    Left = FReplayer->Advance(Left);
+    // The records played belong to the last turn that begins at or before the next one.
+    FTurn = std::max(FTurn, FReplay.TurnOf(Position()));
+    if (FStopAt && Position() >= *FStopAt) {
+      if (FStopTurn) FTurn = *FStopTurn;
+      SetPlaying(false);
+    }
     if (AtEnd()) FPlaying = false;
   }
   FReplayer->DrawScene();
@@ -25,6 +32,7 @@ void TReplayPlayer::Frame(double dt) {
 void TReplayPlayer::SetPlaying(bool Playing) {
   FPlaying = Playing && !AtEnd();
   FStopAt.reset();
+  FStopTurn.reset();
 }
 
 void TReplayPlayer::SetSpeed(double Speed) {
@@ -42,14 +50,22 @@ void TReplayPlayer::Slower() {
 void TReplayPlayer::SeekRecord(int32_t Record) {
   FAfterRound.reset();
   FReplayer = std::make_unique<TGraphicManager>(FLog.WarField(), &FLog.ActionsList());
-  FReplayer->FastForward(std::clamp(Record, 0, int32_t(FReplay.Records.size())));
+  Record = std::clamp(Record, 0, int32_t(FReplay.Records.size()));
+  FReplayer->FastForward(Record);
   SetPlaying(false);
+  FTurn = Record == 0 ? -1 : FReplay.TurnOf(Record);
+}
+
+void TReplayPlayer::SeekTurn(int32_t Index) {
+  if (Index < 0) return SeekRecord(0);
+  SeekRecord(FReplay.Turns[size_t(Index)].FirstRecord);
+  FTurn = Index;
 }
 
 void TReplayPlayer::SeekRound(int32_t Round) {
   if (Round <= 0) return SeekRecord(0);
-  for (const TReplayTurn& Turn : FReplay.Turns)
-    if (Turn.Round >= Round) return SeekRecord(Turn.FirstRecord);
+  for (size_t Index = 0; Index < FReplay.Turns.size(); ++Index)
+    if (FReplay.Turns[Index].Round >= Round) return SeekTurn(int32_t(Index));
   SeekRecord(int32_t(FReplay.Records.size()));
 }
 
@@ -57,6 +73,11 @@ void TReplayPlayer::SeekAfterRound(int32_t Round) {
   Round = std::clamp(Round, 0, Rounds());
   SeekRecord(FReplay.EndOfRound(Round));
   FAfterRound = TAfterRound{Round, Position()};
+  // The board after a round is the one the next round's first turn begins with: a turn step
+  // plays that turn, and a turn back goes to the round's last.
+  const auto Next = std::find_if(FReplay.Turns.begin(), FReplay.Turns.end(),
+                                 [Round](const TReplayTurn& Turn) { return Turn.Round > Round; });
+  FTurn = int32_t(Next - FReplay.Turns.begin()) - (Next == FReplay.Turns.end() ? 1 : 0);
 }
 
 void TReplayPlayer::PlayTo(int32_t Record) {
@@ -70,38 +91,30 @@ void TReplayPlayer::StepRecord() {
 }
 
 void TReplayPlayer::StepTurn() {
-  PlayTo(TurnStartAfter(Position()));
+  if (FStopTurn) SeekTurn(*FStopTurn);
+  const int32_t Next = FTurn + 1;
+  if (Next >= int32_t(FReplay.Turns.size())) return PlayTo(int32_t(FReplay.Records.size()));
+  const int32_t Start = FReplay.Turns[size_t(Next)].FirstRecord;
+  if (Start <= Position() && Replayer().CurrentTimer() == 0) return SeekTurn(Next);
+  PlayTo(Start);
+  FStopTurn = Next;
 }
 
 void TReplayPlayer::BackTurn() {
-  // Under way in a record, the turn's start is behind; at a record's start, it may be this one.
-  const bool Between = Replayer().CurrentTimer() > 0;
-  SeekRecord(TurnStartBefore(Between ? Position() + 1 : Position()));
-}
-
-int32_t TReplayPlayer::TurnStartAfter(int32_t Record) const {
-  for (const TReplayTurn& Turn : FReplay.Turns)
-    if (Turn.FirstRecord > Record) return Turn.FirstRecord;
-  return int32_t(FReplay.Records.size());
-}
-
-int32_t TReplayPlayer::TurnStartBefore(int32_t Record) const {
-  int32_t Start = 0;
-  for (const TReplayTurn& Turn : FReplay.Turns)
-    if (Turn.FirstRecord < Record) Start = Turn.FirstRecord;
-  return Start;
+  // Under way in the turn shown, its start is behind; at its start, the turn before is.
+  const bool Begun = FTurn >= 0 && (Position() > FReplay.Turns[size_t(FTurn)].FirstRecord ||
+                                    Replayer().CurrentTimer() > 0);
+  SeekTurn(Begun ? FTurn : FTurn - 1);
 }
 
 int32_t TReplayPlayer::Round() const {
   if (ShowsAfterRound()) return FAfterRound->Round;
-  const int32_t Turn = FReplay.TurnOf(Position());
-  return Turn < 0 ? 0 : FReplay.Turns[size_t(Turn)].Round;
+  return FTurn < 0 ? 0 : FReplay.Turns[size_t(FTurn)].Round;
 }
 
 int32_t TReplayPlayer::TeamToMove() const {
   if (ShowsAfterRound()) return 0;
-  const int32_t Turn = FReplay.TurnOf(Position());
-  return Turn < 0 ? 0 : FReplay.Turns[size_t(Turn)].Team;
+  return FTurn < 0 ? 0 : FReplay.Turns[size_t(FTurn)].Team;
 }
 
 std::string TReplayPlayer::StatusLine() const {

@@ -44,7 +44,8 @@ class TReplayPlayer {
   void SeekAfterRound(int32_t Round);
   // Plays the record under way to its end, then pauses.
   void StepRecord();
-  // Plays to the start of the next turn that holds records, then pauses.
+  // Plays to the start of the next turn, then pauses; a turn in which nothing happened is a step
+  // of its own. Asked again before the step is done, the step ends at once and the next begins.
   void StepTurn();
   // Back to the start of the turn under way, or of the one before when at its start, paused.
   void BackTurn();
@@ -52,8 +53,8 @@ class TReplayPlayer {
   // The record to be played next; the number of records once all are played.
   int32_t Position() const { return FReplayer->FrameCounter(); }
   bool AtEnd() const { return Position() >= int32_t(FReplay.Records.size()); }
-  // The round and team of the turn under way; 0 and 0 during the placement. After
-  // SeekAfterRound, that round and no team, until the replay moves on.
+  // The round and team of the turn shown; 0 and 0 during the placement. After SeekAfterRound,
+  // that round and no team, until the replay moves on.
   int32_t Round() const;
   int32_t TeamToMove() const;
   // The notes of the players in the round shown, whose marks are drawn on the board.
@@ -68,9 +69,8 @@ class TReplayPlayer {
   const TGraphicManager& Replayer() const { return *FReplayer; }
 
  private:
-  // Where a step or a seek backwards stops: the start of a turn, or the end.
-  int32_t TurnStartAfter(int32_t Record) const;
-  int32_t TurnStartBefore(int32_t Record) const;
+  // To the start of the turn at Index of the file's turns, paused.
+  void SeekTurn(int32_t Index);
   void PlayTo(int32_t Record);
 
   const TReplay& FReplay;
@@ -79,6 +79,10 @@ class TReplayPlayer {
   bool FPlaying = false;
   double FSpeed = 1;
   std::optional<int32_t> FStopAt;
+  // The turn shown, by its index in the file's turns (-1: the placement). Turns in which nothing
+  // happened begin at the same record as the next, so the record alone cannot tell them apart.
+  int32_t FTurn = -1;
+  std::optional<int32_t> FStopTurn;  // the turn a step under way ends at
   // The round that SeekAfterRound went to, and the record it left the replay at.
   struct TAfterRound {
     int32_t Round;

@@ -25,10 +25,10 @@ nlohmann::ordered_json FieldRows(TWarField& Field) {
   return Rows;
 }
 
-nlohmann::ordered_json Army(const TReplayMatch& Match, size_t First) {
+nlohmann::ordered_json Counts(const TArmy& Army) {
   nlohmann::ordered_json Counts;
   for (size_t Kind = 0; Kind < ArmyKindCount; ++Kind)
-    Counts[ArmyKinds[Kind].Army] = Match.Armies[First + Kind];
+    Counts[ArmyKinds[Kind].Army] = Army.Counts[Kind];
   return Counts;
 }
 
@@ -45,7 +45,7 @@ nlohmann::ordered_json ReplayHeader(const TReplayMatch& Match, TWarField& Field)
       {"version", ReplayFormatVersion},
       {"program_version", ARENA_VERSION},
       {"players", Match.Players},
-      {"armies", {{"1", Army(Match, 0)}, {"2", Army(Match, ArmyKindCount)}}},
+      {"armies", {{"1", Counts(Match.Armies[0])}, {"2", Counts(Match.Armies[1])}}},
       {"rows", FieldRows(Field)},
   };
 }

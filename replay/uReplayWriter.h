@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/uArmy.h"
 #include "model/uInterfaces.h"
 #include "model/uUnitKinds.h"
 #include "replay/uReplayNotes.h"
@@ -25,8 +26,7 @@ extern const char* const ReplayFormatName;  // "arena-replay"
 // What the header says of a match besides its field.
 struct TReplayMatch {
   std::vector<std::string> Players;  // the players' file names, row r commanding team r + 1
-  // Team 1's count of each kind of the army (soldiers, tanks, artillery), then team 2's.
-  std::array<int32_t, 2 * ArmyKindCount> Armies{};
+  TArmies Armies{};
 };
 
 // {"type": "header", "format", "version", "program_version", "players", "armies", "rows"}; rows

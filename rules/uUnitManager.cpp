@@ -2,6 +2,7 @@
 #include "rules/uUnitManager.h"
 
 #include "model/uNewUnit.h"
+#include "model/uTerrains.h"
 
 TUnitManager::TUnitManager(TWarField* WarField)
     : FWarField(WarField),
@@ -24,14 +25,8 @@ void TUnitManager::Enlist(IInternalWarUnit* Unit) {
 }
 
 TRefusal TUnitManager::CellRefusal(TPoint Coordinate) {
-  switch (FWarField->Terrain(Coordinate)) {
-    case tError:
-      return rfOffField;
-    case tLake:
-      return rfLake;
-    default:
-      return GetUnitByCoord(Coordinate) ? rfTaken : rfNone;
-  }
+  if (const TRefusal Closed = TerrainKind(FWarField->Terrain(Coordinate)).Closed) return Closed;
+  return GetUnitByCoord(Coordinate) ? rfTaken : rfNone;
 }
 
 bool TUnitManager::Admit(IInternalWarUnit* WarUnit, TRefusal Refusal) {

@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <iostream>
+#include <regex>
 #include <thread>
 
 #include "base/uGuardedMain.h"
@@ -64,6 +65,18 @@ TStandings ShowStandings(const TTournamentOptions& Options, const TTournamentDb&
   return Standings;
 }
 
+// A replay is written beside its name as "NAME.jsonl.XXXXXX" and renamed once whole; a run that
+// was killed leaves that file behind. Its match was never stored, so the match is played again
+// and its replay written anew.
+void RemoveUnfinishedReplays(const std::filesystem::path& Folder) {
+  static const std::regex Unfinished(R"(.+\.jsonl\.[A-Za-z0-9]{6})");
+  std::error_code Error;
+  for (std::filesystem::directory_iterator It(Folder, Error), End; !Error && It != End;
+       It.increment(Error))
+    if (It->is_regular_file(Error) && std::regex_match(It->path().filename().string(), Unfinished))
+      std::filesystem::remove(It->path(), Error);
+}
+
 // The tournament's matches still missing from the database, with their replay files.
 std::vector<TMatchRecord> MissingWithReplays(const TTournamentOptions& Options,
                                              const TTournament& Tournament, TTournamentDb& Db) {
@@ -75,10 +88,19 @@ std::vector<TMatchRecord> MissingWithReplays(const TTournamentOptions& Options,
     std::filesystem::create_directories(*Options.Replays, Error);
     if (Error)
       throw ETournamentInput("cannot make the replays folder '" + Options.Replays->string() + "'");
+    RemoveUnfinishedReplays(*Options.Replays);
     for (TMatchRecord& Match : Missing)
       Match.Replay = ReplayFile(Match, *Options.Replays);
   }
   return Missing;
+}
+
+// Every player that has a match to play is checked before the first: one that cannot serve would
+// lose every match it is in, and the tournament would mean nothing.
+void CheckEntrants(const TTournament& Tournament, const TRunnerSettings& Settings) {
+  for (const TEntrant& Entrant : Tournament.Entrants)
+    if (const std::optional<std::string> Reason = CannotServe(Entrant, Settings))
+      throw ETournamentInput("the player '" + Entrant.File + "' cannot serve: " + *Reason);
 }
 
 int Play(const TTournamentOptions& Options) {
@@ -86,6 +108,7 @@ int Play(const TTournamentOptions& Options) {
   const TRunnerSettings Settings = RunnerSettings(Options);
   TTournamentDb Db(Options.Db, TTournamentDb::TMode::Write);
   const std::vector<TMatchRecord> Missing = MissingWithReplays(Options, Tournament, Db);
+  if (!Missing.empty()) CheckEntrants(Tournament, Settings);
   const auto Mode = Options.Quiet           ? TProgress::TMode::Quiet
                     : isatty(STDERR_FILENO) ? TProgress::TMode::Live
                                             : TProgress::TMode::Plain;
@@ -156,8 +179,8 @@ int Match(const TTournamentOptions& Options) {
   TMatchRecord Record;
   Record.Team1 = MakeEntrant(Options.Players[0]);
   Record.Team2 = MakeEntrant(Options.Players[1]);
-  Record.Army1 = ParseArmy(Options.Army1, "--team1").Text();
-  Record.Army2 = ParseArmy(Options.Army2, "--team2").Text();
+  Record.Army1 = ArmyAt(Options.Army1, "--team1").Text();
+  Record.Army2 = ArmyAt(Options.Army2, "--team2").Text();
   if (!Options.Map.empty()) Record.Map = Options.Map;
   if (Options.ReplayFile) Record.Replay = Options.ReplayFile->string();
   const TRunnerSettings Settings = RunnerSettings(Options);

@@ -6,20 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "model/uArmy.h"
+
 // Input that a tournament cannot use: a missing player, a bad army file, a database that is
 // no database. The message says what is wrong and where.
 class ETournamentInput : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
-};
-
-struct TArmy {
-  int Soldiers = 0;
-  int Tanks = 0;
-  int Artillery = 0;
-  // "S,T,A", as arena-run's --team1 and --team2 take it.
-  std::string Text() const;
-  bool operator==(const TArmy&) const = default;
 };
 
 // Team 1's army and team 2's army. The armies belong to the sides, so when the players change
@@ -43,5 +36,6 @@ std::vector<TArmyPair> ArmiesFromFile(const std::filesystem::path& File);
 // "default", "symmetric" or the name of an army file.
 std::vector<TArmyPair> ArmySet(const std::string& Choice);
 
-// Parses "S,T,A"; raises ETournamentInput with Where in the message.
-TArmy ParseArmy(const std::string& Text, const std::string& Where);
+// The army of "S,T,A", read as everywhere else; raises ETournamentInput with Where in the
+// message.
+TArmy ArmyAt(const std::string& Text, const std::string& Where);

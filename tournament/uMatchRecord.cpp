@@ -82,17 +82,6 @@ std::string LastLine(const std::string& Text) {
                      End - (Start == std::string::npos ? 0 : Start + 1) + 1);
 }
 
-// What a program said when it refused its command line: its last line but the hint at --help
-// that follows the reason.
-std::string RefusalReason(const std::string& Err) {
-  std::string Text = Err;
-  for (std::string Line = LastLine(Text); !Line.empty(); Line = LastLine(Text)) {
-    if (!Line.starts_with("Try '")) return Line;
-    Text.resize(Text.rfind(Line));
-  }
-  return "";
-}
-
 }  // namespace
 
 void MarkError(TMatchRecord& Record, const std::string& What, const std::string& Err) {
@@ -244,8 +233,8 @@ TMatchRecord RecordFromJson(const nlohmann::json& Json) {
   TMatchRecord Record;
   Record.Team1 = EntrantFromJson(Json, "team1");
   Record.Team2 = EntrantFromJson(Json, "team2");
-  Record.Army1 = ParseArmy(Field<std::string>(Json, "army1"), "\"army1\"").Text();
-  Record.Army2 = ParseArmy(Field<std::string>(Json, "army2"), "\"army2\"").Text();
+  Record.Army1 = ArmyAt(Field<std::string>(Json, "army1"), "\"army1\"").Text();
+  Record.Army2 = ArmyAt(Field<std::string>(Json, "army2"), "\"army2\"").Text();
   Record.Map = Field<std::string>(Json, "map");
   Record.Outcome = Field<std::string>(Json, "outcome");
   if (!KnownOutcomes().contains(Record.Outcome))
@@ -302,4 +291,13 @@ void ReadRunnerReport(TMatchRecord& Record, int ExitStatus, int Signal, const st
   } catch (const ETournamentInput& Error) {
     MarkError(Record, std::string("arena-run's report is wrong: ") + Error.what(), Err);
   }
+}
+
+std::string RefusalReason(const std::string& Err) {
+  std::string Text = Err;
+  for (std::string Line = LastLine(Text); !Line.empty(); Line = LastLine(Text)) {
+    if (!Line.starts_with("Try '")) return Line;
+    Text.resize(Text.rfind(Line));
+  }
+  return "";
 }

@@ -90,3 +90,7 @@ void MarkError(TMatchRecord& Record, const std::string& What, const std::string&
 // way. A replay the runner could not write (status 4) is no longer named.
 void ReadRunnerReport(TMatchRecord& Record, int ExitStatus, int Signal, const std::string& Out,
                       const std::string& Err);
+
+// What a program said when it refused its command line: its last line but the hint at --help
+// that follows the reason.
+std::string RefusalReason(const std::string& Err);

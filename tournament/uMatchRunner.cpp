@@ -39,6 +39,22 @@ TMatchRecord PlayOne(TMatchRecord Record, const TRunnerSettings& Settings) {
   return Record;
 }
 
+std::optional<std::string> CannotServe(const TEntrant& Entrant, const TRunnerSettings& Settings) {
+  std::vector<std::string> Arguments = {Settings.ArenaRun.string(), "--team1", "0,0,0", "--team2",
+                                        "0,0,0"};
+  Arguments.insert(Arguments.end(), Settings.PassOn.begin(), Settings.PassOn.end());
+  Arguments.insert(Arguments.end(), {Entrant.File, Entrant.File});
+  const TChildResult Child = RunChild(Arguments);
+  if (Child.ExitStatus == 2) return RefusalReason(Child.Err);
+  const nlohmann::json Report = ParsedJson(Child.Out);
+  if (!Report.is_object()) return std::nullopt;
+  const auto Fault = Report.find("fault");
+  // Only a player that never came to play cannot serve; a fault in play is a match's result.
+  if (Fault == Report.end() || !Fault->is_object() || Fault->value("entry", "") != "load")
+    return std::nullopt;
+  return Fault->value("reason", std::string("it cannot be loaded"));
+}
+
 void WriteResultFile(const std::filesystem::path& File, const TMatchRecord& Record,
                      const std::string& Key) {
   nlohmann::json Json = RecordToJson(Record);

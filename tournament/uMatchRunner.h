@@ -31,6 +31,11 @@ std::vector<std::string> RunnerArguments(const TMatchRecord& Record,
 // ETournamentInput when arena-run refuses the command line.
 TMatchRecord PlayOne(TMatchRecord Record, const TRunnerSettings& Settings);
 
+// Why Entrant cannot serve in a match at all (a file that is no player library, one without
+// "Proceed2", a program that cannot be started), in arena-run's words; nothing when it can. It
+// plays one match of empty armies against itself, in the sandbox, as every match is played.
+std::optional<std::string> CannotServe(const TEntrant& Entrant, const TRunnerSettings& Settings);
+
 // The version of the result files written; files of a later version are refused. Version 2
 // carries the signature of the job that wrote it; version 3 has the level of the players'
 // sandbox.

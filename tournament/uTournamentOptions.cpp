@@ -41,7 +41,7 @@ std::vector<std::string> SplitList(const std::string& Text) {
 
 void CheckArmy(const std::string& Option, const std::string& Value) {
   try {
-    ParseArmy(Value, Option);
+    ArmyAt(Value, Option);
   } catch (const ETournamentInput& Error) {
     throw EUsageError(Error.what());
   }

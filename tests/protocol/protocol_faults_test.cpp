@@ -3,6 +3,8 @@
 // reason that says what happened.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <regex>
 
@@ -61,6 +63,28 @@ INSTANTIATE_TEST_SUITE_P(EachWayToBreakIt, ProtocolFault, testing::ValuesIn(Faul
                            std::erase(Name, '-');
                            return Name;
                          });
+
+// A launcher in the way of the interpreter (a version manager's shim, say) starts the real
+// interpreter as a process of its own. The sandbox stops that start, and the reason says how to
+// mend the command.
+TEST(ProtocolPlayer, AShimThatStartsTheInterpreterIsToldToNameTheInterpreter) {
+  TScratchFolder Scratch;
+  const auto Shim = Scratch.Path() / "shim.py";
+  std::ofstream(Shim) << "import subprocess, sys\n"
+                      << "sys.exit(subprocess.call([" << Python() << "] + sys.argv[1:]))\n";
+  UsePythonKit();
+  const std::string Player =
+      "cmd:" + Python().string() + " " + Shim.string() + " " + PythonRusher().string();
+  const TProgramRun Run = RunArena({SamplePlayer("idle").string(), Player});
+  ASSERT_EQ(Run.Status, 0) << Run.Err;
+  const auto Report = nlohmann::json::parse(Run.Out);
+  EXPECT_EQ(Report.at("outcome"), "forfeit") << Run.Out;
+  const std::string Reason = Report.at("fault").at("reason");
+  EXPECT_NE(Reason.find("(tried to start a process, which the sandbox forbids; name the "
+                        "interpreter itself, e.g. /usr/bin/python3)"),
+            std::string::npos)
+      << Reason;
+}
 
 TEST(ProtocolPlayer, AProgramThatCannotBeStartedIsRefusedBeforeAnyMatch) {
   const TProgramRun Run =

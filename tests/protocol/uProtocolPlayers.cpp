@@ -12,6 +12,10 @@ std::string PythonPlayer(const std::filesystem::path& Script, const std::string&
          (Arguments.empty() ? "" : " " + Arguments);
 }
 
+std::filesystem::path Python() {
+  return ARENA_PYTHON;
+}
+
 std::filesystem::path PythonRusher() {
   return std::filesystem::path(ARENA_PYTHON_KIT) / "examples" / "rusher.py";
 }

@@ -12,6 +12,7 @@ void UsePythonKit();
 
 std::string PythonPlayer(const std::filesystem::path& Script, const std::string& Arguments = "");
 std::filesystem::path PythonRusher();                        // the kit's sample rusher
+std::filesystem::path Python();  // the interpreter the build found, by its path
 std::filesystem::path TestScript(const std::string& Name);   // tests/protocol/players/<Name>
 std::filesystem::path TestLibrary(const std::string& Name);  // a C++ twin, <Name>.dll
 

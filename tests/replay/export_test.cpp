@@ -80,9 +80,8 @@ TDecoded DecodeGif(const std::filesystem::path& Path) {
   return Decoded;
 }
 
-// Frames of FrameSeconds of replay that each record takes: a record ends in the frame in which
-// its time is reached, an arrival or a death in one frame.
-int64_t FramesFor(const TReplay& Replay, int32_t First, int32_t Last, double FrameSeconds) {
+// The seconds of replay that the records from First to Last take: an arrival or a death none.
+double ReplaySeconds(const TReplay& Replay, int32_t First, int32_t Last) {
   const auto Seconds = [](TActionType Type) {
     switch (Type) {
       case atMove:
@@ -97,11 +96,19 @@ int64_t FramesFor(const TReplay& Replay, int32_t First, int32_t Last, double Fra
         return 0.0;
     }
   };
-  int64_t Frames = 0;
+  double Total = 0;
   for (int32_t I = First; I < Last; ++I)
-    Frames += std::max<int64_t>(
-        1, int64_t(std::ceil(Seconds(Replay.Records[size_t(I)].Type) / FrameSeconds)));
-  return Frames;
+    Total += Seconds(Replay.Records[size_t(I)].Type);
+  return Total;
+}
+
+// The frames of FrameSeconds of replay each that show those seconds: the time carries on from one
+// record into the next, so only the last frame may be cut short (and sums of seconds in floating
+// point may put a frame's end on either side of a record's).
+void ExpectFramesFor(int64_t Frames, double Seconds, double FrameSeconds) {
+  const auto Exact = int64_t(std::ceil(Seconds / FrameSeconds));
+  EXPECT_GE(Frames, Exact - 1);
+  EXPECT_LE(Frames, Exact + 1);
 }
 
 int32_t FirstRecordOfRound(const TReplay& Replay, int32_t Round) {
@@ -134,8 +141,8 @@ TEST_F(ExportTest, GifAndWebpHoldTheFramesOfTheMatchAndEndOnItsFinalBoard) {
   for (const auto& Kind : Kinds) {
     const auto Output = Folder / (std::to_string(getpid()) + Kind.Name);
     const TExportSummary Summary = ExportAnimation(Replay, {Output, 8, 25, {}, {}, {}});
-    EXPECT_EQ(Summary.FramesRendered, FramesFor(Replay, 0, int32_t(Replay.Records.size()), 0.32))
-        << Kind.Name;
+    ExpectFramesFor(Summary.FramesRendered,
+                    ReplaySeconds(Replay, 0, int32_t(Replay.Records.size())), 0.32);
     EXPECT_EQ(Summary.DurationMs, Summary.FramesRendered * 40 + FinalHoldMs) << Kind.Name;
     const TDecoded Decoded = Kind.Decode(Output);
     std::filesystem::remove(Output);
@@ -154,13 +161,28 @@ TEST_F(ExportTest, GifAndWebpHoldTheFramesOfTheMatchAndEndOnItsFinalBoard) {
   }
 }
 
+// The length of an animation is the replay's time over the speed, whatever the frame rate: at 5,
+// 10 and 25 frames a second the same replay at 4 times its pace lasts as long, within a frame.
+TEST_F(ExportTest, TheSpeedAloneSetsTheLength) {
+  const TReplay& Replay = TacticianRusherReplay();
+  const auto Output =
+      std::filesystem::temp_directory_path() / (std::to_string(getpid()) + "length.webp");
+  const double Seconds = ReplaySeconds(Replay, 0, int32_t(Replay.Records.size())) / 4;
+  for (const int32_t Fps : {5, 10, 25}) {
+    const TExportSummary Summary = ExportAnimation(Replay, {Output, 4, Fps, {}, {}, {}});
+    EXPECT_NEAR(double(Summary.DurationMs - FinalHoldMs), Seconds * 1000, 1000.0 / Fps)
+        << Fps << " frames a second";
+  }
+  std::filesystem::remove(Output);
+}
+
 TEST_F(ExportTest, FromAndToExportOnlyThoseRounds) {
   const TReplay& Replay = TacticianRusherReplay();
   const auto Output =
       std::filesystem::temp_directory_path() / (std::to_string(getpid()) + "part.webp");
   const TExportSummary Summary = ExportAnimation(Replay, {Output, 4, 25, 2, 3, {}});
   const int32_t First = FirstRecordOfRound(Replay, 2), Last = FirstRecordOfRound(Replay, 4);
-  EXPECT_EQ(Summary.FramesRendered, FramesFor(Replay, First, Last, 0.16));
+  ExpectFramesFor(Summary.FramesRendered, ReplaySeconds(Replay, First, Last), 0.16);
   EXPECT_LT(DifferenceWhereTheyDiffer(DecodeWebp(Output).LastFrame, BoardAt(Replay, Last),
                                       BoardAt(Replay, First)),
             12)
@@ -191,6 +213,12 @@ TEST_F(ExportTest, TheProgramSaysWhatIsWrongWithAFileOrAnArgument) {
       {"--speed 32 --export x.gif " + Quoted(Damaged.string()), 2, "--speed wants a number"},
       {"--fps 0 --export x.gif " + Quoted(Damaged.string()), 2, "--fps wants a number"},
       {"--from 5 --to 2 --export x.gif " + Quoted(Damaged.string()), 2, "--from is after --to"},
+      {"--still 99 --export x.png " + Quoted(TacticianRusherFile().string()), 2,
+       "--still 99: the replay has "},
+      {"--from 99 --export x.gif " + Quoted(TacticianRusherFile().string()), 2,
+       "--from 99: the replay has "},
+      {"--to 1001 --export x.gif " + Quoted(TacticianRusherFile().string()), 2,
+       "--to 1001: the replay has "},
       {"--still 2 " + Quoted(Damaged.string()), 2, "--still wants --export"},
       {"", 2, "no replay file given"},
   };

@@ -19,7 +19,7 @@ TRecordedReplay RecordMatch(const std::vector<std::string>& Players, const TArmy
     Match.Players.push_back(Name + ".dll");
   }
   for (size_t Box = 0; Box < Counts.size(); ++Box)
-    Match.Armies[Box] = StrToInt(Counts[Box]);
+    Match.Armies[Box / ArmyKindCount].Counts[Box % ArmyKindCount] = StrToInt(Counts[Box]);
   TMatchHooks Hooks;
   Hooks.Pause = nullptr;
   Hooks.LoadPlayers = [&] { LoadDllFiles(Table, Files, {}); };

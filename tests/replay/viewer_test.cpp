@@ -5,14 +5,19 @@
 #include <QApplication>
 #include <QTest>
 
+#include <unistd.h>
+#include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "display/uGraphics.h"
 #include "replay/frmReplay.h"
+#include "replay/uPlayRunner.h"
 #include "tests/engine/XcbScreen.h"
 #include "tests/replay/uReplayTestKit.h"
+#include "tests/support/uProgramRun.h"
 
 namespace {
 
@@ -119,15 +124,138 @@ TEST_F(ViewerTest, KeysPlayPauseStepAndChangeTheSpeed) {
   EXPECT_EQ(Player().Position(), Start + 1) << "Right plays one record";
   Key(Qt::Key_Left, Qt::ShiftModifier);
   EXPECT_EQ(Player().Position(), Start) << "Shift+Left goes back to the start of the turn";
+  const std::vector<TReplayTurn>& Turns = TacticianRusherReplay().Turns;
+  const auto Shown = std::find_if(Turns.begin(), Turns.end(), [&](const TReplayTurn& Turn) {
+    return Turn.Round == Player().Round() && Turn.Team == Player().TeamToMove();
+  });
+  ASSERT_NE(Shown, Turns.end());
+  ASSERT_NE(Shown, Turns.begin());
   Key(Qt::Key_Left, Qt::ShiftModifier);
-  EXPECT_LT(Player().Position(), Start) << "and from there to the turn before";
-  EXPECT_EQ(Player().Round(), 1);
+  const TReplayTurn& Before = *(Shown - 1);
+  EXPECT_EQ(Player().Round(), Before.Round) << "and from there to the turn before";
+  EXPECT_EQ(Player().TeamToMove(), Before.Team);
+  EXPECT_EQ(Player().Position(), Before.FirstRecord);
 
   Form->RoundSlider->setValue(Player().Rounds());
   Key(Qt::Key_Space);
   ASSERT_TRUE(Until([&] { return Player().AtEnd(); }));
   EXPECT_TRUE(Form->StatusLabel->text().contains("tactician (team 1) wins after"))
       << Form->StatusLabel->text().toStdString();
+}
+
+// A match of two idle players runs to the round limit with nothing done after the placement:
+// every turn begins at the same record, and only the turn tells them apart.
+const TReplay& IdleReplay() {
+  static const TReplay Replay = [] {
+    const auto File = std::filesystem::temp_directory_path() /
+                      ("arena-idle-" + std::to_string(getpid()) + ".jsonl");
+    const TProgramRun Run =
+        RunProgram({ARENA_RUN, "--team1", "1,0,0", "--team2", "1,0,0", "--log", File.string(),
+                    ARENA_PLAYERS_DIR "/idle.dll", ARENA_PLAYERS_DIR "/idle.dll"});
+    EXPECT_EQ(Run.Status, 0) << Run.Err;
+    TReplay Read = ReadReplayFile(File);
+    std::filesystem::remove(File);
+    return Read;
+  }();
+  return Replay;
+}
+
+// The turn keys count turns, those in which nothing happened too: from round 1000 back one turn
+// is round 1000's first turn, and Shift+Right pressed twelve times goes twelve turns on, however
+// quickly it is pressed.
+TEST_F(ViewerTest, TurnKeysStepByTurnsEmptyOnesIncluded) {
+  struct TRow {
+    const char* Name;
+    bool Idle;        // the idle match, else tactician against rusher
+    bool FromTheEnd;  // else from the start
+    std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>> Keys;
+    int32_t Round, Team;
+  };
+  const TRow Rows[] = {
+      {"back from round 1000", true, true, {{Qt::Key_Left, Qt::ShiftModifier}}, 1000, 1},
+      {"twelve turns of nothing", true, false,
+       std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>>(12,
+                                                              {Qt::Key_Right, Qt::ShiftModifier}),
+       6, 2},
+      {"twelve turns in a row", false, false,
+       std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>>(12,
+                                                              {Qt::Key_Right, Qt::ShiftModifier}),
+       6, 2},
+  };
+  for (const TRow& Row : Rows) {
+    SCOPED_TRACE(Row.Name);
+    Form.reset();
+    TGameGraphics::Finalize();
+    Form =
+        std::make_unique<TReplayForm>(Row.Idle ? IdleReplay() : TacticianRusherReplay(), "turns");
+    Form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    if (Row.FromTheEnd) {
+      Player().SeekRecord(1 << 30);
+      EXPECT_EQ(Player().Round(), 1000);
+    }
+    for (const auto& [Which, Modifiers] : Row.Keys)
+      Key(Which, Modifiers);
+    ASSERT_TRUE(Until([&] { return !Player().Playing(); }));
+    EXPECT_EQ(Player().Round(), Row.Round);
+    EXPECT_EQ(Player().TeamToMove(), Row.Team);
+  }
+}
+
+// The line under the view wraps, so the result at the end of it is on screen whole.
+TEST_F(ViewerTest, TheStatusLineShowsTheWholeResult) {
+  Player().SeekRecord(1 << 30);
+  QTest::qWait(50);
+  const QString Text = Form->StatusLabel->text();
+  ASSERT_TRUE(Text.contains("wins after")) << Text.toStdString();
+  const QRect Needed = Form->StatusLabel->fontMetrics().boundingRect(
+      QRect(0, 0, Form->StatusLabel->width(), 1000), Qt::TextWordWrap, Text);
+  EXPECT_LE(Needed.height(), Form->StatusLabel->height()) << Text.toStdString();
+  EXPECT_LE(Needed.width(), Form->StatusLabel->width());
+}
+
+// arena-replay --play's runner: two libraries on a bundled map named by its name, played by the
+// real arena-run, shown at once with the players' names, then the round and the result; played
+// again from the start, and its replay file saved.
+TEST_F(ViewerTest, TheRunnerPlaysTwoLibrariesOnANamedMapAndShowsTheMatch) {
+  const auto Folder =
+      std::filesystem::temp_directory_path() / ("arena-runner-" + std::to_string(getpid()));
+  std::filesystem::create_directories(Folder);
+  TPlayRunner Runner(
+      ARENA_RUN, {ARENA_PLAYERS_DIR "/tactician.dll", ARENA_PLAYERS_DIR "/rusher.dll"},
+      {"--map", "fords", "--team1", "3,1,1", "--team2", "3,1,1"}, Folder / "match.jsonl");
+  ASSERT_TRUE(Runner.Play()) << Runner.Problem();
+  const nlohmann::json Report = nlohmann::json::parse(Runner.Report());
+  EXPECT_EQ(Report.at("map"), "fords");
+  EXPECT_EQ(Runner.Replay().Header.at("map"), "fords");
+  Form.reset();
+  TGameGraphics::Finalize();
+  Form = std::make_unique<TReplayForm>(Runner.Replay(), "runner");
+  Form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+  Form->Player().SetPlaying(true);
+  Form->SpeedBox->setValue(16);
+  ASSERT_TRUE(Until([&] { return Player().Round() >= 1; }));
+  const std::string Playing = Form->StatusLabel->text().toStdString();
+  EXPECT_NE(Playing.find("tactician (team 1) against rusher (team 2)"), std::string::npos)
+      << Playing;
+  EXPECT_NE(Playing.find("Round "), std::string::npos) << Playing;
+  ASSERT_TRUE(Until([&] { return Player().AtEnd(); }));
+  QTest::qWait(50);
+  const std::string Result = Form->StatusLabel->text().toStdString();
+  EXPECT_NE(Result.find("wins after " + std::to_string(int(Report.at("rounds"))) + " rounds"),
+            std::string::npos)
+      << Result;
+
+  const std::string First = Runner.Report();
+  ASSERT_TRUE(Runner.Play()) << Runner.Problem();
+  Form->Show(Runner.Replay());
+  EXPECT_TRUE(Player().Playing()) << "played again from the start";
+  EXPECT_LT(Player().Position(), 20);
+  EXPECT_EQ(Runner.Report(), First) << "the rules have no chance in them";
+  ASSERT_TRUE(Runner.SaveAs(Folder / "kept.jsonl")) << Runner.Problem();
+  EXPECT_EQ(ReadReplayFile(Folder / "kept.jsonl").Records.size(), Runner.Replay().Records.size());
+  std::filesystem::remove_all(Folder);
 }
 
 // The replay's file with two notes of team 2 after the records of round 2's second turn, one of

@@ -2,7 +2,7 @@
 // placement that fails, rows beyond the second and missing ones, and the count texts.
 #include <gtest/gtest.h>
 
-#include "match/uArmyCount.h"
+#include "model/uArmy.h"
 #include "rules/uUnitManager.h"
 #include "tests/host/uTestArena.h"
 

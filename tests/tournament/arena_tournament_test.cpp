@@ -293,6 +293,52 @@ TEST(ArenaTournament, KeepsAReplayOfEveryMatch) {
   }
 }
 
+// A replay left half written by a run that was killed is removed by the next run; whole ones stay.
+TEST(ArenaTournament, TheNextRunRemovesTheReplaysAKilledRunLeftUnfinished) {
+  TScratchFolder Scratch;
+  std::filesystem::create_directories(Scratch / "replays");
+  WriteFile(Scratch / "replays" / "killed.jsonl.Ab3xYz", "");
+  WriteFile(Scratch / "replays" / "notes.txt", "the author's own\n");
+  ASSERT_EQ(Tournament({"--db", Scratch / "t.sqlite", "--quiet", "--replays", Scratch / "replays",
+                        SamplePlayer("idle"), SamplePlayer("rusher")})
+                .ExitStatus,
+            0);
+  EXPECT_FALSE(std::filesystem::exists(Scratch / "replays" / "killed.jsonl.Ab3xYz"));
+  EXPECT_TRUE(std::filesystem::exists(Scratch / "replays" / "notes.txt"));
+  size_t Replays = 0;
+  for (const auto& Entry : std::filesystem::directory_iterator(Scratch / "replays"))
+    Replays += Entry.path().extension() == ".jsonl";
+  EXPECT_EQ(Replays, 2u) << "one for each side";
+}
+
+// A player that cannot serve at all is found before any match is played, and the tournament
+// does not start: it names the file and the reason.
+TEST(ArenaTournament, RefusesToStartWithAPlayerThatCannotServe) {
+  TScratchFolder Scratch;
+  WriteFile(Scratch / "notes.dll", "no library\n");
+  const struct {
+    std::string Player;
+    std::string Reason;
+  } Cases[] = {
+      {(Scratch / "notes.dll").string(), "it cannot be loaded"},
+      {HostilePlayer("hp_no_proceed").string(), "it does not export \"Proceed2\""},
+      {"cmd:/no/such/interpreter player.py", "no such program: '/no/such/interpreter'"},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Player);
+    const std::filesystem::path Db = Scratch / "t.sqlite";
+    const TChildResult Run =
+        Tournament({"--db", Db, "--quiet", SamplePlayer("rusher"), Case.Player});
+    EXPECT_EQ(Run.ExitStatus, 2);
+    EXPECT_NE(Run.Err.find("the player '" + Case.Player + "' cannot serve: "), std::string::npos)
+        << Run.Err;
+    EXPECT_NE(Run.Err.find(Case.Reason), std::string::npos) << Run.Err;
+    EXPECT_EQ(Run.Err.find("--help"), std::string::npos)
+        << "the problem, not the hint: " << Run.Err;
+    EXPECT_TRUE(TTournamentDb(Db, TTournamentDb::TMode::Read).Matches().empty());
+  }
+}
+
 // A report named without a folder goes to the current folder, with links to the replays' pages
 // from there.
 TEST(ArenaTournament, AReportNamedWithoutAFolderIsWrittenInTheCurrentOne) {

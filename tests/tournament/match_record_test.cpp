@@ -28,7 +28,7 @@ TEST(Armies, TheThreeSets) {
   EXPECT_EQ(Symmetric.size(), 49u) << "54 compositions less 4 too small and 1 too large";
   for (const TArmyPair& Pair : Symmetric) {
     EXPECT_EQ(Pair.Team1, Pair.Team2);
-    const int Units = Pair.Team1.Soldiers + Pair.Team1.Tanks + Pair.Team1.Artillery;
+    const int Units = Pair.Team1.Units();
     EXPECT_TRUE(Units >= 2 && Units <= 8) << Pair.Team1.Text();
   }
   TScratchFolder Scratch;
@@ -45,9 +45,9 @@ TEST(Armies, ABadArmyFileSaysWhereItIsWrong) {
   } Cases[] = {{"4,1,2\n", ":1: a line wants two armies"},
                {"4,1,2 4,1,2 4,1,2\n", ":1: a line wants two armies"},
                {"4,1,2 4,1,2\n4,1 4,1,2\n", ":2: '4,1' is no army"},
-               {"4,1,-2 4,1,2\n", ":1: '-2' is no count"},
-               {"4,1,x 4,1,2\n", ":1: 'x' is no count"},
-               {"4,1,2 4,1,99\n", ":1: '99' is no count"},
+               {"4,1,2.5 4,1,2\n", ":1: '2.5' is not a valid integer value"},
+               {"4,1,x 4,1,2\n", ":1: 'x' is not a valid integer value"},
+               {"4,1,2 4,1,99\n", ":1: '99' is too many units"},
                {"# nothing\n", "has no army"}};
   for (const auto& Case : Cases) {
     WriteFile(Scratch / "armies.txt", Case.Text);
