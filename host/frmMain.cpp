@@ -48,13 +48,14 @@ TLoaderHooks WindowLoaderHooks(bool& EndRequested) {
           [&EndRequested] { EndRequested = true; }};
 }
 
-// The window's budgets: a slow player is not cut short, but a hung one no longer freezes the
-// program for ever.
+// The window's budgets, 10 s of processor time a call with a wall ceiling of 30 s: a slow player
+// is not cut short, but a hung one no longer freezes the program for ever.
 TProcessOptions WindowProcessOptions() {
   TProcessOptions Options;
   Options.Helper = DefaultHelper();
   Options.TurnBudget = std::chrono::seconds(10);
   Options.SetupBudget = std::chrono::seconds(10);
+  Options.WallCeiling = std::chrono::seconds(30);
   return Options;
 }
 

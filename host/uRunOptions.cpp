@@ -93,8 +93,14 @@ limit, the match ends at once: its team forfeits ("outcome": "forfeit", rounds b
 rounds started) and the other team wins. "fault" tells what happened: the team, the library's
 file name, the entry point ("load", "Initialize", "PlaceUnits", "Proceed2" or "Finalize"), the
 round (0 before the first) and the reason in words, e.g. "killed by signal SIGSEGV", "exited
-with status 7", "threw std::runtime_error: ...", "took longer than 1000 ms", "used more than
-1024 MiB". A fault in "Finalize" leaves the result as it was and is reported beside it.
+with status 7", "threw std::runtime_error: ...", "used more than 1000 ms of processor time in
+Proceed2", "did not answer for 10000 ms", "used more than 1024 MiB". A fault in "Finalize"
+leaves the result as it was and is reported beside it.
+
+The budgets count the processor time of the player's own process (all its threads): not the
+arena's time answering its calls, not time spent waiting for a processor, so a busy machine
+does not change a verdict. A player that sleeps or blocks is stopped by a wall-clock ceiling of
+ten times the budget, at least 10 s ("did not answer for 10000 ms").
 
 )";
 
@@ -148,7 +154,7 @@ eight cells, '.' field, 'F' forest, 'L' lake, '#' comment lines), or the name
 of a map bundled in the folder maps beside this program (fords, open, ...))",
              [&](const std::string& Value) { Options.Map = ReadMap(Value); });
   Line.Value(
-      "--turn-budget", "MS", "wall time for one \"Proceed2\" (default {default})",
+      "--turn-budget", "MS", "processor time for one \"Proceed2\" (default {default})",
       [&](const std::string& Value) {
         Options.Process.TurnBudget =
             std::chrono::milliseconds(Positive("--turn-budget", Value, MostMilliseconds));
@@ -156,7 +162,7 @@ of a map bundled in the folder maps beside this program (fords, open, ...))",
       std::to_string(Options.Process.TurnBudget.count()));
   Line.Value(
       "--setup-budget", "MS",
-      R"(wall time for loading, "Initialize", "PlaceUnits" and "Finalize" each
+      R"(processor time for loading, "Initialize", "PlaceUnits" and "Finalize" each
 (default {default}))",
       [&](const std::string& Value) {
         Options.Process.SetupBudget =

@@ -76,6 +76,7 @@ bool TMatch::PlayTurn(size_t Seat, bool& GameOver) {
   FUnitManager.SetTeamTurn(Team);
   const TEnemyUnitList& EnemyUnits = FUnitManager.GetVisibleUnitsList(Team);
   const TWarUnitList& YourUnits = FUnitManager.GetTeamUnitsList(Team);
+  FSeats[(Seat + 1) % FSeats.size()]->Anticipate();
   const TFaultReason Reason =
       FSeats[Seat]->Proceed(&YourUnits, &EnemyUnits, FUnitManager.WarField());
   if (!Check(Seat, TEntry::Proceed2, Reason)) return false;

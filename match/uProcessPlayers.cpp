@@ -3,6 +3,9 @@
 #include "match/uHostExports.h"
 #include "protocol/uProtocolSeat.h"
 
+#include <functional>
+#include <memory>
+
 namespace {
 
 // Seats what launching the next team's player found; answers false when the loading must stop.
@@ -30,22 +33,48 @@ bool Seat(TSeating& Seating, TAnyLaunch Launch, const std::string& Name, bool Na
   return true;
 }
 
-// Launches a library, or a protocol player named "cmd:PROGRAM ARGS...", as the next team.
-bool Seat(TSeating& Seating, const TProcessOptions& Options, const std::filesystem::path& Player,
-          bool Named, const TLoaderHooks& Hooks) {
-  const int32_t Team = int32_t(Seating.Seats.size()) + 1;
-  const bool Command = IsCommandPlayer(Player.string());
-  const std::string Name = Command ? Player.string() : Player.filename().string();
-  // What starting a player raises was met while starting that player: its team's fault.
+// A player started as the next team, to be seated once its library or program has loaded.
+using TPendingSeat = std::function<bool(TSeating&)>;
+
+// Runs Step, which seats the player of Team; what it raises was met while starting that player,
+// and is its team's fault.
+bool Guarded(TSeating& Seating, int32_t Team, const std::string& Name,
+             const std::function<bool()>& Step) {
   try {
-    if (Command)
-      return Seat(Seating,
-                  LaunchProtocolPlayer(Options, Player.string(), Team, *MatchUnitManager()), Name,
-                  Named, Hooks);
-    return Seat(Seating, LaunchPlayer(Options, Player, Team), Name, Named, Hooks);
+    return Step();
   } catch (const std::exception& Error) {
     Seating.Fault = TFault{Team, Name, TEntry::Load, 0, Error.what()};
     return false;
+  }
+}
+
+// Starts a library, or a protocol player named "cmd:PROGRAM ARGS...", as team Team.
+TPendingSeat Start(const TProcessOptions& Options, const std::filesystem::path& Player,
+                   int32_t Team, bool Named, const TLoaderHooks& Hooks) {
+  const bool Command = IsCommandPlayer(Player.string());
+  const std::string Name = Command ? Player.string() : Player.filename().string();
+  try {
+    if (Command) {
+      auto Started = std::make_shared<TStartedProtocolPlayer>(
+          StartProtocolPlayer(Options, Player.string(), Team, *MatchUnitManager()));
+      return [=, &Hooks](TSeating& Seating) {
+        return Guarded(Seating, Team, Name, [&] {
+          return Seat(Seating, FinishProtocolLaunch(std::move(*Started)), Name, Named, Hooks);
+        });
+      };
+    }
+    auto Started = std::make_shared<TStartedPlayer>(StartPlayer(Options, Player, Team));
+    return [=, &Hooks](TSeating& Seating) {
+      return Guarded(Seating, Team, Name, [&] {
+        return Seat(Seating, FinishLaunch(std::move(*Started)), Name, Named, Hooks);
+      });
+    };
+  } catch (const std::exception& Error) {
+    const std::string Reason = Error.what();
+    return [=](TSeating& Seating) {
+      Seating.Fault = TFault{Team, Name, TEntry::Load, 0, Reason};
+      return false;
+    };
   }
 }
 
@@ -56,14 +85,21 @@ TSeating LoadProcessSeats(const TProcessOptions& Options, const std::filesystem:
                           const TLoaderHooks& Hooks) {
   TSeating Seating;
   if (Files.empty()) {
+    // A library of the folder that cannot serve is passed over, so the next one's team is known
+    // only once this one has loaded.
     for (const std::string& Name : LibraryNames(Folder))
-      if (!Seat(Seating, Options, Folder / Name, false, Hooks)) break;
-  } else {
-    for (const std::filesystem::path& File : Files)
-      if (!Seat(Seating, Options,
-                IsCommandPlayer(File.string()) ? File : std::filesystem::absolute(File), true,
-                Hooks))
+      if (!Start(Options, Folder / Name, int32_t(Seating.Seats.size()) + 1, false, Hooks)(Seating))
         break;
+    return Seating;
   }
+  // A named player that cannot serve loses for its team: each one's team is known, so all start
+  // at once.
+  std::vector<TPendingSeat> Pending;
+  for (const std::filesystem::path& File : Files)
+    Pending.push_back(Start(Options,
+                            IsCommandPlayer(File.string()) ? File : std::filesystem::absolute(File),
+                            int32_t(Pending.size()) + 1, true, Hooks));
+  for (const TPendingSeat& Each : Pending)
+    if (!Each(Seating)) break;
   return Seating;
 }

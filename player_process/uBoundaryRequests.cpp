@@ -41,13 +41,20 @@ constexpr bool IsCommand(std::string_view Name) {
 #undef ARENA_NAME_IS
 }
 
+constexpr bool IsFixed(std::string_view Name) {
+#define ARENA_NAME_IS(Method) Name == #Method ||
+  return ARENA_FIXED_METHODS(ARENA_NAME_IS) false;
+#undef ARENA_NAME_IS
+}
+
 constexpr TMethodShape Shapes[] = {
 #define ARENA_SHAPE_PLAIN(Method, Target, Interface, Answer, Parameters, Arguments) \
   {#Method,                                                                         \
    {T::Target, T::Target},                                                          \
    TSignature<Answer Parameters>::ParameterKinds(),                                 \
    {KindOf<Answer>(), K::None, K::None},                                            \
-   !IsCommand(#Method)},
+   !IsCommand(#Method),                                                             \
+   IsFixed(#Method)},
     ARENA_PLAIN_METHODS(ARENA_SHAPE_PLAIN)
 #undef ARENA_SHAPE_PLAIN
         {"QueryInterface",

@@ -57,6 +57,10 @@ enum class TTarget : uint8_t {
 // answer the same again: a player's side may keep those answers until the next change.
 #define ARENA_COMMANDS(R) R(Place) R(Move) R(Shoot)
 
+// The methods whose answers cannot change during a match at all (the field's size and ground):
+// a player's side may keep those answers for the whole match.
+#define ARENA_FIXED_METHODS(R) R(Height) R(Width) R(Terrain)
+
 // The methods through which objects cross, each answered by the host side in a way of its own:
 //   QueryInterface  Unit or Field; Arguments[0] 1 when the player passed a holder, IID set;
 //                   Values[0] the status, Objects[0] the object stored in the holder
@@ -126,6 +130,8 @@ struct TMethodShape {
   // Answers the same until the next command or the end of the call (see ARENA_COMMANDS);
   // false for the commands and for the methods that move references.
   bool Repeatable;
+  // Answers the same for the whole match (see ARENA_FIXED_METHODS).
+  bool Fixed = false;
 };
 
 const TMethodShape& MethodShape(TMethod Method);

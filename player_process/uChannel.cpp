@@ -1,6 +1,7 @@
 #include "player_process/uChannel.h"
 
 #include <linux/futex.h>
+#include <sched.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -11,9 +12,19 @@ namespace {
 
 using TClock = std::chrono::steady_clock;
 
-// How long a waiting side spins before it sleeps: long enough to cover a round trip and the
-// host's work on one request, short enough not to burn a core while a player thinks.
-constexpr auto SpinTime = std::chrono::microseconds(20);
+// How long a waiting host spins before it sleeps: far longer than a wake-up takes on a virtual
+// machine (26 to 56 us, and milliseconds on a machine with more work than CPUs), so that a player
+// that thinks briefly between two calls, or was put off its CPU for a while, finds it awake.
+// Once one side sleeps between every two calls, each call costs two wake-ups; on a busy machine
+// that can stretch a turn of a few hundred calls to seconds.
+constexpr auto HostSpin = std::chrono::milliseconds(1);
+// How long a waiting player spins for an answer from a host that was awake: a few round trips.
+// What it spins counts against its budget, so it is short; a host that does not answer by then
+// has lost its CPU, and the player sleeps.
+constexpr auto PlayerSpin = std::chrono::microseconds(5);
+// How long a side that was woken ahead of its message spins for it: about the other team's turn.
+// It is not yet in a call, so this costs no budget.
+constexpr auto NudgedSpin = std::chrono::microseconds(500);
 // How often a sleeping host looks whether the player's process still runs.
 constexpr auto CheckEvery = std::chrono::milliseconds(2);
 
@@ -33,11 +44,17 @@ void Relax() {
 #endif
 }
 
+int32_t CurrentCpu() {
+  return int32_t(sched_getcpu());
+}
+
 }  // namespace
 
 void TChannel::Prepare(TChannelBlock* Block) {
   new (Block) TChannelBlock{};
   Block->Owner.store(uint32_t(TSide::Player));
+  for (std::atomic<int32_t>& Cpu : Block->Cpu)
+    Cpu.store(-1);
 }
 
 TMessage TChannel::Received() const {
@@ -52,28 +69,60 @@ bool TChannel::Ours() const {
 }
 
 void TChannel::Pass() {
+  FBlock->Cpu[size_t(FMe)].store(CurrentCpu(), std::memory_order_relaxed);
   FBlock->Owner.store(uint32_t(Other()), std::memory_order_seq_cst);
+  FWokeOther = FBlock->Sleeping[size_t(Other())].load(std::memory_order_seq_cst) != 0;
+  if (FWokeOther) FutexWake(FBlock->Owner);
+}
+
+void TChannel::Nudge() {
+  FBlock->Nudged[size_t(Other())].store(1, std::memory_order_seq_cst);
   if (FBlock->Sleeping[size_t(Other())].load(std::memory_order_seq_cst)) FutexWake(FBlock->Owner);
+}
+
+bool TChannel::SpinFor(std::chrono::nanoseconds Span) const {
+  if (Span <= std::chrono::nanoseconds::zero()) return Ours();
+  const int32_t Mine = CurrentCpu();
+  const bool Shared =
+      Mine >= 0 && FBlock->Cpu[size_t(Other())].load(std::memory_order_relaxed) == Mine;
+  const TClock::time_point End = TClock::now() + Span;
+  for (uint32_t Spins = 0; !Ours(); ++Spins) {
+    // Every few microseconds the CPU is offered to whatever else waits for it, so that on a
+    // machine with more work than CPUs a spinning side does not keep the other side out.
+    if (Shared || Spins % 256 == 255)
+      sched_yield();
+    else
+      Relax();
+    if ((Shared || Spins % 64 == 63) && TClock::now() >= End) return false;
+  }
+  return true;
 }
 
 TWaitResult TChannel::Wait(std::optional<TClock::time_point> Deadline,
                            const std::function<bool()>& StillRunning) {
-  const TClock::time_point SpinEnd = TClock::now() + SpinTime;
-  for (uint32_t Spins = 0; !Ours(); ++Spins) {
-    Relax();
-    if (Spins % 64 == 63 && TClock::now() >= SpinEnd) break;
-  }
+  if (FMe == TSide::Host)
+    SpinFor(HostSpin);
+  else if (!FWokeOther)
+    SpinFor(PlayerSpin);
   std::atomic<uint32_t>& Sleeping = FBlock->Sleeping[size_t(FMe)];
+  // Only the host nudges: a host that heeded nudges could be kept spinning by its player.
+  std::atomic<uint32_t>& Nudged = FBlock->Nudged[size_t(FMe)];
+  const bool Heeds = FMe == TSide::Player;
   while (!Ours()) {
+    if (Heeds && Nudged.exchange(0, std::memory_order_seq_cst)) {
+      SpinFor(NudgedSpin);
+      continue;
+    }
     const TClock::time_point Now = TClock::now();
     if (Deadline && Now >= *Deadline) return TWaitResult::Late;
     if (StillRunning && !StillRunning()) return Ours() ? TWaitResult::Ours : TWaitResult::Stopped;
     std::chrono::nanoseconds Nap = StillRunning ? CheckEvery : std::chrono::seconds(1);
     if (Deadline) Nap = std::min<std::chrono::nanoseconds>(Nap, *Deadline - Now);
     Sleeping.store(1, std::memory_order_seq_cst);
-    // Looked at again after saying so, so that a Pass in between is not missed.
+    // Looked at again after saying so, so that a Pass or a Nudge in between is not missed.
     const uint32_t Seen = FBlock->Owner.load(std::memory_order_seq_cst);
-    if (Seen != uint32_t(FMe)) FutexWait(FBlock->Owner, Seen, Nap);
+    if (Seen != uint32_t(FMe) && !(Heeds && Nudged.load(std::memory_order_seq_cst)))
+      FutexWait(FBlock->Owner, Seen, Nap);
     Sleeping.store(0, std::memory_order_relaxed);
   }
   return TWaitResult::Ours;

@@ -5,9 +5,16 @@
 // Why shared memory and a futex: a match makes hundreds of thousands of calls, each a short
 // question that waits for its answer, so the cost of one round trip decides the speed of a match.
 // A pipe costs a write, a read and a wake-up in the kernel each way; here a message is written
-// in place and the owner word flips, and a side that waits spins for a few microseconds before it
-// sleeps on the futex, so while a player is busy calling, a round trip needs no system call at
-// all. A sleeping side is woken only when it said that it sleeps.
+// in place and the owner word flips, so while a player is busy calling, a round trip needs no
+// system call at all. A sleeping side is woken only when it said that it sleeps.
+//
+// How a side waits decides both the speed and the fairness of the budgets, which count the
+// player's processor time. Each side says on which CPU it handed over: a side that would wait on
+// the CPU the other side needs yields it instead of spinning. Otherwise the host spins longer than
+// a wake-up takes, so that a player that calls again soon finds it awake; the player spins only
+// briefly for an answer, and not at all when its request had to wake the host, so that its own
+// waiting costs its budget next to nothing. The next team's player is woken while the other team
+// plays its turn, so that its own turn does not begin with a wake-up.
 #pragma once
 
 #include <array>
@@ -63,6 +70,8 @@ static_assert(std::is_trivially_copyable_v<TMessage>);
 struct TChannelBlock {
   alignas(64) std::atomic<uint32_t> Owner;
   alignas(64) std::array<std::atomic<uint32_t>, 3> Sleeping;  // by TSide
+  std::array<std::atomic<int32_t>, 3> Cpu;      // by TSide: where it last handed over; -1 unknown
+  std::array<std::atomic<uint32_t>, 3> Nudged;  // by TSide: its message comes soon
   alignas(64) TMessage Message;
 };
 
@@ -85,6 +94,9 @@ class TChannel {
 
   // Hands the message to the other side.
   void Pass();
+  // Tells the other side, while this side owns the message, that it comes soon: a sleeping
+  // other side wakes and spins for it, so that the wake-up is paid before the message comes.
+  void Nudge();
   // Waits until the message is ours. Without a deadline it waits for ever. StillRunning, when
   // given, is asked every few milliseconds while asleep; false stops the wait.
   TWaitResult Wait(std::optional<std::chrono::steady_clock::time_point> Deadline = std::nullopt,
@@ -93,7 +105,11 @@ class TChannel {
  private:
   TSide Other() const { return FMe == TSide::Host ? TSide::Player : TSide::Host; }
   bool Ours() const;
+  // Spins, or yields when the other side handed over on this CPU, until the message is ours or
+  // Span has passed; whether it is ours.
+  bool SpinFor(std::chrono::nanoseconds Span) const;
 
   TChannelBlock* FBlock;
   TSide FMe;
+  bool FWokeOther = false;  // the last Pass had to wake the other side
 };

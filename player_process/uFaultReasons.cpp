@@ -43,8 +43,13 @@ std::string EndedReason(int WaitStatus) {
   return "ended with wait status " + std::to_string(WaitStatus);
 }
 
-std::string OverTimeReason(int64_t Milliseconds) {
-  return "took longer than " + std::to_string(Milliseconds) + " ms";
+std::string OverProcessorTimeReason(int64_t Milliseconds, TEntry Entry) {
+  return "used more than " + std::to_string(Milliseconds) + " ms of processor time in " +
+         EntryName(Entry);
+}
+
+std::string SilentReason(int64_t Milliseconds) {
+  return "did not answer for " + std::to_string(Milliseconds) + " ms";
 }
 
 std::string OverMemoryReason(int64_t MiB) {

@@ -15,6 +15,7 @@
 #include "player_process/uEntryPointHint.h"
 #include "player_process/uFaultReasons.h"
 #include "sandbox/uHostShield.h"
+#include "sandbox/uProcessAnnouncement.h"
 #include "sandbox/uSandboxLevel.h"
 
 extern char** environ;
@@ -24,8 +25,11 @@ namespace {
 // The most calls a match makes of one player: the rounds, and the four other entries.
 constexpr int64_t MostTurns = 1000;
 constexpr int64_t OtherCalls = 4;
+// How many requests a call may make between two looks at its processor time.
+constexpr uint32_t RequestsBetweenChecks = 256;
 // The child's descriptors above its standard streams: its channel, the socket its sandbox sends
-// the listener for refused calls on, and the players' shared network namespace.
+// the listener for refused calls on (and first says on which process runs the player's code),
+// and the players' shared network namespace.
 constexpr int ChannelDescriptor = 3;
 constexpr int RefusalDescriptor = 4;
 constexpr int NetworkDescriptor = 5;
@@ -114,6 +118,12 @@ std::filesystem::path PlayerOutputFile(const TProcessOptions& Options, int32_t T
   return Options.OutputFolder.value_or(".") / ("team-" + std::to_string(Team) + ".log");
 }
 
+TCallBudget BudgetFor(const TProcessOptions& Options, TEntry Entry) {
+  const std::chrono::milliseconds Budget =
+      Entry == TEntry::Proceed2 ? Options.TurnBudget : Options.SetupBudget;
+  return {Budget, Options.WallCeiling.value_or(DefaultCeiling(Budget))};
+}
+
 void AwaitSandboxEntry(const TProcessOptions& Options, TRefusalRecord& Refusals) {
   if (AvailableSandboxLayers(Options.Helper) & slRefusals)
     Refusals.AwaitEntry(std::chrono::steady_clock::now() + SandboxEntryBound);
@@ -176,7 +186,7 @@ bool TProcessSeat::Start(const std::filesystem::path& Library, std::string& Prob
   const int Output = FOutput->WriteEnd();
 
   int Refusals[2];
-  if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, Refusals) != 0) {
+  if (!AnnouncingPair(Refusals)) {
     Problem = std::string("no socket for the sandbox: ") + std::strerror(errno);
     for (const int Descriptor : {Memory, Null})
       close(Descriptor);
@@ -224,6 +234,13 @@ bool TProcessSeat::Start(const std::filesystem::path& Library, std::string& Prob
   return true;
 }
 
+void TProcessSeat::Identify(TCallMeter& Loading) {
+  if (const std::optional<pid_t> Player = FRefusals->Player(Loading.Deadline())) {
+    FPlayer = *Player;
+    Loading.MeasureWhole(FPlayer);
+  }
+}
+
 bool TProcessSeat::StillRunning() {
   if (FWaitStatus) return false;
   int Status = 0;
@@ -242,18 +259,26 @@ const TFaultReason& TProcessSeat::Faulted(std::string Reason) {
   return FFault;
 }
 
-TFaultReason TProcessSeat::Await(std::chrono::milliseconds Budget) {
-  const auto Deadline = std::chrono::steady_clock::now() + Budget;
-  switch (FChannel->Wait(Deadline, [this] { return StillRunning(); })) {
+bool TProcessSeat::WaitGoesOn(const TCallMeter& Meter) {
+  if (!StillRunning())
+    FStopped = EndedReason(*FWaitStatus);
+  else
+    FStopped = Meter.OverBudget();
+  return !FStopped;
+}
+
+TFaultReason TProcessSeat::Await(const TCallMeter& Meter) {
+  switch (FChannel->Wait(Meter.Deadline(), [&] { return WaitGoesOn(Meter); })) {
     case TWaitResult::Ours:
       return std::nullopt;
     case TWaitResult::Late:
       Stop();
-      return Faulted(OverTimeReason(Budget.count()));
+      return Faulted(Meter.Silent());
     case TWaitResult::Stopped:
       break;
   }
-  return Faulted(EndedReason(*FWaitStatus));
+  Stop();
+  return Faulted(*FStopped);
 }
 
 TFaultReason TProcessSeat::Call(TEntry Entry, std::array<THandle, 3> Arguments) {
@@ -270,50 +295,50 @@ TFaultReason TProcessSeat::Serve(TEntry Entry, std::array<THandle, 3> Arguments)
   Message.Entry = Entry;
   Message.Team = FTeam;
   Message.Arguments = Arguments;
+  const TCallMeter Meter(FPlayer, Entry, BudgetFor(FOptions, Entry));
   FChannel->Pass();
-  const std::chrono::milliseconds Budget =
-      Entry == TEntry::Proceed2 ? FOptions.TurnBudget : FOptions.SetupBudget;
-  const auto Deadline = std::chrono::steady_clock::now() + Budget;
-  for (;;) {
-    switch (FChannel->Wait(Deadline, [this] { return StillRunning(); })) {
-      case TWaitResult::Ours:
-        break;
-      case TWaitResult::Late:
-        Stop();
-        return Faulted(OverTimeReason(Budget.count()));
-      case TWaitResult::Stopped:
-        return Faulted(EndedReason(*FWaitStatus));
-    }
+  for (uint32_t Requests = 1;; ++Requests) {
+    if (Await(Meter)) break;
     const TMessage Received = FChannel->Received();
-    switch (Received.Kind) {
-      case TMessageKind::Request:
-        // What answering a request raises was caused by the request: the player's fault.
-        try {
-          Message.Answer = FHost.Answer(Received.Request);
-        } catch (const std::exception& Error) {
-          FFault = std::string("asked what could not be answered: ") + Error.what();
+    if (Received.Kind == TMessageKind::Request) {
+      // What answering a request raises was caused by the request: the player's fault.
+      try {
+        Message.Answer = FHost.Answer(Received.Request);
+      } catch (const std::exception& Error) {
+        Faulted(std::string("asked what could not be answered: ") + Error.what());
+        break;
+      }
+      Message.Kind = TMessageKind::Answer;
+      // A player that keeps calling never lets the wait sleep, where the budget is looked at.
+      if (Requests % RequestsBetweenChecks == 0)
+        if (TFaultReason Over = Meter.OverBudget()) {
+          Faulted(std::move(*Over));
           break;
         }
-        Message.Kind = TMessageKind::Answer;
-        FChannel->Pass();
-        continue;
-      case TMessageKind::Returned:
-        FHost.EndCall();
-        return std::nullopt;
-      case TMessageKind::Threw:
-        Faulted(TextOf(Received));
-        break;
-      case TMessageKind::OutOfMemory:
-        Faulted(OverMemoryReason(FOptions.MemoryLimitMiB));
-        break;
-      default:
-        Faulted("broke the player protocol");
-        break;
+      FChannel->Pass();
+      continue;
     }
-    Stop();
-    FHost.EndCall();
-    return FFault;
+    if (Received.Kind == TMessageKind::Returned) {
+      // Looked at once more, so that whether a call is over its budget does not depend on
+      // when it was last looked at.
+      if (TFaultReason Over = Meter.OverBudget()) {
+        Faulted(std::move(*Over));
+        break;
+      }
+      FHost.EndCall();
+      return std::nullopt;
+    }
+    if (Received.Kind == TMessageKind::Threw)
+      Faulted(TextOf(Received));
+    else if (Received.Kind == TMessageKind::OutOfMemory)
+      Faulted(OverMemoryReason(FOptions.MemoryLimitMiB));
+    else
+      Faulted("broke the player protocol");
+    break;
   }
+  Stop();
+  FHost.EndCall();
+  return FFault;
 }
 
 TFaultReason TProcessSeat::Initialize() {
@@ -334,18 +359,36 @@ TFaultReason TProcessSeat::Finalize() {
   return Call(TEntry::Finalize, {});
 }
 
-TLaunch LaunchPlayer(const TProcessOptions& Options, const std::filesystem::path& Library,
-                     int32_t Team) {
-  TLaunch Launch;
+void TProcessSeat::Anticipate() {
+  if (!FFault) FChannel->Nudge();
+}
+
+TStartedPlayer StartPlayer(const TProcessOptions& Options, const std::filesystem::path& Library,
+                           int32_t Team) {
+  TStartedPlayer Started;
+  Started.Library = Library;
   if (access(Options.Helper.c_str(), X_OK) != 0) {
-    Launch.Refusal = "the player program '" + Options.Helper.string() + "' cannot be run";
-    return Launch;
+    Started.Refusal = "the player program '" + Options.Helper.string() + "' cannot be run";
+    return Started;
   }
   std::unique_ptr<TProcessSeat> Seat(new TProcessSeat(Options, Library.filename().string(), Team));
-  if (!Seat->Start(Library, Launch.Refusal)) return Launch;
-  AwaitSandboxEntry(Options, *Seat->FRefusals);
-  Launch.Fault = Seat->Await(Options.SetupBudget);
-  PassNotes(Options, *Seat->FOutput, Team, TEntry::Load);
+  if (!Seat->Start(Library, Started.Refusal)) return Started;
+  Started.Seat = std::move(Seat);
+  return Started;
+}
+
+TLaunch FinishLaunch(TStartedPlayer Started) {
+  TLaunch Launch;
+  Launch.Refusal = std::move(Started.Refusal);
+  std::unique_ptr<TProcessSeat> Seat = std::move(Started.Seat);
+  if (!Seat) return Launch;
+  AwaitSandboxEntry(Seat->FOptions, *Seat->FRefusals);
+  TCallMeter Meter(TEntry::Load, BudgetFor(Seat->FOptions, TEntry::Load));
+  Seat->Identify(Meter);
+  Launch.Fault = Seat->Await(Meter);
+  if (!Launch.Fault)
+    if (TFaultReason Over = Meter.OverBudget()) Launch.Fault = Seat->Faulted(std::move(*Over));
+  PassNotes(Seat->FOptions, *Seat->FOutput, Seat->FTeam, TEntry::Load);
   if (Launch.Fault) return Launch;
   const TMessage Loaded = Seat->FChannel->Received();
   if (Loaded.Kind == TMessageKind::Threw) {
@@ -362,10 +405,15 @@ TLaunch LaunchPlayer(const TProcessOptions& Options, const std::filesystem::path
   }
   Launch.Outdated = !(Loaded.Exports & exReleaseVersion) || Loaded.Version != ReleaseVersion;
   if (!(Loaded.Exports & exProceed)) {
-    Launch.Refusal = MissingEntryReason(Library, "Proceed2");
+    Launch.Refusal = MissingEntryReason(Started.Library, "Proceed2");
     return Launch;
   }
   Seat->FExports = Loaded.Exports;
   Launch.Seat = std::move(Seat);
   return Launch;
+}
+
+TLaunch LaunchPlayer(const TProcessOptions& Options, const std::filesystem::path& Library,
+                     int32_t Team) {
+  return FinishLaunch(StartPlayer(Options, Library, Team));
 }

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "player_process/uCallMeter.h"
 #include "player_process/uChannel.h"
 #include "player_process/uPlayerHost.h"
 #include "player_process/uPlayerOutput.h"
@@ -19,9 +20,13 @@
 #include "sandbox/uRefusalRecord.h"
 
 struct TProcessOptions {
-  std::filesystem::path Helper;                 // the arena-player program
-  std::chrono::milliseconds TurnBudget{1000};   // wall time for one "Proceed2"
-  std::chrono::milliseconds SetupBudget{5000};  // loading, "Initialize", "PlaceUnits", "Finalize"
+  std::filesystem::path Helper;  // the arena-player program
+  // Processor time of the player's process for one "Proceed2", and for each of loading,
+  // "Initialize", "PlaceUnits" and "Finalize".
+  std::chrono::milliseconds TurnBudget{1000};
+  std::chrono::milliseconds SetupBudget{5000};
+  // The wall-clock ceiling of every call; none: ten times its budget, at least 10 s.
+  std::optional<std::chrono::milliseconds> WallCeiling;
   int64_t MemoryLimitMiB = 1024;
   // A file per team there (team-1.log, ...); none: lines on standard error, prefixed by team.
   std::optional<std::filesystem::path> OutputFolder;
@@ -43,6 +48,8 @@ void PassNotes(const TProcessOptions& Options, TPlayerText Text, int32_t Team, T
 // The file of Team's output in Options.OutputFolder.
 std::filesystem::path PlayerOutputFile(const TProcessOptions& Options, int32_t Team);
 
+// What one call of Entry may use.
+TCallBudget BudgetFor(const TProcessOptions& Options, TEntry Entry);
 // Waits until the player's process has entered its sandbox, the arena's own work, for which the
 // player's setup budget does not pay; only the record of refused calls can tell, so without it
 // the budget begins at the start.
@@ -64,6 +71,20 @@ struct TLaunch {
   bool Outdated = false;               // its "GetReleaseVersion" is missing or not ours
 };
 
+// A player's process started, its library loading while the host goes on.
+struct TStartedPlayer {
+  std::filesystem::path Library;
+  std::unique_ptr<TProcessSeat> Seat;  // null when the process could not be started
+  std::string Refusal;                 // then why, when it could say
+};
+
+// Starting and loading are apart, so that both players of a match load at once.
+TStartedPlayer StartPlayer(const TProcessOptions& Options, const std::filesystem::path& Library,
+                           int32_t Team);
+// Waits until the started player's library has loaded, within the setup budget counted from the
+// start of its process.
+TLaunch FinishLaunch(TStartedPlayer Started);
+// Both in one.
 TLaunch LaunchPlayer(const TProcessOptions& Options, const std::filesystem::path& Library,
                      int32_t Team);
 
@@ -83,20 +104,27 @@ class TProcessSeat final : public TPlayerSeat {
   TFaultReason Proceed(const IWarUnitList* YourUnits, const IEnemyUnitList* EnemyUnits,
                        IWarField* WarField) override;
   TFaultReason Finalize() override;
+  void Anticipate() override;
 
   TPlayerHost& Host() { return FHost; }
 
  private:
-  friend TLaunch LaunchPlayer(const TProcessOptions&, const std::filesystem::path&, int32_t);
+  friend TStartedPlayer StartPlayer(const TProcessOptions&, const std::filesystem::path&, int32_t);
+  friend TLaunch FinishLaunch(TStartedPlayer);
   TProcessSeat(const TProcessOptions& Options, std::string FileName, int32_t Team);
 
   bool Start(const std::filesystem::path& Library, std::string& Problem);
-  // Waits for the next message within Budget; a fault reason when none came.
-  TFaultReason Await(std::chrono::milliseconds Budget);
+  // Learns which process runs the player's code, and meters loading there.
+  void Identify(TCallMeter& Loading);
+  // Waits for the next message within the call's budget; a fault reason when none came.
+  TFaultReason Await(const TCallMeter& Meter);
   // Calls Entry and hands on the notes its player wrote.
   TFaultReason Call(TEntry Entry, std::array<THandle, 3> Arguments);
   TFaultReason Serve(TEntry Entry, std::array<THandle, 3> Arguments);
   bool StillRunning();
+  // While asleep in a wait: false, with the reason in FStopped, once the process has ended or
+  // the call has used more than its budget.
+  bool WaitGoesOn(const TCallMeter& Meter);
   void Stop();
   // Keeps the first fault: Reason with the calls the sandbox refused.
   const TFaultReason& Faulted(std::string Reason);
@@ -108,9 +136,11 @@ class TProcessSeat final : public TPlayerSeat {
   TPlayerHost FHost;
   TChannelBlock* FBlock = nullptr;
   std::optional<TChannel> FChannel;
-  pid_t FPid = -1;
+  pid_t FPid = -1;                 // the process started, which holds the sandbox's namespaces
+  pid_t FPlayer = -1;              // the process that runs the player's code, once known
   std::optional<int> FWaitStatus;  // once the process has been reaped
   TFaultReason FFault;             // once it has faulted, every later call answers the same
+  TFaultReason FStopped;           // why the last wait was stopped
   std::unique_ptr<TPlayerOutput> FOutput;
   std::unique_ptr<TRefusalRecord> FRefusals;
 };

@@ -17,7 +17,8 @@ enum class TEntry : uint8_t { Load, Initialize, PlaceUnits, Proceed2, Finalize }
 const char* EntryName(TEntry Entry);
 
 // Why a call did not come back: "killed by signal SIGSEGV", "exited with status 7",
-// "threw std::runtime_error: ...", "took longer than 1000 ms", "used more than 1024 MiB".
+// "threw std::runtime_error: ...", "used more than 1000 ms of processor time in Proceed2",
+// "did not answer for 10000 ms", "used more than 1024 MiB".
 using TFaultReason = std::optional<std::string>;
 
 // The fault that ended a match, as the reports show it.
@@ -48,4 +49,7 @@ class TPlayerSeat {
   virtual TFaultReason Proceed(const IWarUnitList* YourUnits, const IEnemyUnitList* EnemyUnits,
                                IWarField* WarField) = 0;
   virtual TFaultReason Finalize() = 0;
+
+  // The seat's next call comes soon: the other team's turn has begun.
+  virtual void Anticipate() {}
 };

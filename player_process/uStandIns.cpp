@@ -37,11 +37,13 @@ size_t TStandIns::TMemoHash::operator()(const TMemoKey& Key) const {
 std::optional<TAnswer> TStandIns::Ask(const TRequest& Request) {
   const std::lock_guard Guard(FLock);
   if (!FInCall) return std::nullopt;
-  const bool Repeatable = MethodShape(Request.Method).Repeatable;
+  const TMethodShape& Shape = MethodShape(Request.Method);
+  const bool Repeatable = Shape.Repeatable;
   const TMemoKey Key{Request.Method, Request.Object, Request.Arguments};
+  TMemo& Memo = Shape.Fixed ? FFixed : FMemo;
   if (!Repeatable)
     FMemo.clear();
-  else if (const auto Kept = FMemo.find(Key); Kept != FMemo.end())
+  else if (const auto Kept = Memo.find(Key); Kept != Memo.end())
     return Kept->second;
   TMessage& Message = FChannel.Message();
   Message.Kind = TMessageKind::Request;
@@ -49,7 +51,7 @@ std::optional<TAnswer> TStandIns::Ask(const TRequest& Request) {
   FChannel.Pass();
   FChannel.Wait();
   const TAnswer Answer = FChannel.Received().Answer;
-  if (Repeatable) FMemo.emplace(Key, Answer);
+  if (Repeatable) Memo.emplace(Key, Answer);
   return Answer;
 }
 

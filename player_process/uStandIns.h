@@ -4,7 +4,8 @@
 // process. Requests are carried one at a time whatever thread makes them, and only while an entry
 // call is on: a thread that goes on calling after its call returned gets the answers of a hidden
 // unit and a refused command, and never reaches the host. Within a call the answers of the
-// repeatable methods are kept until the next command (see ARENA_COMMANDS), so a player that asks
+// repeatable methods are kept until the next command (see ARENA_COMMANDS), and those of the
+// field's size and ground for the whole match (see ARENA_FIXED_METHODS), so a player that asks
 // the same again pays no round trip and gets the very same answer.
 #pragma once
 
@@ -104,7 +105,9 @@ class TStandIns {
   TChannel& FChannel;
   std::mutex FLock;
   bool FInCall = false;
-  std::unordered_map<TMemoKey, TAnswer, TMemoHash> FMemo;
+  using TMemo = std::unordered_map<TMemoKey, TAnswer, TMemoHash>;
+  TMemo FMemo;   // answers kept until the next command or the end of the call
+  TMemo FFixed;  // answers kept for the whole match
   // Stand-ins are made under the lock, by whatever thread asks first.
   std::unordered_map<THandle, std::unique_ptr<TUnitStandIn>> FUnits;
   std::unordered_map<THandle, std::unique_ptr<TFieldStandIn>> FFields;

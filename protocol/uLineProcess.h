@@ -56,6 +56,8 @@ class TLineProcess {
   // What the program wrote that was not read yet, up to the first line feed.
   std::string Unread() const { return FBuffer.substr(0, FBuffer.find('\n')); }
 
+  pid_t Pid() const { return FPid; }
+
   // Ends the program's input, so that it can end by itself.
   void CloseInput();
   // The program's wait status once it has ended within Wait, else nothing.

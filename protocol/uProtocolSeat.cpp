@@ -11,6 +11,7 @@
 #include "player_process/uFaultReasons.h"
 #include "rules/uUnitManager.h"
 #include "sandbox/uHostShield.h"
+#include "sandbox/uProcessAnnouncement.h"
 #include "sandbox/uSandboxLevel.h"
 
 namespace {
@@ -21,6 +22,9 @@ using namespace std::chrono_literals;
 constexpr auto EndGrace = 500ms;
 // How long a program whose output closed may take to end, so that its status can be reported.
 constexpr auto ExitGrace = 1000ms;
+
+// How often a call that waits for a line looks at the player's processor time.
+constexpr auto LookEvery = 2ms;
 
 // The program that starts a protocol player's program in the sandbox, beside arena-player.
 std::filesystem::path ProgramSandbox(const TProcessOptions& Options) {
@@ -45,9 +49,9 @@ std::string Where(TEntry Entry, int32_t Round) {
 
 }  // namespace
 
-TProtocolLaunch LaunchProtocolPlayer(const TProcessOptions& Options, const std::string& Text,
-                                     int32_t Team, TUnitManager& Manager) {
-  TProtocolLaunch Launch;
+TStartedProtocolPlayer StartProtocolPlayer(const TProcessOptions& Options, const std::string& Text,
+                                           int32_t Team, TUnitManager& Manager) {
+  TStartedProtocolPlayer Launch;
   const std::optional<std::vector<std::string>> Command = CommandPlayer(Text);
   if (!Command) {
     Launch.Refusal = "no program named after \"cmd:\"";
@@ -62,7 +66,7 @@ TProtocolLaunch LaunchProtocolPlayer(const TProcessOptions& Options, const std::
   Seat->FOutput = OpenPlayerOutput(Options, Team, Launch.Refusal);
   if (!Seat->FOutput) return Launch;
   int Refusals[2];
-  if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, Refusals) != 0) {
+  if (!AnnouncingPair(Refusals)) {
     Launch.Refusal = std::string("no socket for the sandbox: ") + std::strerror(errno);
     return Launch;
   }
@@ -84,37 +88,58 @@ TProtocolLaunch LaunchProtocolPlayer(const TProcessOptions& Options, const std::
   Process.ErrorOutput = Seat->FOutput->WriteEnd();
   Process.Given = {{Refusals[1], 3}};
   if (Network >= 0) Process.Given.push_back({Network, 4});
-  auto Started = TLineProcess::Start(Process);
+  auto Running = TLineProcess::Start(Process);
   Seat->FOutput->CloseWriteEnd();
   close(Refusals[1]);
-  if (auto* Failure = std::get_if<std::string>(&Started)) {
+  if (auto* Failure = std::get_if<std::string>(&Running)) {
     close(Refusals[0]);
     Launch.Refusal = *Failure;
     return Launch;
   }
   Seat->FRefusals = std::make_unique<TRefusalRecord>(Refusals[0], /*MayExec=*/true);
-  Seat->FProcess = std::get<std::unique_ptr<TLineProcess>>(std::move(Started));
-
-  AwaitSandboxEntry(Options, *Seat->FRefusals);
-  const auto Deadline = TLineProcess::TClock::now() + Options.SetupBudget;
+  Seat->FProcess = std::get<std::unique_ptr<TLineProcess>>(std::move(Running));
+  // The pipe takes the hello while the program starts; its answer is awaited with the other's.
+  const TCallMeter Hello(TEntry::Load, BudgetFor(Options, TEntry::Load));
   Launch.Fault =
       Seat->Write(Seat->FSession.Hello(Team, Manager.GetTeamUnitsList(Team), *Manager.WarField()),
-                  "the hello", Deadline, Options.SetupBudget);
+                  "the hello", Hello);
+  Launch.Seat = std::move(Seat);
+  return Launch;
+}
+
+TProtocolLaunch FinishProtocolLaunch(TStartedProtocolPlayer Started) {
+  TProtocolLaunch Launch;
+  Launch.Refusal = std::move(Started.Refusal);
+  if (!Started.Seat) return Launch;
+  std::unique_ptr<TProtocolSeat> Seat = std::move(Started.Seat);
   std::string Line;
-  if (!Launch.Fault) Launch.Fault = Seat->Read(Line, 1, "the hello", Deadline, Options.SetupBudget);
+  AwaitSandboxEntry(Seat->FOptions, *Seat->FRefusals);
+  TCallMeter Loading(TEntry::Load, BudgetFor(Seat->FOptions, TEntry::Load));
+  Seat->Identify(Loading);
+  Launch.Fault = std::move(Started.Fault);
+  if (!Launch.Fault) Launch.Fault = Seat->Read(Line, 1, "the hello", Loading);
   TPlayerText Said = Seat->FOutput->Take();
   if (Launch.Fault) *Launch.Fault = WithStartProblem(std::move(*Launch.Fault), Said.Text);
-  PassNotes(Options, std::move(Said), Team, TEntry::Load);
+  PassNotes(Seat->FOptions, std::move(Said), Seat->FTeam, TEntry::Load);
   if (Launch.Fault) return Launch;
   const auto Answer = Seat->FSession.TakeHello(Line);
   if (const auto* Broken = std::get_if<TProtocolBreak>(&Answer)) {
     Launch.Fault = Seat->Fail("line 1 of the hello " + Broken->Problem);
     return Launch;
   }
+  if ((Launch.Fault = Loading.OverBudget())) {
+    Seat->Fail(*Launch.Fault);
+    return Launch;
+  }
   Launch.Outdated = std::get<int32_t>(Answer) != ReleaseVersion;
   Seat->FLastDone = "the hello";
   Launch.Seat = std::move(Seat);
   return Launch;
+}
+
+TProtocolLaunch LaunchProtocolPlayer(const TProcessOptions& Options, const std::string& Text,
+                                     int32_t Team, TUnitManager& Manager) {
+  return FinishProtocolLaunch(StartProtocolPlayer(Options, Text, Team, Manager));
 }
 
 TProtocolSeat::TProtocolSeat(const TProcessOptions& Options, std::string Name, int32_t Team)
@@ -130,27 +155,25 @@ TProtocolSeat::~TProtocolSeat() {
 
 TFaultReason TProtocolSeat::Initialize() {
   FHost.BeginEntry(TEntry::Initialize);
-  return Serve(TEntry::Initialize, FSession.Initialize(), FOptions.SetupBudget);
+  return Serve(TEntry::Initialize, FSession.Initialize());
 }
 
 TFaultReason TProtocolSeat::Place(int32_t Team, const IWarUnitList* YourUnits,
                                   IWarField* WarField) {
   FHost.BeginEntry(TEntry::PlaceUnits);
-  return Serve(TEntry::PlaceUnits, FSession.PlaceUnits(Team, *YourUnits, *WarField),
-               FOptions.SetupBudget);
+  return Serve(TEntry::PlaceUnits, FSession.PlaceUnits(Team, *YourUnits, *WarField));
 }
 
 TFaultReason TProtocolSeat::Proceed(const IWarUnitList* YourUnits, const IEnemyUnitList* EnemyUnits,
                                     IWarField* WarField) {
   ++FRound;
   FHost.BeginEntry(TEntry::Proceed2);
-  return Serve(TEntry::Proceed2, FSession.Proceed(FRound, *YourUnits, *EnemyUnits, *WarField),
-               FOptions.TurnBudget);
+  return Serve(TEntry::Proceed2, FSession.Proceed(FRound, *YourUnits, *EnemyUnits, *WarField));
 }
 
 TFaultReason TProtocolSeat::Finalize() {
   FHost.BeginEntry(TEntry::Finalize);
-  TFaultReason Fault = Serve(TEntry::Finalize, FSession.Finalize(), FOptions.SetupBudget);
+  TFaultReason Fault = Serve(TEntry::Finalize, FSession.Finalize());
   if (!Fault) {
     FProcess->CloseInput();
     if (!FProcess->Ended(EndGrace)) FProcess->Kill();
@@ -158,35 +181,46 @@ TFaultReason TProtocolSeat::Finalize() {
   return Fault;
 }
 
-TFaultReason TProtocolSeat::Serve(TEntry Entry, const std::string& Line,
-                                  std::chrono::milliseconds Budget) {
-  TFaultReason Fault = Exchange(Line, Where(Entry, FRound), Budget);
+TFaultReason TProtocolSeat::Serve(TEntry Entry, const std::string& Line) {
+  TFaultReason Fault = Exchange(Line, Entry, Where(Entry, FRound));
   PassNotes(FOptions, *FOutput, FTeam, Entry);
   return Fault;
 }
 
-TFaultReason TProtocolSeat::Exchange(const std::string& Line, const std::string& Where,
-                                     std::chrono::milliseconds Budget) {
+TFaultReason TProtocolSeat::Exchange(const std::string& Line, TEntry Entry,
+                                     const std::string& Where) {
   if (FFault) return FFault;
-  const auto Deadline = TLineProcess::TClock::now() + Budget;
+  const TCallMeter Meter(FPlayer, Entry, BudgetFor(FOptions, Entry));
   std::string Text;
   if (FProcess->HasOutput())
     return Fail("wrote a line after " + FLastDone + " was done: " + FProcess->Unread());
-  TFaultReason Fault = Write(Line, Where, Deadline, Budget);
+  TFaultReason Fault = Write(Line, Where, Meter);
   for (int32_t Number = 1; !Fault; ++Number) {
-    if ((Fault = Read(Text, Number, Where, Deadline, Budget))) break;
+    if ((Fault = Read(Text, Number, Where, Meter))) break;
     const TProtocolReply Reply = Take(Text);
-    if (std::holds_alternative<TProtocolDone>(Reply)) break;
+    // Looked at once more at the end, so that whether a call is over its budget does not depend
+    // on when it was last looked at.
+    if (std::holds_alternative<TProtocolDone>(Reply)) {
+      if (TFaultReason Over = Meter.OverBudget()) Fault = Fail(std::move(*Over));
+      break;
+    }
     if (const auto* Note = std::get_if<TProtocolNote>(&Reply))
       FOutput->Add(Note->Text + "\n");
     else if (const auto* Broken = std::get_if<TProtocolBreak>(&Reply))
       Fault = Fail("line " + std::to_string(Number) + " of " + Where + " " + Broken->Problem);
     else
-      Fault = Write(std::get<TProtocolAnswer>(Reply).Line, Where, Deadline, Budget);
+      Fault = Write(std::get<TProtocolAnswer>(Reply).Line, Where, Meter);
   }
   FSession.EndEntry();
   FLastDone = Where;
   return Fault;
+}
+
+void TProtocolSeat::Identify(TCallMeter& Loading) {
+  if (const std::optional<pid_t> Player = FRefusals->Player(Loading.Deadline())) {
+    FPlayer = *Player;
+    Loading.MeasureWhole(FPlayer);
+  }
 }
 
 // Whatever answering the line raises was caused by the line, so it is this player's fault.
@@ -199,13 +233,12 @@ TProtocolReply TProtocolSeat::Take(const std::string& Line) {
 }
 
 TFaultReason TProtocolSeat::Write(const std::string& Line, const std::string& Where,
-                                  TLineProcess::TClock::time_point Deadline,
-                                  std::chrono::milliseconds Budget) {
-  switch (FProcess->WriteLine(Line, Deadline)) {
+                                  const TCallMeter& Meter) {
+  switch (FProcess->WriteLine(Line, Meter.Deadline())) {
     case TLineProcess::TWrite::Written:
       return {};
     case TLineProcess::TWrite::Late:
-      return Fail(OverTimeReason(Budget.count()));
+      return Fail(Meter.Silent());
     case TLineProcess::TWrite::Closed:
       break;
   }
@@ -213,20 +246,23 @@ TFaultReason TProtocolSeat::Write(const std::string& Line, const std::string& Wh
 }
 
 TFaultReason TProtocolSeat::Read(std::string& Line, int32_t Number, const std::string& Where,
-                                 TLineProcess::TClock::time_point Deadline,
-                                 std::chrono::milliseconds Budget) {
-  switch (FProcess->ReadLine(Line, Deadline)) {
-    case TLineProcess::TRead::Line:
-      return {};
-    case TLineProcess::TRead::Late:
-      return Fail(OverTimeReason(Budget.count()));
-    case TLineProcess::TRead::TooLong:
-      return Fail("line " + std::to_string(Number) + " of " + Where + " is longer than " +
-                  std::to_string(TLineProcess::MaxLine >> 20) + " MiB");
-    case TLineProcess::TRead::Closed:
-      break;
+                                 const TCallMeter& Meter) {
+  for (;;) {
+    const auto Now = TLineProcess::TClock::now();
+    if (Now >= Meter.Deadline()) return Fail(Meter.Silent());
+    if (TFaultReason Over = Meter.OverBudget()) return Fail(std::move(*Over));
+    switch (FProcess->ReadLine(Line, std::min(Meter.Deadline(), Now + LookEvery))) {
+      case TLineProcess::TRead::Line:
+        return {};
+      case TLineProcess::TRead::Late:
+        continue;
+      case TLineProcess::TRead::TooLong:
+        return Fail("line " + std::to_string(Number) + " of " + Where + " is longer than " +
+                    std::to_string(TLineProcess::MaxLine >> 20) + " MiB");
+      case TLineProcess::TRead::Closed:
+        return Ended(Where);
+    }
   }
-  return Ended(Where);
 }
 
 // The program no longer reads or writes: its exit is the reason when it has ended.

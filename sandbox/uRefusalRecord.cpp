@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "sandbox/uDescriptorPassing.h"
+#include "sandbox/uProcessAnnouncement.h"
 
 namespace {
 
@@ -52,7 +53,14 @@ void TRefusalRecord::Note(int Call) {
 // Answers every refused call until the last thread of the process is gone: EPERM, or for the one
 // exec allowed, the exec itself.
 void TRefusalRecord::Serve(int Socket) {
-  const int Listener = ReceiveDescriptor(Socket);
+  const std::optional<pid_t> Announced = AnnouncedProcess(Socket);
+  {
+    const std::lock_guard<std::mutex> Hold(FLock);
+    FPlayer = Announced;
+    FAnnounced = true;
+  }
+  FNews.notify_all();
+  const int Listener = Announced ? ReceiveDescriptor(Socket) : -1;
   close(Socket);
   Entered();
   if (Listener < 0) return;
@@ -90,12 +98,12 @@ void TRefusalRecord::Entered() {
     const std::lock_guard<std::mutex> Hold(FLock);
     FEntered = true;
   }
-  FEntry.notify_all();
+  FNews.notify_all();
 }
 
 bool TRefusalRecord::AwaitEntry(std::chrono::steady_clock::time_point Deadline) {
   std::unique_lock<std::mutex> Hold(FLock);
-  return FEntry.wait_until(Hold, Deadline, [this] { return FEntered; });
+  return FNews.wait_until(Hold, Deadline, [this] { return FEntered; });
 }
 
 std::vector<std::string> TRefusalRecord::Refused() const {
@@ -104,6 +112,12 @@ std::vector<std::string> TRefusalRecord::Refused() const {
   for (const int Call : FCalls)
     Names.push_back(CallName(Call));
   return Names;
+}
+
+std::optional<pid_t> TRefusalRecord::Player(std::chrono::steady_clock::time_point Deadline) {
+  std::unique_lock<std::mutex> Hold(FLock);
+  FNews.wait_until(Hold, Deadline, [this] { return FAnnounced; });
+  return FPlayer;
 }
 
 std::string WithRefusals(std::string Reason, const std::vector<std::string>& Refused) {

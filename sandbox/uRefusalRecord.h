@@ -1,11 +1,16 @@
-// The host's record of the system calls that the sandbox refused a player's process, kept from
-// the listener that the process's filter sends, and the words that a fault's reason adds for
-// them. The process cannot write this record: the host answers each refused call itself.
+// The host's end of the socket it shares with a player's sandbox. On it the player's process
+// first says who it is (sandbox/uProcessAnnouncement.h), then its filter sends the listener for
+// refused calls. The host keeps the pid, and a record of the system calls that the sandbox
+// refused, with the words that a fault's reason adds for them. The process cannot write this
+// record: the host answers each refused call itself.
 #pragma once
+
+#include <sys/types.h>
 
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +28,9 @@ class TRefusalRecord {
 
   // The names of the first calls refused, each once, in the order they came.
   std::vector<std::string> Refused() const;
+  // The pid of the player's process as the host sees it, once the process has said who it is;
+  // nothing when it ended first or did not say by Deadline.
+  std::optional<pid_t> Player(std::chrono::steady_clock::time_point Deadline);
 
   // Waits until the process has entered its sandbox (its filter sent the listener, the last step)
   // or can no longer enter it, or until Deadline; false at the deadline.
@@ -35,7 +43,9 @@ class TRefusalRecord {
 
   bool FMayExec;
   mutable std::mutex FLock;
-  std::condition_variable FEntry;
+  std::condition_variable FNews;  // the process has said who it is, or has entered its sandbox
+  bool FAnnounced = false;        // the process has said who it is, or can no longer
+  std::optional<pid_t> FPlayer;
   bool FEntered = false;
   std::vector<int> FCalls;
   std::thread FServer;

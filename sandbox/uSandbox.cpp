@@ -15,6 +15,7 @@
 #include "sandbox/uFileView.h"
 #include "sandbox/uLandlock.h"
 #include "sandbox/uNamespaces.h"
+#include "sandbox/uProcessAnnouncement.h"
 #include "sandbox/uSyscallFilter.h"
 #include "sandbox/uSystemError.h"
 
@@ -104,6 +105,9 @@ std::string EnterSandbox(const TSandboxOptions& Options) {
     setenv("HOME", "/tmp", 1);
     setenv("TMPDIR", "/tmp", 1);
   }
+  // Only now is this the process that runs the player's code.
+  if (Options.RefusalSocket >= 0 && !AnnounceProcess(Options.RefusalSocket))
+    return Failed("telling the host who runs the player");
   if (std::string Problem = GiveUpRoot(); !Problem.empty()) return Problem;
   if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) return Failed("no_new_privs");
   // A session of its own, without a controlling terminal.

@@ -43,7 +43,8 @@ struct TSandboxOptions {
   // Of the files in the view, those that may be executed: a protocol player's program and its
   // interpreter. The first exec is then let through, and no other.
   std::vector<std::filesystem::path> Executable;
-  // Where the filter's listener for refused calls is sent (sandbox/uRefusalRecord.h); -1: none.
+  // The socket to the host (sandbox/uRefusalRecord.h): the player's process says on it who it is,
+  // then the filter sends its listener for refused calls there; -1: none.
   int RefusalSocket = -1;
   // The players' shared empty network namespace (sandbox/uNamespaces.h); -1: one of its own.
   int Network = -1;

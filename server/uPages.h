@@ -19,6 +19,6 @@ std::string MatchPage(const TMatchView& Match);
 
 std::string NotFoundPage(const std::string& What);
 
-// What a fault record says in words: "team 1 (rusher v2) in Proceed2, round 3: took longer
-// than 1000 ms".
+// What a fault record says in words: "team 1 (rusher v2) in Proceed2, round 3: used more than
+// 1000 ms of processor time in Proceed2".
 std::string FaultText(const TMatchView& Match);

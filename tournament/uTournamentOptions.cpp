@@ -146,7 +146,9 @@ the match's key (tactician-t1_vs_rusher-t2_4-1-2_vs_4-1-2_standard_...))",
                  Options.PassOn.insert(Options.PassOn.end(), {Name, Value});
                });
   };
-  PassOn("--turn-budget", "MS", "a player's wall time for one turn");
+  PassOn("--turn-budget", "MS",
+         "a player's processor time for one turn (a wall ceiling of ten times that, at least "
+         "10 s, stops one that sleeps)");
   PassOn("--setup-budget", "MS", "for loading, Initialize, PlaceUnits, Finalize");
   PassOn("--memory-limit", "MIB", "the address space of a player's process");
   Line.Flag(

@@ -4,13 +4,17 @@
 //   host sees while the player does nothing but call (AddRef and Release of a unit).
 // - Whole matches, each from the start of the players' processes to their end: tactician
 //   against rusher with the default armies, and idle against idle with eight soldiers a side over
-//   1000 rounds; in process and through the helper. HelperOverInProcess is the ratio of the two.
+//   1000 rounds; in process and through the helper. HelperOverInProcess is the ratio of the two,
+//   Requests the calls that crossed from the players' processes. The Pinned cases play both
+//   ways with the benchmark and every player's process on one CPU, as `taskset -c 0` would.
 #include <benchmark/benchmark.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -94,26 +98,53 @@ double PlayInProcess(const TMatchCase& Case) {
   return std::chrono::duration<double>(TClock::now() - Start).count();
 }
 
-double PlayThroughHelper(const TMatchCase& Case) {
+double PlayThroughHelper(const TMatchCase& Case, int64_t& Requests) {
   TMatchHooks Hooks;
   Hooks.Pause = nullptr;
   TUnitManager* Manager = FreshArena();
+  TProcessOptions Process = Options();
+  Process.Watch = [&Requests](TPlayerHost& Host, int32_t) {
+    Host.SetObserver([&Requests](const TRequest&, const TAnswer&) { ++Requests; });
+  };
   const auto Start = TClock::now();
   PlaySeats(
       *Manager, Case.Counts,
       [&] {
-        return LoadProcessSeats(Options(), {}, {Sample(Case.Team1), Sample(Case.Team2)}, {});
+        return LoadProcessSeats(Process, {}, {Sample(Case.Team1), Sample(Case.Team2)}, {});
       },
       Hooks);
   return std::chrono::duration<double>(TClock::now() - Start).count();
 }
 
+// Keeps the process, and the processes it starts, on the first CPU it may use while it lives.
+class TPinned {
+ public:
+  TPinned() {
+    sched_getaffinity(0, sizeof FBefore, &FBefore);
+    cpu_set_t One;
+    CPU_ZERO(&One);
+    for (int Cpu = 0; Cpu < CPU_SETSIZE; ++Cpu)
+      if (CPU_ISSET(Cpu, &FBefore)) {
+        CPU_SET(Cpu, &One);
+        break;
+      }
+    sched_setaffinity(0, sizeof One, &One);
+  }
+  ~TPinned() { sched_setaffinity(0, sizeof FBefore, &FBefore); }
+
+ private:
+  cpu_set_t FBefore;
+};
+
 // Both ways in turn, so that the machine's load falls on both alike.
-void BM_Match(benchmark::State& State, const std::string& Name) {
+void BM_Match(benchmark::State& State, const std::string& Name, bool Pinned) {
   const TMatchCase& Case = MatchCases.at(Name);
+  std::optional<TPinned> Pin;
+  if (Pinned) Pin.emplace();
   double InProcess = 0, Helper = 0;
+  int64_t Requests = 0;
   for (auto _ : State) {
-    const double Here = PlayInProcess(Case), There = PlayThroughHelper(Case);
+    const double Here = PlayInProcess(Case), There = PlayThroughHelper(Case, Requests);
     State.SetIterationTime(There);
     InProcess += Here;
     Helper += There;
@@ -121,12 +152,18 @@ void BM_Match(benchmark::State& State, const std::string& Name) {
   State.counters["InProcessMilliseconds"] = 1000 * InProcess / double(State.iterations());
   State.counters["HelperMilliseconds"] = 1000 * Helper / double(State.iterations());
   State.counters["HelperOverInProcess"] = Helper / InProcess;
+  State.counters["Requests"] = double(Requests) / double(State.iterations());
 }
-BENCHMARK_CAPTURE(BM_Match, TacticianAgainstRusher, std::string("TacticianAgainstRusher"))
+BENCHMARK_CAPTURE(BM_Match, TacticianAgainstRusher, std::string("TacticianAgainstRusher"), false)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(20);
-BENCHMARK_CAPTURE(BM_Match, IdleEightSoldiers, std::string("IdleEightSoldiers"))
+BENCHMARK_CAPTURE(BM_Match, TacticianAgainstRusherPinned, std::string("TacticianAgainstRusher"),
+                  true)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
+BENCHMARK_CAPTURE(BM_Match, IdleEightSoldiers, std::string("IdleEightSoldiers"), false)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);

@@ -8,14 +8,14 @@
 
 namespace {
 
+// Blocked on a full pipe it uses no processor time: the wall ceiling of at least 10 s stops it.
 TEST(Streams, APlayerThatNeverReadsItsAnswersRunsOutOfTimeInsteadOfBlockingTheHost) {
-  const TProgramRun Run = RunArena(
-      {"--turn-budget", "300", SamplePlayer("idle"), HostileProtocolPlayer("flood-requests")});
+  const TProgramRun Run = RunArena({SamplePlayer("idle"), HostileProtocolPlayer("flood-requests")});
   const nlohmann::json Report = PlayedReport(Run);
   EXPECT_EQ(Report.value("outcome", ""), "forfeit") << Run.Out;
   ASSERT_TRUE(Report.contains("fault")) << Run.Out;
   EXPECT_EQ(Report["fault"].value("team", 0), 2) << Run.Out;
-  EXPECT_EQ(Report["fault"].value("reason", ""), "took longer than 300 ms") << Run.Out;
+  EXPECT_EQ(Report["fault"].value("reason", ""), "did not answer for 10000 ms") << Run.Out;
 }
 
 TEST(Streams, OutputWithoutLineFeedsIsCutIntoLinesOfBoundedLength) {

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "tests/player_process/uRunArena.h"
+#include "tests/support/uAmpleBudgets.h"
 
 namespace {
 
@@ -40,8 +41,9 @@ const THostileCase HostileCases[] = {
     {"hp_throw", 2, "Proceed2", 1, "threw std::runtime_error: hostile"},
     {"hp_throw_finalize", 1, "Finalize", 1, "threw std::runtime_error: hostile", false},
     {"hp_stack", 1, "Proceed2", 1, "killed by signal SIGSEGV"},
-    {"hp_loop", 2, "Proceed2", 1, "took longer than 300 ms"},
-    {"hp_sleep", 1, "PlaceUnits", 0, "took longer than 500 ms"},
+    {"hp_loop", 2, "Proceed2", 1, "used more than 1000 ms of processor time in Proceed2"},
+    // It sleeps for ever: no processor time, stopped by the wall ceiling of at least 10 s.
+    {"hp_sleep", 1, "PlaceUnits", 0, "did not answer for 10000 ms"},
     {"hp_alloc", 2, "Proceed2", 1, "used more than 1024 MiB", true, false},
     {"hp_forge", 1, "Proceed2", 1, "exited with status 0"},
     {"hp_socket", 2, "Initialize", 0,
@@ -73,11 +75,12 @@ TReplay ReadReplay(const std::string& Text) {
 }
 
 // The hostile player against idle; with Finalize faults the idle side has no army, so that the
-// match ends after one round.
+// match ends after one round. The budgets count processor time, which only a player that spins
+// for ever runs out of; a setup budget of 1 s has the shortest wall ceiling, 10 s, for the one that
+// sleeps for ever.
 std::vector<std::string> Arguments(const THostileCase& Case, const std::filesystem::path& Log) {
   const std::string Hostile = HostilePlayer(Case.Player), Idle = SamplePlayer("idle");
-  std::vector<std::string> Words = {"--turn-budget", "300",   "--setup-budget",
-                                    "500",           "--log", Log.string()};
+  std::vector<std::string> Words = {"--setup-budget", "1000", "--log", Log.string()};
   if (!Case.Forfeit) Words.insert(Words.end(), {"--team2", "0,0,0"});
   Words.push_back(Case.Team == 1 ? Hostile : Idle);
   Words.push_back(Case.Team == 1 ? Idle : Hostile);
@@ -119,6 +122,31 @@ TEST(HostilePlayers, TheHostSurvivesAndTheFaultyTeamForfeits) {
   }
 }
 
+// Under the default budgets: the turn budget counts processor time, so burning more of it than
+// the budget forfeits, while sleeping longer than the budget once, using none, does not.
+TEST(HostilePlayers, TheTurnBudgetCountsProcessorTimeNotSleep) {
+  struct TBudgetCase {
+    const char* Player;
+    const char* Outcome;
+    const char* Reason;  // null: no fault
+  };
+  const TBudgetCase Cases[] = {
+      {"hp_burn", "forfeit", "used more than 1000 ms of processor time in Proceed2"},
+      {"hp_nap", "round_limit", nullptr},
+  };
+  for (const TBudgetCase& Case : Cases) {
+    SCOPED_TRACE(Case.Player);
+    const TProgramRun Run = RunArena({HostilePlayer(Case.Player), SamplePlayer("idle")});
+    ASSERT_EQ(Run.Status, 0) << Run.Err;
+    const auto Report = nlohmann::json::parse(Run.Out);
+    EXPECT_EQ(Report["outcome"], Case.Outcome) << Run.Out;
+    if (Case.Reason)
+      EXPECT_EQ(Report["fault"]["reason"], Case.Reason) << Run.Out;
+    else
+      EXPECT_FALSE(Report.contains("fault")) << Run.Out;
+  }
+}
+
 TEST(HostilePlayers, ForgedOutputNeverReachesStandardOutput) {
   const TProgramRun Run = RunArena({HostilePlayer("hp_forge"), SamplePlayer("idle")});
   ASSERT_EQ(Run.Status, 0) << Run.Err;
@@ -130,12 +158,18 @@ TEST(HostilePlayers, ForgedOutputNeverReachesStandardOutput) {
 
 // Players that misbehave without ending their process: extra Release calls on the field and on
 // a unit, and a thread that keeps calling after its turn. The match is played out as it would be
-// without them.
+// without them. The calling thread spends processor time all along, some of it in the player's
+// turns: ample budgets keep that from deciding the match on a slow machine.
 TEST(HostilePlayers, ExtraReleasesAndLateCallsChangeNothing) {
-  const TProgramRun Expected = RunArena({SamplePlayer("idle"), SamplePlayer("rusher")});
+  const auto Play = [](const std::filesystem::path& Team1) {
+    std::vector<std::string> Arguments = AmpleBudgets;
+    Arguments.insert(Arguments.end(), {Team1.string(), SamplePlayer("rusher").string()});
+    return RunArena(Arguments);
+  };
+  const TProgramRun Expected = Play(SamplePlayer("idle"));
   ASSERT_EQ(Expected.Status, 0) << Expected.Err;
   for (const char* Player : {"hp_release", "hp_thread"}) {
-    const TProgramRun Run = RunArena({HostilePlayer(Player), SamplePlayer("rusher")});
+    const TProgramRun Run = Play(HostilePlayer(Player));
     ASSERT_EQ(Run.Status, 0) << Player << ": " << Run.Err;
     EXPECT_EQ(WithoutPlayers(Run.Out), WithoutPlayers(Expected.Out)) << Player;
   }

@@ -26,7 +26,8 @@ const TFaultCase FaultCases[] = {
     {"enemy-command", "Proceed2",
      "line 1 of turn [0-9]+ commands unit [0-9]+, which is not its own"},
     {"index-past", "Proceed2", "line 1 of turn 1 asks for item 7 of a list of 7"},
-    {"silent", "Proceed2", "took longer than 300 ms"},
+    // Asleep, it uses no processor time: the wall ceiling of at least 10 s stops it.
+    {"silent", "Proceed2", "did not answer for 10000 ms"},
     {"exit", "Proceed2", "exited with status 7"},
     {"signal", "Proceed2", "killed by signal SIGSEGV"},
     {"close-output", "Proceed2", "closed its standard output in turn 1"},
@@ -44,7 +45,7 @@ TEST_P(ProtocolFault, TheFaultyTeamForfeitsWithAReasonAndTheHostCarriesOn) {
   const TFaultCase& Case = GetParam();
   UsePythonKit();
   const std::string Player = PythonPlayer(TestScript("faulty.py"), Case.Mode);
-  const TProgramRun Run = RunArena({"--turn-budget", "300", SamplePlayer("idle").string(), Player});
+  const TProgramRun Run = RunArena({SamplePlayer("idle").string(), Player});
   ASSERT_EQ(Run.Status, 0) << Run.Err;
   const auto Report = nlohmann::json::parse(Run.Out);
   EXPECT_EQ(Report.at("outcome"), "forfeit") << Run.Out;

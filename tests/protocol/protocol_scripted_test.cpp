@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "tests/protocol/uProtocolPlayers.h"
+#include "tests/support/uAmpleBudgets.h"
 
 namespace {
 
@@ -25,8 +26,10 @@ TScripted Play(uint32_t Seed, const std::string& Team1, const std::string& Team2
   setenv("ARENA_SCRIPT_SEED", std::to_string(Seed).c_str(), 1);
   setenv("ARENA_SCRIPT_LOG", Transcript.c_str(), 1);
   // The sandbox hides the scratch folder from the players: their transcripts come on their output.
-  const TProgramRun Run = RunArena({"--team1", Army, "--team2", Army, "--log", Log.string(),
-                                    "--player-output", Scratch.Path().string(), Team1, Team2});
+  std::vector<std::string> Arguments = AmpleBudgets;
+  Arguments.insert(Arguments.end(), {"--team1", Army, "--team2", Army, "--log", Log.string(),
+                                     "--player-output", Scratch.Path().string(), Team1, Team2});
+  const TProgramRun Run = RunArena(Arguments);
   EXPECT_EQ(Run.Status, 0) << Run.Err;
   return {WithoutPlayers(Run.Out),
           WithoutPlayerNames(ReadWhole(Log)),

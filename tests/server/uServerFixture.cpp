@@ -180,8 +180,6 @@ TServer::TServer(const std::filesystem::path& Data, const std::vector<std::strin
   EXPECT_NE(FPort, 0) << "the server did not say where it serves: '" << Line << "'";
 }
 
-const std::vector<std::string> AmpleBudgets = {"--turn-budget", "60000", "--setup-budget", "60000"};
-
 bool WaitFor(const std::function<bool()>& Ready, std::chrono::seconds Limit) {
   const auto End = std::chrono::steady_clock::now() + Limit;
   while (!Ready()) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/uAmpleBudgets.h"
 #include "tests/support/uScratchFolder.h"
 #include "tournament/uChildProcess.h"
 
@@ -82,9 +83,6 @@ class TServer {
   TServerProcess FProcess;
   uint16_t FPort = 0;
 };
-
-// Budgets no sample player can exceed on a busy machine, for tests that compare results.
-extern const std::vector<std::string> AmpleBudgets;
 
 // Asks Ready again every 100 ms until it holds or the generous Limit has passed: a wait for
 // what must happen, never a measure of how fast.

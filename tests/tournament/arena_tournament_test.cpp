@@ -2,15 +2,18 @@
 // known results, resuming after kill -9, plans run by GNU parallel, and bad input.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <map>
 #include <random>
 #include <thread>
 
 #include "base/uVersion.h"
+#include "tests/support/uAmpleBudgets.h"
 #include "tests/tournament/uTournamentFixture.h"
 #include "tournament/uTournamentDb.h"
 
@@ -36,10 +39,6 @@ json PlayerNamed(const json& Standings, const std::string& Name) {
 void WriteSmallArmies(const std::filesystem::path& File) {
   WriteFile(File, "1,0,0 1,0,0\n0,1,0 0,0,1\n1,1,1 1,1,1\n4,1,2 4,1,2\n");
 }
-
-// Budgets no well-behaved sample can exceed, however slow the build or busy the machine, for the
-// tests whose outcomes must not depend on the time a match takes.
-const std::vector<std::string> AmpleBudgets = {"--turn-budget", "60000", "--setup-budget", "60000"};
 
 TEST(ArenaTournament, SamplesAndAFaultyPlayerEndAsTheyMust) {
   TScratchFolder Scratch;
@@ -96,6 +95,67 @@ TEST(ArenaTournament, SamplesAndAFaultyPlayerEndAsTheyMust) {
   EXPECT_EQ(StoredMatches(Db), Before) << "nothing stored twice";
 }
 
+// Keeps every core of the machine busy for as long as it lives. Its threads run a little below
+// the matches' priority: a shared test machine may be busy with other work besides, and there a
+// hog of full priority can starve a turn of the wall time it needs (its ceiling is 10 s) even
+// though its processor time is as small as ever.
+constexpr int HogNiceness = 5;
+
+class THog {
+ public:
+  THog() {
+    for (unsigned I = 0; I < std::max(1u, std::thread::hardware_concurrency()); ++I)
+      FThreads.emplace_back([this] {
+        setpriority(PRIO_PROCESS, pid_t(gettid()), HogNiceness);
+        for (uint64_t Spin = 0; !FStop.load(std::memory_order_relaxed); ++Spin)
+          FSink.store(Spin, std::memory_order_relaxed);
+      });
+  }
+  ~THog() {
+    FStop = true;
+    for (std::thread& Thread : FThreads)
+      Thread.join();
+  }
+
+ private:
+  std::atomic<bool> FStop = false;
+  std::atomic<uint64_t> FSink = 0;
+  std::vector<std::thread> FThreads;
+};
+
+// A small turn budget, still ten times what a sample's turn takes: the sanitizers slow a
+// player's own code down by ten times and more.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr const char* SmallTurnBudget = "1000";
+#else
+constexpr const char* SmallTurnBudget = "50";
+#endif
+
+// The budgets count the players' own processor time, so a machine whose every core is busy with
+// other work gives the verdicts of a quiet one, even with a small budget.
+TEST(ArenaTournament, ABusyMachineGivesTheStandingsOfAQuietOne) {
+  TScratchFolder Scratch;
+  WriteSmallArmies(Scratch / "armies.txt");
+  const auto Play = [&](const std::string& Db) {
+    const TChildResult Run =
+        Tournament(With({"--db", Scratch / Db, "--armies", Scratch / "armies.txt", "--quiet",
+                         "--json", "-j", "4", "--turn-budget", SmallTurnBudget},
+                        Samples()));
+    EXPECT_EQ(Run.ExitStatus, 0) << Run.Err;
+    return StandingsText(Scratch / Db);
+  };
+  const std::string Quiet = Play("quiet.sqlite");
+  std::string Busy;
+  {
+    const THog Hog;
+    Busy = Play("busy.sqlite");
+  }
+  EXPECT_EQ(Busy, Quiet);
+  for (const TStoredMatch& Match :
+       TTournamentDb(Scratch / "busy.sqlite", TTournamentDb::TMode::Read).Matches())
+    EXPECT_EQ(Match.Record.Fault, "") << MatchKey(Match.Record);
+}
+
 // A player that never ends its turn forfeits within the turn budget the tournament hands on.
 TEST(ArenaTournament, HandsItsLimitsOnToEveryMatch) {
   TScratchFolder Scratch;
@@ -106,7 +166,8 @@ TEST(ArenaTournament, HandsItsLimitsOnToEveryMatch) {
   EXPECT_EQ(PlayerNamed(json::parse(Run.Out), "hp_loop").at("faults"), 2);
   for (const TStoredMatch& Match :
        TTournamentDb(Scratch / "t.sqlite", TTournamentDb::TMode::Read).Matches())
-    EXPECT_NE(Match.Record.Fault.find("300 ms"), std::string::npos) << Match.Record.Fault;
+    EXPECT_NE(Match.Record.Fault.find("used more than 300 ms of processor time"), std::string::npos)
+        << Match.Record.Fault;
 }
 
 TEST(ArenaTournament, TheTableShowsStandingsAndTheScoreMatrix) {
@@ -354,7 +415,10 @@ TEST(ArenaTournament, AReportNamedWithoutAFolderIsWrittenInTheCurrentOne) {
                     "' standings --db t.sqlite --report report.html"});
   EXPECT_EQ(Report.ExitStatus, 0) << Report.Err;
   const std::string Html = ReadFile(Scratch / "report.html");
+  EXPECT_NE(Html.find("<table"), std::string::npos) << Html;
+#ifdef ARENA_WEB_PAGE_BUILT
   EXPECT_NE(Html.find("href=\"replays/"), std::string::npos) << "the replays link from there";
+#endif
 }
 
 TEST(ArenaTournament, ProgressOnATerminalAndInAPipe) {

@@ -9,6 +9,12 @@ from .values import UnitType
 # The version of the player contract this kit is written for; the arena's must be the same.
 RELEASE_VERSION = 1
 
+# The questions whose answers cannot change until the next command or the end of the entry
+# call (one call at a time, the other team waits): asked again, they are answered from what the
+# arena said, as the arena's own stand-ins do for a library player.
+_REPEATABLE = frozenset(("GetCoordinate", "GetHealth", "GetUnitType", "MovePoints", "ShotPower",
+                         "UnitState", "Health", "IsPlaced", "GetReleaseVersion"))
+
 
 class Player:
     """A player: override the entry points you need. Each is called as the C++ contract says.
@@ -47,6 +53,7 @@ class Session:
         self.own = UnitList(self, army)
         self.enemies = UnitList(self)
         self.in_turn = False  # during "Proceed2", whose lists "GetUnits" answers
+        self._kept = {}  # answers of repeatable questions since the last command
 
     def unit(self, handle):
         """The one object that stands for the unit with this handle."""
@@ -56,7 +63,18 @@ class Session:
         return found
 
     def ask(self, call, **arguments):
-        return self.connection.ask(call, **arguments)
+        if call not in _REPEATABLE:
+            self._kept.clear()
+            return self.connection.ask(call, **arguments)
+        key = (call, tuple(sorted(arguments.items())))
+        answer = self._kept.get(key)
+        if answer is None:
+            answer = self._kept[key] = self.connection.ask(call, **arguments)
+        return answer
+
+    def end_entry(self):
+        """The entry call is over: what was kept may change from now on."""
+        self._kept.clear()
 
     def get_units(self):
         answer = self.ask("GetUnits")["answer"]
@@ -127,6 +145,7 @@ def _serve(player, session, message):
             session.in_turn = False
     elif entry == "Finalize":
         player.finalize()
+    session.end_entry()
     # What the player printed belongs to this entry point: it must be out before "done". A
     # player may have closed or replaced its streams; that is its own business.
     for stream in (sys.stdout, sys.stderr):

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "base/uExecutablePath.h"
+#include "display/uGraphics.h"
 #include "rules/uUnitManager.h"
 #include "tests/host/window/uWindowFixture.h"
 
@@ -125,31 +126,42 @@ TEST_F(WindowTest, WholeMatchShowsTheRoundsAsTheHeadlessRunnerCountsThem) {
 
 TEST_F(WindowTest, ViewAnimatesWhileTheStartButtonsHandlerIsBusy) {
   std::atomic<bool> HandlerRunning{false}, HandlerDone{false}, Changed{false};
-  std::string First;
-  // Grabs until the screen changes, counting only grabs that ended while the handler was still
-  // busy, so that a slow machine makes the test wait, never pass or fail by chance.
+  std::atomic<uint64_t> FramesAtPress{0}, FramesAtEnd{0};
+  std::string Before;
+  // Grabs until the screen differs from the one before the click, counting only grabs begun
+  // while the handler was still busy. A grab may take seconds under the sanitizers, so whether
+  // frames came while the handler ran is told by the frame clock's own count, and a slow
+  // machine makes the test wait, never pass or fail by chance.
   std::thread Grabber([&] {
     while (!HandlerRunning)
       std::this_thread::sleep_for(milliseconds(5));
-    std::this_thread::sleep_for(milliseconds(50));
-    First = GrabScreen("first");
     while (!HandlerDone && !Changed) {
-      std::this_thread::sleep_for(milliseconds(100));
-      const std::string Next = GrabScreen("next");
-      Changed = !HandlerDone && !Next.empty() && Next != First;
+      std::this_thread::sleep_for(milliseconds(50));
+      const bool BegunBusy = !HandlerDone;
+      const std::string Now = GrabScreen("now");
+      Changed = BegunBusy && !Now.empty() && Now != Before;
     }
   });
-  QObject::connect(Form1->Button8, &QPushButton::pressed, [&] { HandlerRunning = true; });
+  QObject::connect(Form1->Button8, &QPushButton::pressed, [&] {
+    Before = GrabScreen("before");
+    FramesAtPress = TGameGraphics::DrawnFrames();
+    HandlerRunning = true;
+  });
   // Connected after the window's own handler, so it runs once that handler has returned.
-  QObject::connect(Form1->Button8, &QPushButton::clicked, [&] { HandlerDone = true; });
+  QObject::connect(Form1->Button8, &QPushButton::clicked, [&] {
+    FramesAtEnd = TGameGraphics::DrawnFrames();
+    HandlerDone = true;
+  });
   const auto Start = std::chrono::steady_clock::now();
   ClickStartAndRun(0.1);
   const auto Busy = std::chrono::steady_clock::now() - Start;
   HandlerDone = true;
+  HandlerRunning = true;
   Grabber.join();
   EXPECT_GE(Busy, milliseconds(1000)) << "the handler pauses after placement";
-  ASSERT_FALSE(First.empty());
-  EXPECT_TRUE(Changed) << "frames reach the screen while the window thread is busy";
+  ASSERT_FALSE(Before.empty());
+  EXPECT_GT(FramesAtEnd, FramesAtPress) << "the clock draws while the window thread is busy";
+  EXPECT_TRUE(Changed) << "and its frames reach the screen";
 }
 
 }  // namespace

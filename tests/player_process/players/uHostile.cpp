@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -74,7 +75,18 @@ void Misbehave() {
     for (std::atomic<unsigned> Spin = 0;; Spin.fetch_add(1, std::memory_order_relaxed)) {
     }
   } else if (Act == "sleep") {
-    std::this_thread::sleep_for(std::chrono::seconds(30));
+    for (;;)
+      std::this_thread::sleep_for(std::chrono::hours(1));
+  } else if (Act == "burn") {
+    // Counted on the process's own processor clock, so that it burns as long on a busy machine.
+    const std::clock_t End = std::clock() + std::clock_t(1.5 * CLOCKS_PER_SEC);
+    for (std::atomic<unsigned> Spin = 0; std::clock() < End;
+         Spin.fetch_add(1, std::memory_order_relaxed)) {
+    }
+  } else if (Act == "nap") {
+    static bool Napped = false;
+    if (!Napped) std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    Napped = true;
   } else if (Act == "alloc") {
     char* Hoard = new char[size_t(64) << 30];
     Hoard[0] = 1;
