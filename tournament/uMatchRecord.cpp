@@ -184,7 +184,11 @@ std::vector<TMatchSpec> Schedule(size_t Entrants, std::optional<size_t> Gauntlet
 }
 
 std::optional<double> Team1Points(const TMatchRecord& Record) {
-  if (Record.Outcome == "error" || Record.Outcome == "placement_failed") return std::nullopt;
+  // What no match leaves behind (an unknown outcome, a winner that is no side: a database
+  // edited by hand) counts for nobody, rather than as a draw.
+  static const std::set<std::string> Decided = {"finished", "round_limit", "forfeit"};
+  if (!Decided.contains(Record.Outcome) || Record.Winner < 0 || Record.Winner > 2)
+    return std::nullopt;
   return Record.Winner == 1 ? 1 : Record.Winner == 2 ? 0 : 0.5;
 }
 

@@ -68,7 +68,8 @@ struct TMatchRecord {
 };
 
 // What team 1's player scored (1, 0.5 or 0), or nothing for a match that does not count: an
-// error, or armies that could not be placed. A forfeit is a loss for the side at fault.
+// error, armies that could not be placed, or an outcome or winner no match could have left. A
+// forfeit is a loss for the side at fault.
 std::optional<double> Team1Points(const TMatchRecord& Record);
 
 // What identifies a match: the same players on the same sides with the same armies on the same

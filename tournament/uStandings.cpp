@@ -81,7 +81,9 @@ TStandings ComputeStandings(const std::vector<TStoredEntrant>& Entrants,
   TPairTable Points(N, std::vector<double>(N, 0)), Games(N, std::vector<double>(N, 0));
   for (const TStoredMatch& Match : Matches) {
     const TMatchRecord& Record = Match.Record;
-    const std::optional<double> Scored = Team1Points(Record);
+    // A player against itself is no match any schedule makes: a database edited by hand.
+    const std::optional<double> Scored =
+        Match.Team1 == Match.Team2 ? std::nullopt : Team1Points(Record);
     if (Match.Final()) {
       ++Standings.Failed;
       ++Standings.Players[Place.at(Match.Team1)].Errors;

@@ -220,4 +220,31 @@ TEST(PlanImport, ImportTakesOnlyPlannedMatchesSignedByTheirJobAndNamesEachRefusa
       << Real.Err;
 }
 
+// Rows of the database changed by hand into what no match leaves behind count for nobody.
+TEST(PlanImport, TamperedRowsOfTheDatabaseCountForNobody) {
+  TScratchFolder Scratch;
+  const std::filesystem::path Db = Scratch / "t.sqlite";
+  ASSERT_EQ(Tournament({"--db", Db, "--quiet", "--turn-budget", "60000", "--setup-budget", "60000",
+                        SamplePlayer("idle"), SamplePlayer("rusher")})
+                .ExitStatus,
+            0);
+  sqlite3* Handle = nullptr;
+  ASSERT_EQ(sqlite3_open(Db.c_str(), &Handle), SQLITE_OK);
+  for (const char* Sql :
+       {"UPDATE matches SET outcome = 'xyz' WHERE id = 1",
+        "UPDATE matches SET winner = 7 WHERE id = 2",
+        "INSERT INTO matches (team1, team2, army1, army2, map, outcome, winner, rounds, "
+        "fault_team) VALUES (1, 1, '4,1,2', '4,1,2', 'standard', 'finished', 1, 10, 0)"})
+    EXPECT_EQ(sqlite3_exec(Handle, Sql, nullptr, nullptr, nullptr), SQLITE_OK) << Sql;
+  sqlite3_close(Handle);
+  const TChildResult Standings = Tournament({"standings", "--db", Db, "--json"});
+  ASSERT_EQ(Standings.ExitStatus, 0) << Standings.Err;
+  const nlohmann::json Json = nlohmann::json::parse(Standings.Out);
+  EXPECT_EQ(Json.at("matches"), 0) << Json.dump();
+  for (const nlohmann::json& Player : Json.at("players")) {
+    EXPECT_EQ(Player.at("played"), 0) << Player.dump();
+    EXPECT_EQ(Player.at("drawn"), 0) << Player.dump();
+  }
+}
+
 }  // namespace

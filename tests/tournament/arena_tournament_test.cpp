@@ -123,12 +123,14 @@ class THog {
   std::vector<std::thread> FThreads;
 };
 
-// A small turn budget, still ten times what a sample's turn takes: the sanitizers slow a
-// player's own code down by ten times and more.
+// A turn budget far below what a wall-time budget needs on a busy machine, yet still tens of
+// times the processor time of a sample's costliest turn (between 5 and 10 ms with every core
+// busy: a turn's requests include the player's own system calls, waiting for their answers).
+// The sanitizers slow a player's own code down by ten times and more.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr const char* SmallTurnBudget = "1000";
 #else
-constexpr const char* SmallTurnBudget = "50";
+constexpr const char* SmallTurnBudget = "250";
 #endif
 
 // The budgets count the players' own processor time, so a machine whose every core is busy with
