@@ -63,13 +63,9 @@ std::filesystem::path DefaultHelper();
 
 class TProcessSeat;
 
-// What starting a player's process for a library found.
-struct TLaunch {
-  std::unique_ptr<TProcessSeat> Seat;  // the library loaded and exports "Proceed2"
-  std::string Refusal;                 // else why it cannot serve, when it could say
-  TFaultReason Fault;                  // the process faulted while the library was loaded
-  bool Outdated = false;               // its "GetReleaseVersion" is missing or not ours
-};
+// What starting a player's process for a library found: a seat once the library is loaded and
+// exports "Proceed2"; outdated when its "GetReleaseVersion" is missing or not ours.
+using TLaunch = TSeatLaunch<TProcessSeat>;
 
 // A player's process started, its library loading while the host goes on.
 struct TStartedPlayer {

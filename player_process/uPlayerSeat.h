@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -52,4 +53,15 @@ class TPlayerSeat {
 
   // The seat's next call comes soon: the other team's turn has begun.
   virtual void Anticipate() {}
+};
+
+// What starting a player's seat found, a library's in its process or a protocol player's
+// program alike. A fault while it started ends the match before it begins; a refusal means the
+// player cannot serve at all.
+template <class TSeat>
+struct TSeatLaunch {
+  std::unique_ptr<TSeat> Seat;  // the player started and can serve
+  std::string Refusal;          // else why it cannot serve, when it could say
+  TFaultReason Fault;           // it faulted while it started
+  bool Outdated = false;        // it reports another release than ours
 };

@@ -16,14 +16,9 @@
 class TProtocolSeat;
 class TUnitManager;
 
-// What starting a protocol player found; as for a library, a fault while it started ends the
-// match before it begins, and a refusal means the program cannot serve at all.
-struct TProtocolLaunch {
-  std::unique_ptr<TProtocolSeat> Seat;
-  std::string Refusal;  // the program cannot be started
-  TFaultReason Fault;   // the program broke the protocol or died before its hello was done
-  bool Outdated = false;
-};
+// What starting a protocol player found: a refusal when the program cannot be started, a fault
+// when it broke the protocol or died before its hello was done.
+using TProtocolLaunch = TSeatLaunch<TProtocolSeat>;
 
 // A protocol player started and greeted, its answer to the hello not read yet.
 struct TStartedProtocolPlayer {
