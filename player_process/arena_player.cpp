@@ -44,7 +44,7 @@ its entry points when the host asks.
   --cpu-seconds S     the CPU time the process may use (default 3600)
   --probe-sandbox [FD]  makes the players' shared network namespace and sends it on the Unix
                       socket FD, then exits with 0 when the namespaces and the view of the files
-                      can be entered joining it, 3 when only with a network of their own, else 1
+                      can be entered joining it, 3 when with a network of their own, else 1
   --help              this text
   --version           the version
 )";

@@ -76,20 +76,6 @@ TProbed Probe(const std::filesystem::path& Prober) {
   return Probed;
 }
 
-// Whether the namespaces and the view can be entered here, in a child: joining Network, or
-// making a network namespace of its own when it is -1.
-bool NamespacesWork(int Network) {
-  const pid_t Child = fork();
-  if (Child < 0) return false;
-  if (Child == 0) {
-    TSandboxOptions Options;
-    Options.Layers = slNamespaces;
-    Options.Network = Network;
-    _exit(EnterSandbox(Options).empty() ? 0 : 1);
-  }
-  return ExitedWell(Child);
-}
-
 // The shared network namespace, made by a child; -1 when it cannot be made.
 int MadeNetwork() {
   int Pair[2];
@@ -131,8 +117,14 @@ int ProbeSandbox(int Socket) {
   const int Network = Socket >= 0 ? MadeNetwork() : -1;
   if (Network >= 0) SendDescriptor(Socket, Network);
   if (Socket >= 0) close(Socket);
-  if (Network >= 0 && NamespacesWork(Network)) return WithSharedNetwork;
-  return NamespacesWork(-1) ? WithOwnNetwork : 1;
+  // Entered here, not in a child: a child of a program under ThreadSanitizer has the sanitizer's
+  // thread, and a process with threads cannot enter a user namespace. The status is the one of
+  // the process inside.
+  TSandboxOptions Options;
+  Options.Layers = slNamespaces;
+  Options.Network = Network;
+  if (!EnterSandbox(Options).empty()) return 1;
+  return Network >= 0 ? WithSharedNetwork : WithOwnNetwork;
 }
 
 std::string SandboxLevelName(uint32_t Layers) {

@@ -25,8 +25,8 @@ int SharedNetwork(const std::filesystem::path& Prober);
 
 // In a program started to probe: makes the players' shared network namespace and sends it on
 // Socket (unless it is -1), then tries whether the namespaces and the view of the files can be
-// entered here, joining it. 0 when they can, 3 when they can only with a network namespace of the
-// player's own, else 1.
+// entered here, joining it (or, when it could not be made, with a network namespace of their
+// own). 0 when they can joining it, 3 when they can with one of their own, else 1.
 int ProbeSandbox(int Socket);
 
 // "full", or "partial" when a layer is missing.

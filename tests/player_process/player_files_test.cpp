@@ -50,6 +50,11 @@ TEST(PlayerFiles, ANamedFileThatCannotServeLosesTheMatchForItsTeam) {
 TEST(PlayerFiles, APathWithDotDotOrALinkLoads) {
   TScratchFolder Scratch;
   const std::filesystem::path Folder = Scratch.Path();
+  // Readable by nobody, whom a player of root runs as, also where there is no view of the files.
+  std::filesystem::permissions(
+      Folder, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                  std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                  std::filesystem::perms::others_exec);
   std::filesystem::create_directories(Folder / "lib" / "deep");
   std::filesystem::create_directories(Folder / "here");
   std::filesystem::copy_file(SamplePlayer("rusher"), Folder / "lib" / "rusher.dll");
