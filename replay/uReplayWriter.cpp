@@ -149,7 +149,7 @@ void TReplayRecorder::WriteLive(std::ostream& Stream, const nlohmann::ordered_js
     // The roster is whole once the armies are made, before any turn.
     FLiveRosterPlace = RosterPlaces();
     Stream << JsonText(Header) << '\n';
-    FLive.emplace();
+    FLive = TWritten{};
   }
   const int32_t Records = FLines.empty() ? FLive->Records : FLines.back().Record;
   WriteLines(Stream, FLiveRosterPlace, *FLive, FLines.size(), Records);

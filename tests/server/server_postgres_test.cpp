@@ -93,6 +93,9 @@ TEST(ServerOnManyMachines, AKilledWorkerLosesNothingAndEachResultIsStoredOnce) {
   }
   for (const TRow& Row : Db->Query("SELECT id, error FROM matches WHERE outcome = 'error'"))
     ADD_FAILURE() << "match " << Row.Text(0) << " could not be played: " << Row.Text(1);
+  std::string Faults;
+  for (const TRow& Row : Db->Query("SELECT id, fault FROM matches WHERE fault IS NOT NULL"))
+    Faults += "\n  match " + Row.Text(0) + ": " + Row.Text(1);
   EXPECT_EQ(Count(*Db, "SELECT count(*) FROM matches"), int64_t(Matches))
       << "nothing was scheduled twice";
   EXPECT_EQ(Count(*Db,
@@ -113,7 +116,7 @@ TEST(ServerOnManyMachines, AKilledWorkerLosesNothingAndEachResultIsStoredOnce) {
   TServer Server(Alone / "data", Options);
   ASSERT_NO_FATAL_FAILURE(UploadAll({"--data", Alone / "data"}, Server.Port()));
   ASSERT_TRUE(WaitFor([&] { return Settled(Server.Port()); }));
-  EXPECT_EQ(Standings(Server.Port()), Shared);
+  EXPECT_EQ(Standings(Server.Port()), Shared) << "faults of the shared run:" << Faults;
 }
 
 }  // namespace
