@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -82,23 +83,29 @@ int Export(const TReplayOptions& Options, const TReplay& Replay) {
   return Status;
 }
 
-int View(int argc, char** argv, const TReplayOptions& Options, const TReplay& Replay) {
+// Runs Show in a Qt application of this program's when a display can be reached, and releases
+// the graphics after it; Otherwise says what works without a display.
+int WithViewer(int argc, char** argv, const char* Otherwise,
+               const std::function<int(QApplication&)>& Show) {
   if (!DisplayReachable()) {
     std::cerr << "arena-replay: the viewer needs an X display, and none can be reached; "
-                 "--export works without one\n";
+              << Otherwise << '\n';
     return ExitNoDisplay;
   }
   QApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
   QApplication Application(argc, argv);
   QApplication::setApplicationName("arena-replay");
-  int Status;
-  {
-    TReplayForm Form(Replay, QString::fromStdString(Options.File.filename().string()));
-    Form.show();
-    Status = Application.exec();
-  }
+  const int Status = Show(Application);
   TGameGraphics::Finalize();
   return Status;
+}
+
+int View(int argc, char** argv, const TReplayOptions& Options, const TReplay& Replay) {
+  return WithViewer(argc, argv, "--export works without one", [&](QApplication& Application) {
+    TReplayForm Form(Replay, QString::fromStdString(Options.File.filename().string()));
+    Form.show();
+    return Application.exec();
+  });
 }
 
 // The buttons of --play: Again plays the match anew, from the players' files as they are then;
@@ -134,15 +141,7 @@ void AddRunnerButtons(TReplayForm& Form, TPlayRunner& Runner) {
 
 // --play: the match is played by arena-run beside this program and shown as it comes, from the
 // end of the placement on.
-int PlayAndView(int argc, char** argv, const TReplayOptions& Options) {
-  if (!DisplayReachable()) {
-    std::cerr << "arena-replay: the viewer needs an X display, and none can be reached; "
-                 "arena-run plays a match without one\n";
-    return ExitNoDisplay;
-  }
-  QApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
-  QApplication Application(argc, argv);
-  QApplication::setApplicationName("arena-replay");
+int PlayLive(QApplication& Application, const TReplayOptions& Options) {
   QTemporaryDir Scratch;
   const std::filesystem::path Log =
       Options.Log ? *Options.Log
@@ -175,8 +174,12 @@ int PlayAndView(int argc, char** argv, const TReplayOptions& Options) {
   const int Exited = Application.exec();
   if (Form) Status = Exited;
   Form.reset();
-  TGameGraphics::Finalize();
   return Status;
+}
+
+int PlayAndView(int argc, char** argv, const TReplayOptions& Options) {
+  return WithViewer(argc, argv, "arena-run plays a match without one",
+                    [&](QApplication& Application) { return PlayLive(Application, Options); });
 }
 
 }  // namespace
