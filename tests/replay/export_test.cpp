@@ -372,6 +372,9 @@ TEST_F(ExportTest, TheProgramSaysWhatIsWrongWithAFileOrAnArgument) {
        "--caption goes with --export OUT.gif, OUT.webp or OUT.html"},
       {"--caption " + Quoted(Damaged.string()), 2, "--caption goes with --export"},
       {"", 2, "no replay file given"},
+      {"--play " + Quoted(ARENA_PLAYERS_DIR "/rusher.dll"), 2, "--play wants two players"},
+      {"--play --export x.gif a.dll b.dll", 2, "--play shows the match"},
+      {"--map fords " + Quoted(Damaged.string()), 2, "go with --play"},
   };
   for (const auto& Case : Cases) {
     const TProgramRun Run = RunShell(Quoted(ARENA_REPLAY) + " " + Case.Arguments);
@@ -387,6 +390,12 @@ TEST_F(ExportTest, TheProgramSaysWhatIsWrongWithAFileOrAnArgument) {
                Quoted(TacticianRusherFile().string()));
   EXPECT_EQ(Headless.Status, 4) << Headless.Err;
   EXPECT_NE(Headless.Err.find("needs an X display"), std::string::npos) << Headless.Err;
+  const TProgramRun HeadlessPlay = RunShell(
+      "env -u DISPLAY -u QT_QPA_PLATFORM " + Quoted(ARENA_REPLAY) + " --play " +
+      Quoted(ARENA_PLAYERS_DIR "/rusher.dll") + " " + Quoted(ARENA_PLAYERS_DIR "/rusher.dll"));
+  EXPECT_EQ(HeadlessPlay.Status, 4) << HeadlessPlay.Err;
+  EXPECT_NE(HeadlessPlay.Err.find("arena-run plays a match without one"), std::string::npos)
+      << HeadlessPlay.Err;
   const TProgramRun Version = RunShell(Quoted(ARENA_REPLAY) + " --version");
   EXPECT_EQ(Version.Out, "arena-replay " ARENA_VERSION "\n");
 }
