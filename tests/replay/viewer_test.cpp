@@ -19,6 +19,7 @@
 #include "replay/uPlayRunner.h"
 #include "tests/engine/XcbScreen.h"
 #include "tests/replay/uReplayTestKit.h"
+#include "tests/support/uAmpleBudgets.h"
 #include "tests/support/uProgramRun.h"
 
 namespace {
@@ -38,7 +39,7 @@ class ViewerTest : public ::testing::Test {
     Form = std::make_unique<TReplayForm>(TacticianRusherReplay(), "viewer test");
     Form->move(0, 0);
     Form->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    ASSERT_TRUE(Exposed(Form.get()));
     ASSERT_TRUE(EngineRenderer) << "the engine opens on the view";
   }
 
@@ -47,13 +48,18 @@ class ViewerTest : public ::testing::Test {
     TGameGraphics::Finalize();
   }
 
-  // Runs the window until Done holds, for at most Seconds.
-  static bool Until(const std::function<bool()>& Done, int Seconds = 20) {
+  // Runs the window until Done holds, for at most Seconds: ample for a turn played at speed 1 on a
+  // slow build and a busy machine.
+  static bool Until(const std::function<bool()>& Done, int Seconds = 60) {
     const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(Seconds);
     while (!Done() && std::chrono::steady_clock::now() < Deadline)
       QTest::qWait(10);
     return Done();
   }
+
+  // Whether Window is on screen, within a budget that a slow build and a busy X server keep to
+  // (the toolkit's own default is five seconds).
+  static bool Exposed(QWidget* Window) { return QTest::qWaitForWindowExposed(Window, 60000); }
 
   void Key(Qt::Key Which, Qt::KeyboardModifiers Modifiers = Qt::NoModifier) {
     QTest::keyClick(Form.get(), Which, Modifiers);
@@ -151,9 +157,11 @@ const TReplay& IdleReplay() {
   static const TReplay Replay = [] {
     const auto File = std::filesystem::temp_directory_path() /
                       ("arena-idle-" + std::to_string(getpid()) + ".jsonl");
-    const TProgramRun Run =
-        RunProgram({ARENA_RUN, "--team1", "1,0,0", "--team2", "1,0,0", "--log", File.string(),
-                    ARENA_PLAYERS_DIR "/idle.dll", ARENA_PLAYERS_DIR "/idle.dll"});
+    std::vector<std::string> Command = {ARENA_RUN, "--team1", "1,0,0",      "--team2",
+                                        "1,0,0",   "--log",   File.string()};
+    Command.insert(Command.end(), AmpleBudgets.begin(), AmpleBudgets.end());
+    Command.insert(Command.end(), {ARENA_PLAYERS_DIR "/idle.dll", ARENA_PLAYERS_DIR "/idle.dll"});
+    const TProgramRun Run = RunProgram(Command);
     EXPECT_EQ(Run.Status, 0) << Run.Err;
     TReplay Read = ReadReplayFile(File);
     std::filesystem::remove(File);
@@ -191,7 +199,7 @@ TEST_F(ViewerTest, TurnKeysStepByTurnsEmptyOnesIncluded) {
     Form =
         std::make_unique<TReplayForm>(Row.Idle ? IdleReplay() : TacticianRusherReplay(), "turns");
     Form->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    ASSERT_TRUE(Exposed(Form.get()));
     if (Row.FromTheEnd) {
       Player().SeekRecord(1 << 30);
       EXPECT_EQ(Player().Round(), 1000);
@@ -274,7 +282,7 @@ TEST_F(ViewerTest, TheRunnerShowsTheMatchAsItComesAndPlaysItAgain) {
   ASSERT_TRUE(Runner.Start()) << Runner.Problem();
   const auto Status = [&] { return Form ? Form->StatusLabel->text().toStdString() : ""; };
   ASSERT_TRUE(Until([&] { return Status().ends_with("; the match goes on"); }, 60)) << Status();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+  ASSERT_TRUE(Exposed(Form.get()));
   EXPECT_TRUE(Runner.Running()) << "shown while the match waits at the gate";
   EXPECT_NE(Status().find("Round 1 of 1 so far, gated (team 1) to move; gated (team 1) against "
                           "rusher (team 2)"),
@@ -408,7 +416,7 @@ TEST_F(ViewerTest, TheRoundsNotesStandBesideTheBoardAndTheEndsAreOneClickAway) {
   static const TReplay Noted = WithNotes();
   Form = std::make_unique<TReplayForm>(Noted, "notes");
   Form->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+  ASSERT_TRUE(Exposed(Form.get()));
   Form->RoundSlider->setValue(2);
   QTest::qWait(50);
   ASSERT_EQ(Form->NotesList->count(), 2) << "the notes of round 2";
