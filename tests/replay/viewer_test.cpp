@@ -3,6 +3,7 @@
 // playing there.
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QProcess>
 #include <QTest>
 
 #include <unistd.h>
@@ -310,6 +311,88 @@ TEST_F(ViewerTest, TheRunnerShowsTheMatchAsItComesAndPlaysItAgain) {
   EXPECT_EQ(ReadReplayFile(Folder / "kept.jsonl").Records.size(), Records);
   unsetenv("ARENA_GATE");
   std::filesystem::remove_all(Folder);
+}
+
+// The top-level window titled Title on the screen; 0 when there is none.
+xcb_window_t WindowTitled(xcb_connection_t* Connection, const std::string& Title) {
+  const xcb_window_t Root = xcb_setup_roots_iterator(xcb_get_setup(Connection)).data->root;
+  xcb_query_tree_reply_t* Tree =
+      xcb_query_tree_reply(Connection, xcb_query_tree(Connection, Root), nullptr);
+  if (!Tree) return 0;
+  xcb_window_t Found = 0;
+  const xcb_window_t* Children = xcb_query_tree_children(Tree);
+  for (int I = 0; I < xcb_query_tree_children_length(Tree) && !Found; ++I) {
+    xcb_get_property_reply_t* Name =
+        xcb_get_property_reply(Connection,
+                               xcb_get_property(Connection, 0, Children[I], XCB_ATOM_WM_NAME,
+                                                XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
+                               nullptr);
+    if (!Name) continue;
+    const std::string Text(static_cast<const char*>(xcb_get_property_value(Name)),
+                           size_t(xcb_get_property_value_length(Name)));
+    if (Text == Title) Found = Children[I];
+    free(Name);
+  }
+  free(Tree);
+  return Found;
+}
+
+xcb_atom_t Atom(xcb_connection_t* Connection, const std::string& Name) {
+  xcb_intern_atom_reply_t* Reply = xcb_intern_atom_reply(
+      Connection, xcb_intern_atom(Connection, 0, uint16_t(Name.size()), Name.c_str()), nullptr);
+  const xcb_atom_t Found = Reply ? Reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+  free(Reply);
+  return Found;
+}
+
+// Asks Window to close, as a window manager's close button does.
+void CloseWindow(xcb_connection_t* Connection, xcb_window_t Window) {
+  xcb_client_message_event_t Message{};
+  Message.response_type = XCB_CLIENT_MESSAGE;
+  Message.format = 32;
+  Message.window = Window;
+  Message.type = Atom(Connection, "WM_PROTOCOLS");
+  Message.data.data32[0] = Atom(Connection, "WM_DELETE_WINDOW");
+  Message.data.data32[1] = XCB_CURRENT_TIME;
+  xcb_send_event(Connection, 0, Window, XCB_EVENT_MASK_NO_EVENT,
+                 reinterpret_cast<const char*>(&Message));
+  xcb_flush(Connection);
+}
+
+// arena-replay --play itself, as an author runs it: two libraries on a bundled map named by its
+// name, each in its sandboxed process; the runner's window opens on the match, and arena-run's
+// report, naming the map and the players, comes out once the match is over; closing the window
+// ends the program.
+TEST_F(ViewerTest, ThePlayCommandOpensTheRunnerOnTheMatchAndPrintsItsReport) {
+  QProcess Program;
+  Program.start(ARENA_REPLAY, {"--play", "--map", "fords", ARENA_PLAYERS_DIR "/tactician.dll",
+                               ARENA_PLAYERS_DIR "/rusher.dll"});
+  ASSERT_TRUE(Program.waitForStarted());
+  std::string Out;
+  const bool Reported = Until(
+      [&] {
+        Out += Program.readAllStandardOutput().toStdString();
+        return Out.find('\n') != std::string::npos;
+      },
+      120);
+  xcb_window_t Window = 0;
+  EXPECT_TRUE(Until(
+      [&] { return (Window = WindowTitled(XcbScreen.Connection(), "arena-replay --play")) != 0; },
+      60))
+      << "the runner's window is on the screen";
+  if (Window) CloseWindow(XcbScreen.Connection(), Window);
+  if (!Program.waitForFinished(60000)) {
+    ADD_FAILURE() << "closing the window ends the program";
+    Program.kill();
+    Program.waitForFinished();
+  }
+  EXPECT_EQ(Program.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(Program.exitCode(), 0);
+  ASSERT_TRUE(Reported) << Out << Program.readAllStandardError().toStdString();
+  const nlohmann::json Report = nlohmann::json::parse(Out.substr(0, Out.find('\n')));
+  EXPECT_EQ(Report.at("map"), "fords");
+  EXPECT_EQ(Report.at("players"), (nlohmann::json{{"1", "tactician.dll"}, {"2", "rusher.dll"}}));
+  EXPECT_EQ(Report.at("sandbox"), "full");
 }
 
 // The replay's file with two notes of team 2 after the records of round 2's second turn, one of
