@@ -22,9 +22,10 @@ constexpr auto HostSpin = std::chrono::milliseconds(1);
 // What it spins counts against its budget, so it is short; a host that does not answer by then
 // has lost its CPU, and the player sleeps.
 constexpr auto PlayerSpin = std::chrono::microseconds(5);
-// How long a side that was woken ahead of its message spins for it: about the other team's turn.
-// It is not yet in a call, so this costs no budget.
-constexpr auto NudgedSpin = std::chrono::microseconds(500);
+// How long a player spins for its next call, after its call returned or when it was woken ahead
+// of it: about another team's turn, and many wake-ups. It is not in a call, so this costs no
+// budget; a turn that takes longer pays one wake-up, which is little beside it.
+constexpr auto CallSpin = std::chrono::microseconds(500);
 // How often a sleeping host looks whether the player's process still runs.
 constexpr auto CheckEvery = std::chrono::milliseconds(2);
 
@@ -76,15 +77,21 @@ void TChannel::Pass() {
 }
 
 void TChannel::Nudge() {
+  FBlock->Cpu[size_t(FMe)].store(CurrentCpu(), std::memory_order_relaxed);
   FBlock->Nudged[size_t(Other())].store(1, std::memory_order_seq_cst);
-  if (FBlock->Sleeping[size_t(Other())].load(std::memory_order_seq_cst)) FutexWake(FBlock->Owner);
+  // A player on this CPU would only yield it back: it stays asleep until its call comes.
+  if (FBlock->Sleeping[size_t(Other())].load(std::memory_order_seq_cst) && !SharesCpu())
+    FutexWake(FBlock->Owner);
+}
+
+bool TChannel::SharesCpu() const {
+  const int32_t Mine = CurrentCpu();
+  return Mine >= 0 && FBlock->Cpu[size_t(Other())].load(std::memory_order_relaxed) == Mine;
 }
 
 bool TChannel::SpinFor(std::chrono::nanoseconds Span) const {
   if (Span <= std::chrono::nanoseconds::zero()) return Ours();
-  const int32_t Mine = CurrentCpu();
-  const bool Shared =
-      Mine >= 0 && FBlock->Cpu[size_t(Other())].load(std::memory_order_relaxed) == Mine;
+  const bool Shared = SharesCpu();
   const TClock::time_point End = TClock::now() + Span;
   for (uint32_t Spins = 0; !Ours(); ++Spins) {
     // Every few microseconds the CPU is offered to whatever else waits for it, so that on a
@@ -98,19 +105,37 @@ bool TChannel::SpinFor(std::chrono::nanoseconds Span) const {
   return true;
 }
 
+void TChannel::SpinForCall(std::chrono::nanoseconds Span) const {
+  // The host, on this CPU, has the other team's turn to play first.
+  if (!SharesCpu()) SpinFor(Span);
+}
+
 TWaitResult TChannel::Wait(std::optional<TClock::time_point> Deadline,
                            const std::function<bool()>& StillRunning) {
-  if (FMe == TSide::Host)
+  if (FMe == TSide::Host) {
     SpinFor(HostSpin);
-  else if (!FWokeOther)
-    SpinFor(PlayerSpin);
+  } else {
+    SpinForCall(CallSpin);
+    // A nudge is for a side that sleeps; one that came while this side spun is spent.
+    FBlock->Nudged[size_t(FMe)].store(0, std::memory_order_seq_cst);
+  }
+  return Sleep(Deadline, StillRunning);
+}
+
+void TChannel::AwaitAnswer() {
+  if (!FWokeOther) SpinFor(PlayerSpin);
+  Sleep(std::nullopt, {});
+}
+
+TWaitResult TChannel::Sleep(std::optional<TClock::time_point> Deadline,
+                            const std::function<bool()>& StillRunning) {
   std::atomic<uint32_t>& Sleeping = FBlock->Sleeping[size_t(FMe)];
   // Only the host nudges: a host that heeded nudges could be kept spinning by its player.
   std::atomic<uint32_t>& Nudged = FBlock->Nudged[size_t(FMe)];
   const bool Heeds = FMe == TSide::Player;
   while (!Ours()) {
     if (Heeds && Nudged.exchange(0, std::memory_order_seq_cst)) {
-      SpinFor(NudgedSpin);
+      SpinForCall(CallSpin);
       continue;
     }
     const TClock::time_point Now = TClock::now();
@@ -125,5 +150,7 @@ TWaitResult TChannel::Wait(std::optional<TClock::time_point> Deadline,
       FutexWait(FBlock->Owner, Seen, Nap);
     Sleeping.store(0, std::memory_order_relaxed);
   }
+  // A nudge that came while this side was asleep anyway was for the call it now has.
+  if (Heeds) Nudged.store(0, std::memory_order_relaxed);
   return TWaitResult::Ours;
 }

@@ -236,7 +236,7 @@ bool TProcessSeat::Start(const std::filesystem::path& Library, std::string& Prob
 
 void TProcessSeat::Identify(TCallMeter& Loading) {
   if (const std::optional<pid_t> Player = FRefusals->Player(Loading.Deadline())) {
-    FPlayer = *Player;
+    FPlayer = TProcessorClock(*Player);
     Loading.MeasureWhole(FPlayer);
   }
 }

@@ -133,7 +133,7 @@ class TProcessSeat final : public TPlayerSeat {
   TChannelBlock* FBlock = nullptr;
   std::optional<TChannel> FChannel;
   pid_t FPid = -1;                 // the process started, which holds the sandbox's namespaces
-  pid_t FPlayer = -1;              // the process that runs the player's code, once known
+  TProcessorClock FPlayer;         // of the process that runs the player's code, once known
   std::optional<int> FWaitStatus;  // once the process has been reaped
   TFaultReason FFault;             // once it has faulted, every later call answers the same
   TFaultReason FStopped;           // why the last wait was stopped
