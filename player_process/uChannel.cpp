@@ -49,7 +49,16 @@ int32_t CurrentCpu() {
   return int32_t(sched_getcpu());
 }
 
+bool MayRunOnOneCpuOnly() {
+  cpu_set_t Allowed;
+  CPU_ZERO(&Allowed);
+  return sched_getaffinity(0, sizeof Allowed, &Allowed) == 0 && CPU_COUNT(&Allowed) == 1;
+}
+
 }  // namespace
+
+TChannel::TChannel(TChannelBlock* Block, TSide Me)
+    : FBlock(Block), FMe(Me), FOneCpu(MayRunOnOneCpuOnly()) {}
 
 void TChannel::Prepare(TChannelBlock* Block) {
   new (Block) TChannelBlock{};
@@ -91,7 +100,7 @@ bool TChannel::SharesCpu() const {
 
 bool TChannel::SpinFor(std::chrono::nanoseconds Span) const {
   if (Span <= std::chrono::nanoseconds::zero()) return Ours();
-  const bool Shared = SharesCpu();
+  bool Shared = SharesCpu();
   const TClock::time_point End = TClock::now() + Span;
   for (uint32_t Spins = 0; !Ours(); ++Spins) {
     // Every few microseconds the CPU is offered to whatever else waits for it, so that on a
@@ -100,14 +109,19 @@ bool TChannel::SpinFor(std::chrono::nanoseconds Span) const {
       sched_yield();
     else
       Relax();
-    if ((Shared || Spins % 64 == 63) && TClock::now() >= End) return false;
+    if (!Shared && Spins % 64 != 63) continue;
+    if (TClock::now() >= End) return false;
+    // The other side may have been woken onto this CPU, or this side moved onto its CPU.
+    Shared = SharesCpu();
   }
   return true;
 }
 
 void TChannel::SpinForCall(std::chrono::nanoseconds Span) const {
-  // The host, on this CPU, has the other team's turn to play first.
-  if (!SharesCpu()) SpinFor(Span);
+  // Where both sides may use other CPUs, yielding keeps this side runnable, so that the
+  // scheduler can move one of them away; where they may not, the host has the other team's
+  // turn to play on this CPU first, and a side that yields only takes that from it.
+  if (!(FOneCpu && SharesCpu())) SpinFor(Span);
 }
 
 TWaitResult TChannel::Wait(std::optional<TClock::time_point> Deadline,
@@ -149,6 +163,8 @@ TWaitResult TChannel::Sleep(std::optional<TClock::time_point> Deadline,
     if (Seen != uint32_t(FMe) && !(Heeds && Nudged.load(std::memory_order_seq_cst)))
       FutexWait(FBlock->Owner, Seen, Nap);
     Sleeping.store(0, std::memory_order_relaxed);
+    // Woken where the scheduler chose: the other side's spin looks where this side now runs.
+    FBlock->Cpu[size_t(FMe)].store(CurrentCpu(), std::memory_order_relaxed);
   }
   // A nudge that came while this side was asleep anyway was for the call it now has.
   if (Heeds) Nudged.store(0, std::memory_order_relaxed);

@@ -86,7 +86,7 @@ class TChannel {
  public:
   // The block must stay mapped as long as the channel is used. The host prepares it; the
   // player's process owns it first, to report what it loaded.
-  TChannel(TChannelBlock* Block, TSide Me) : FBlock(Block), FMe(Me) {}
+  TChannel(TChannelBlock* Block, TSide Me);
   static void Prepare(TChannelBlock* Block);
 
   // The message, to be read and written only while this side owns it.
@@ -115,7 +115,8 @@ class TChannel {
   // Spins, or yields the CPU when the other side handed over on this one, until the message is
   // ours or Span has passed; whether it is ours.
   bool SpinFor(std::chrono::nanoseconds Span) const;
-  // Spins for a call that is to come, but not on the CPU the other side needs.
+  // Spins for a call that is to come, yielding the CPU the other side needs; where it has no
+  // other CPU, it does not wait on that one at all.
   void SpinForCall(std::chrono::nanoseconds Span) const;
   // Sleeps until the message is ours, as Wait says.
   TWaitResult Sleep(std::optional<std::chrono::steady_clock::time_point> Deadline,
@@ -123,5 +124,6 @@ class TChannel {
 
   TChannelBlock* FBlock;
   TSide FMe;
+  bool FOneCpu;             // this side may run on one CPU only, as under taskset -c 0
   bool FWokeOther = false;  // the last Pass had to wake the other side
 };
