@@ -22,10 +22,6 @@ constexpr auto HostSpin = std::chrono::milliseconds(1);
 // What it spins counts against its budget, so it is short; a host that does not answer by then
 // has lost its CPU, and the player sleeps.
 constexpr auto PlayerSpin = std::chrono::microseconds(5);
-// How long a player spins for its next call, after its call returned or when it was woken ahead
-// of it: about another team's turn, and many wake-ups. It is not in a call, so this costs no
-// budget; a turn that takes longer pays one wake-up, which is little beside it.
-constexpr auto CallSpin = std::chrono::microseconds(500);
 // How often a sleeping host looks whether the player's process still runs.
 constexpr auto CheckEvery = std::chrono::milliseconds(2);
 

@@ -84,6 +84,12 @@ enum class TWaitResult { Ours, Late, Stopped };
 
 class TChannel {
  public:
+  // How long a player spins for its next call, once after its call returned and once more when
+  // it is woken ahead of the call: about another team's turn, and many wake-ups, so that a turn
+  // that takes longer pays one wake-up, little beside it. It is outside every budget, but within
+  // the limit of its process's processor time.
+  static constexpr std::chrono::microseconds CallSpin{500};
+
   // The block must stay mapped as long as the channel is used. The host prepares it; the
   // player's process owns it first, to report what it loaded.
   TChannel(TChannelBlock* Block, TSide Me);

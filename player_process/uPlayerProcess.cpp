@@ -130,7 +130,9 @@ void AwaitSandboxEntry(const TProcessOptions& Options, TRefusalRecord& Refusals)
 }
 
 int64_t CpuSecondsFor(const TProcessOptions& Options) {
-  return (Options.TurnBudget.count() * MostTurns + Options.SetupBudget.count() * OtherCalls) /
+  const int64_t SpunMs = (MostTurns + OtherCalls) * 2 * TChannel::CallSpin.count() / 1000;
+  return (Options.TurnBudget.count() * MostTurns + Options.SetupBudget.count() * OtherCalls +
+          SpunMs) /
              1000 +
          1;
 }

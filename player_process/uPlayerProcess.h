@@ -55,7 +55,8 @@ TCallBudget BudgetFor(const TProcessOptions& Options, TEntry Entry);
 // the budget begins at the start.
 void AwaitSandboxEntry(const TProcessOptions& Options, TRefusalRecord& Refusals);
 
-// The CPU time a player's process may use in a whole match: every budget, spent to the end.
+// The CPU time a player's process may use in a whole match: every budget, spent to the end, and
+// what its side of the channel spins between calls.
 int64_t CpuSecondsFor(const TProcessOptions& Options);
 
 // The program beside the running executable.
