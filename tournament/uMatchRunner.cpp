@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <regex>
 
 #include "base/uExecutablePath.h"
 #include "base/uInputFile.h"
@@ -29,6 +31,7 @@ TMatchRecord PlayOne(TMatchRecord Record, const TRunnerSettings& Settings) {
   Limits.Timeout = Settings.MatchTimeout;
   const TChildResult Child = RunChild(RunnerArguments(Record, Settings), Limits);
   if (Child.TimedOut) {
+    RemoveUnfinishedReplay(Record.Replay);
     MarkError(Record,
               "arena-run ran longer than the match timeout of " +
                   std::to_string(Settings.MatchTimeout.count()) + " s and was killed",
@@ -130,6 +133,40 @@ std::string ReplayFile(const TMatchRecord& Record, const std::filesystem::path& 
   return std::filesystem::absolute(Folder / (ReplayName(Record) + ".jsonl"))
       .lexically_normal()
       .string();
+}
+
+namespace {
+
+// The replay's file name that Name, a file in a replays folder, is the unfinished copy of; empty
+// when it is none.
+std::string UnfinishedOf(const std::string& Name) {
+  static const std::regex Unfinished(R"((.+\.jsonl)\.[A-Za-z0-9]{6})");
+  std::smatch Match;
+  return std::regex_match(Name, Match, Unfinished) ? Match[1].str() : "";
+}
+
+// Removes the unfinished copies in Folder of the replays that Wanted accepts by name.
+void RemoveUnfinished(const std::filesystem::path& Folder,
+                      const std::function<bool(const std::string& Replay)>& Wanted) {
+  std::error_code Error;
+  for (std::filesystem::directory_iterator It(Folder, Error), End; !Error && It != End;
+       It.increment(Error)) {
+    const std::string Replay = UnfinishedOf(It->path().filename().string());
+    if (!Replay.empty() && Wanted(Replay) && It->is_regular_file(Error))
+      std::filesystem::remove(It->path(), Error);
+  }
+}
+
+}  // namespace
+
+void RemoveUnfinishedReplay(const std::filesystem::path& File) {
+  if (File.empty()) return;
+  const std::string Name = File.filename().string();
+  RemoveUnfinished(File.parent_path(), [&](const std::string& Replay) { return Replay == Name; });
+}
+
+void RemoveUnfinishedReplays(const std::filesystem::path& Folder) {
+  RemoveUnfinished(Folder, [](const std::string&) { return true; });
 }
 
 std::filesystem::path ProgramFolder() {

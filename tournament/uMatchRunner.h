@@ -19,6 +19,9 @@ struct TRunnerSettings {
   // The players are bounded by arena-run; this bounds arena-run itself, which is killed with
   // its players when it runs longer.
   std::chrono::seconds MatchTimeout = DefaultMatchTimeout;
+  // Whether each job slot keeps one arena-run --serve for all its matches (uMatchWorker.h);
+  // not with --in-process, whose players each match loads afresh into an arena-run of its own.
+  bool Workers = true;
 };
 
 // arena-run's command line for the match: its armies, its map unless standard, the options
@@ -62,6 +65,12 @@ std::string ReplayName(const TMatchRecord& Record);
 
 // Where the replay of the match goes when replays are kept in Folder.
 std::string ReplayFile(const TMatchRecord& Record, const std::filesystem::path& Folder);
+
+// Removes what the writer of the replay File left beside it half written ("FILE.XXXXXX") when its
+// arena-run was killed; nothing for an empty File.
+void RemoveUnfinishedReplay(const std::filesystem::path& File);
+// The same for every replay in Folder: a run that was killed leaves such files behind.
+void RemoveUnfinishedReplays(const std::filesystem::path& Folder);
 
 // The folder of the running program, where arena-run is found beside arena-tournament.
 std::filesystem::path ProgramFolder();

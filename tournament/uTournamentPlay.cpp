@@ -9,6 +9,7 @@
 
 #include "maps/uBundledMaps.h"
 #include "maps/uMapFile.h"
+#include "tournament/uMatchWorker.h"
 
 namespace {
 
@@ -69,8 +70,10 @@ class TWorkQueue {
 
 void Work(TWorkQueue& Queue, const TRunnerSettings& Settings) {
   try {
+    std::optional<TMatchWorker> Worker;
+    if (Settings.Workers) Worker.emplace(Settings);
     while (const TMatchRecord* Match = Queue.Next())
-      Queue.Deliver(PlayOne(*Match, Settings));
+      Queue.Deliver(Worker ? Worker->Play(*Match) : PlayOne(*Match, Settings));
   } catch (const std::exception& Error) {
     Queue.Stop(Error.what());
   }

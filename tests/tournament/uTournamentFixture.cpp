@@ -1,12 +1,17 @@
 #include "tests/tournament/uTournamentFixture.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <sstream>
 
+#include "base/uProcessStart.h"
 #include "tournament/uStandingsOutput.h"
 #include "tournament/uTournamentDb.h"
 
@@ -55,4 +60,76 @@ std::string ReadFile(const std::filesystem::path& File) {
 
 void WriteFile(const std::filesystem::path& File, const std::string& Text) {
   std::ofstream(File, std::ios::binary) << Text;
+}
+
+pid_t StartTournament(const std::vector<std::string>& Arguments) {
+  std::vector<std::string> Argv = {TournamentProgram()};
+  Argv.insert(Argv.end(), Arguments.begin(), Arguments.end());
+  const int Null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  TProcessStart Start(Argv[0], Argv);
+  Start.Descriptors = {{Null, STDOUT_FILENO}, {Null, STDERR_FILENO}};
+  const TStartedProcess Started = StartProcess(Start);
+  close(Null);
+  return Started.Pid;
+}
+
+namespace {
+
+// The state and the parent in /proc/PID/stat, read after the name, which may hold anything.
+struct TStat {
+  char State = 0;
+  pid_t Parent = 0;
+};
+
+std::optional<TStat> StatOf(pid_t Pid) {
+  const std::string Text = ReadFile("/proc/" + std::to_string(Pid) + "/stat");
+  const size_t NameEnd = Text.rfind(')');
+  if (NameEnd == std::string::npos) return std::nullopt;
+  std::istringstream Rest(Text.substr(NameEnd + 1));
+  TStat Stat;
+  Rest >> Stat.State >> Stat.Parent;
+  return Rest ? std::optional(Stat) : std::nullopt;
+}
+
+}  // namespace
+
+std::vector<pid_t> ChildrenOf(pid_t Parent) {
+  std::vector<pid_t> Children;
+  std::error_code Error;
+  for (const auto& Entry : std::filesystem::directory_iterator("/proc", Error)) {
+    const std::string Name = Entry.path().filename().string();
+    if (Name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const pid_t Pid = pid_t(std::stol(Name));
+    if (const std::optional<TStat> Stat = StatOf(Pid); Stat && Stat->Parent == Parent)
+      Children.push_back(Pid);
+  }
+  return Children;
+}
+
+std::vector<pid_t> DescendantsOf(pid_t Parent) {
+  std::vector<pid_t> Found = ChildrenOf(Parent);
+  for (size_t I = 0; I < Found.size(); ++I)
+    for (const pid_t Child : ChildrenOf(Found[I]))
+      Found.push_back(Child);
+  return Found;
+}
+
+bool Running(pid_t Pid) {
+  const std::optional<TStat> Stat = StatOf(Pid);
+  return Stat && Stat->State != 'Z' && Stat->State != 'X';
+}
+
+std::string CommandLineOf(pid_t Pid) {
+  std::string Words = ReadFile("/proc/" + std::to_string(Pid) + "/cmdline");
+  std::replace(Words.begin(), Words.end(), '\0', ' ');
+  while (!Words.empty() && Words.back() == ' ')
+    Words.pop_back();
+  return Words;
+}
+
+std::vector<pid_t> WorkersOf(pid_t Tournament) {
+  std::vector<pid_t> Workers;
+  for (const pid_t Child : ChildrenOf(Tournament))
+    if (CommandLineOf(Child).ends_with("arena-run --serve")) Workers.push_back(Child);
+  return Workers;
 }
