@@ -88,20 +88,11 @@ std::vector<TMatchRecord> MissingWithReplays(const TTournamentOptions& Options,
   return Missing;
 }
 
-// Every player that has a match to play is checked before the first: one that cannot serve would
-// lose every match it is in, and the tournament would mean nothing.
-void CheckEntrants(const TTournament& Tournament, const TRunnerSettings& Settings) {
-  for (const TEntrant& Entrant : Tournament.Entrants)
-    if (const std::optional<std::string> Reason = CannotServe(Entrant, Settings))
-      throw ETournamentInput("the player '" + Entrant.File + "' cannot serve: " + *Reason);
-}
-
 int Play(const TTournamentOptions& Options) {
   const TTournament Tournament = PrepareTournament(Options);
   const TRunnerSettings Settings = RunnerSettings(Options);
   TTournamentDb Db(Options.Db, TTournamentDb::TMode::Write);
   const std::vector<TMatchRecord> Missing = MissingWithReplays(Options, Tournament, Db);
-  if (!Missing.empty()) CheckEntrants(Tournament, Settings);
   const auto Mode = Options.Quiet           ? TProgress::TMode::Quiet
                     : isatty(STDERR_FILENO) ? TProgress::TMode::Live
                                             : TProgress::TMode::Plain;
@@ -110,7 +101,7 @@ int Play(const TTournamentOptions& Options) {
   CreditStored(Db, Progress);
   const unsigned Jobs =
       Options.Jobs ? Options.Jobs : std::max(1u, std::thread::hardware_concurrency());
-  PlayMatches(Db, Missing, Settings, Jobs, Progress);
+  PlayMatches(Db, Tournament.Entrants, Missing, Settings, Jobs, Progress);
   Progress.Finish(TProgress::TClock::now());
   const TStandings Standings = ShowStandings(Options, Db);
   if (Standings.Errors == 0 && Standings.Failed == 0) return ExitDone;

@@ -12,7 +12,6 @@
 #include "base/uInputFile.h"
 #include "base/uJsonText.h"
 #include "base/uReplacedFile.h"
-#include "tournament/uChildProcess.h"
 #include "tournament/uResultSignature.h"
 
 std::vector<std::string> RunnerArguments(const TMatchRecord& Record,
@@ -26,30 +25,44 @@ std::vector<std::string> RunnerArguments(const TMatchRecord& Record,
   return Arguments;
 }
 
-TMatchRecord PlayOne(TMatchRecord Record, const TRunnerSettings& Settings) {
+TChildLimits RunnerLimits(const TRunnerSettings& Settings) {
   TChildLimits Limits;
   Limits.Timeout = Settings.MatchTimeout;
-  const TChildResult Child = RunChild(RunnerArguments(Record, Settings), Limits);
-  if (Child.TimedOut) {
-    RemoveUnfinishedReplay(Record.Replay);
+  return Limits;
+}
+
+TMatchRecord RecordedRun(TMatchRecord Record, const TChildResult& Run,
+                         const TRunnerSettings& Settings) {
+  // Only a process that was killed leaves its replay half written.
+  if (Run.TimedOut || Run.ExitStatus < 0) RemoveUnfinishedReplay(Record.Replay);
+  if (Run.TimedOut) {
     MarkError(Record,
               "arena-run ran longer than the match timeout of " +
                   std::to_string(Settings.MatchTimeout.count()) + " s and was killed",
-              Child.Err);
+              Run.Err);
     return Record;
   }
-  ReadRunnerReport(Record, Child.ExitStatus, Child.Signal, Child.Out, Child.Err);
+  ReadRunnerReport(Record, Run.ExitStatus, Run.Signal, Run.Out, Run.Err);
   return Record;
 }
 
-std::optional<std::string> CannotServe(const TEntrant& Entrant, const TRunnerSettings& Settings) {
+TMatchRecord PlayOne(TMatchRecord Record, const TRunnerSettings& Settings) {
+  const TChildResult Run = RunChild(RunnerArguments(Record, Settings), RunnerLimits(Settings));
+  return RecordedRun(std::move(Record), Run, Settings);
+}
+
+std::vector<std::string> ServeCheckArguments(const TEntrant& Entrant,
+                                             const TRunnerSettings& Settings) {
   std::vector<std::string> Arguments = {Settings.ArenaRun.string(), "--team1", "0,0,0", "--team2",
                                         "0,0,0"};
   Arguments.insert(Arguments.end(), Settings.PassOn.begin(), Settings.PassOn.end());
   Arguments.insert(Arguments.end(), {Entrant.File, Entrant.File});
-  const TChildResult Child = RunChild(Arguments);
-  if (Child.ExitStatus == 2) return RefusalReason(Child.Err);
-  const nlohmann::json Report = ParsedJson(Child.Out);
+  return Arguments;
+}
+
+std::optional<std::string> CannotServeReason(const TChildResult& Run) {
+  if (Run.ExitStatus == 2) return RefusalReason(Run.Err);
+  const nlohmann::json Report = ParsedJson(Run.Out);
   if (!Report.is_object()) return std::nullopt;
   const auto Fault = Report.find("fault");
   // Only a player that never came to play cannot serve; a fault in play is a match's result.

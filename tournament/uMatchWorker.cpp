@@ -35,22 +35,20 @@ std::string RequestLine(const std::vector<std::string>& Arguments) {
 
 // An answer is the report of a match that arena-run would end with status 0, or an object that
 // carries the status, its message, and the report when there was one.
-void ReadAnswer(TMatchRecord& Record, const std::string& Line, const std::string& Err) {
+TChildResult ReadAnswer(const std::string& Line, const std::string& Err) {
   const nlohmann::json Answer = ParsedJson(Line);
   const auto Status = Answer.is_object() ? Answer.find("status") : Answer.end();
-  if (Status == Answer.end()) return ReadRunnerReport(Record, 0, 0, Line, Err);
+  if (Status == Answer.end()) return {0, 0, Line, Err, false};
   const auto Report = Answer.find("report");
   const auto Error = Answer.find("error");
-  ReadRunnerReport(
-      Record, int(JsonInteger(*Status, 1, 255).value_or(1)), 0,
-      Report != Answer.end() ? JsonText(*Report) : "",
-      Err + (Error != Answer.end() && Error->is_string() ? Error->get<std::string>() : ""));
-}
-
-// The timeout's message, as for a single arena-run.
-std::string TimedOutMessage(const TRunnerSettings& Settings) {
-  return "arena-run ran longer than the match timeout of " +
-         std::to_string(Settings.MatchTimeout.count()) + " s and was killed";
+  // Its message is what the single arena-run would have written last.
+  std::string Messages = Err;
+  if (Error != Answer.end() && Error->is_string()) {
+    if (!Messages.empty() && Messages.back() != '\n') Messages += '\n';
+    Messages += Error->get<std::string>();
+  }
+  return {int(JsonInteger(*Status, 1, 255).value_or(1)), 0,
+          Report != Answer.end() ? JsonText(*Report) : "", Messages, false};
 }
 
 }  // namespace
@@ -64,10 +62,9 @@ TMatchWorker::~TMatchWorker() {
   }
 }
 
-TMatchRecord TMatchWorker::Play(TMatchRecord Record) {
-  const std::vector<std::string> Arguments = RunnerArguments(Record, FSettings);
-  if (!CarriedWhole(Arguments)) return PlayOne(std::move(Record), FSettings);
-  const std::string Request = RequestLine(Arguments);
+TChildResult TMatchWorker::Run(const std::vector<std::string>& Argv) {
+  if (!CarriedWhole(Argv)) return RunChild(Argv, RunnerLimits(FSettings));
+  const std::string Request = RequestLine(Argv);
   FErr.clear();
   // A worker that ended while it waited has played nothing of this match: a new one plays it. If
   // that one too ends at once, the wait below finds it ended.
@@ -76,25 +73,19 @@ TMatchRecord TMatchWorker::Play(TMatchRecord Record) {
     Sent(Request);
   }
   std::string Answer;
-  const std::string Replay = Record.Replay;
   switch (Await(Answer, TClock::now() + FSettings.MatchTimeout)) {
     case TWait::Answered:
-      ReadAnswer(Record, Answer, TailOf(FErr, ErrTail));
-      break;
+      return ReadAnswer(Answer, TailOf(FErr, ErrTail));
     case TWait::Ended: {
       const int Status = Stop();
-      RemoveUnfinishedReplay(Replay);
-      ReadRunnerReport(Record, WIFEXITED(Status) ? WEXITSTATUS(Status) : -1,
-                       WIFSIGNALED(Status) ? WTERMSIG(Status) : 0, "", TailOf(FErr, ErrTail));
-      break;
+      return {WIFEXITED(Status) ? WEXITSTATUS(Status) : -1,
+              WIFSIGNALED(Status) ? WTERMSIG(Status) : 0, "", TailOf(FErr, ErrTail), false};
     }
     case TWait::TimedOut:
       Kill();
-      RemoveUnfinishedReplay(Replay);
-      MarkError(Record, TimedOutMessage(FSettings), TailOf(FErr, ErrTail));
       break;
   }
-  return Record;
+  return {-1, SIGKILL, "", TailOf(FErr, ErrTail), true};
 }
 
 void TMatchWorker::Start() {

@@ -1,15 +1,16 @@
 // One job slot's arena-run --serve, kept for the tournament's whole run: it plays the slot's
 // matches one after another, so that arena-run's start, its probe of the sandbox and the players'
 // shared network namespace serve them all. A worker that dies costs only the match it was
-// playing, which is recorded as the failure of a single arena-run is; the next match starts a new
-// worker.
+// playing, which is told as the death of a single arena-run; the next match starts a new worker.
 #pragma once
 
 #include <sys/types.h>
 
 #include <chrono>
 #include <string>
+#include <vector>
 
+#include "tournament/uChildProcess.h"
 #include "tournament/uMatchRunner.h"
 
 class TMatchWorker {
@@ -20,14 +21,14 @@ class TMatchWorker {
   TMatchWorker(const TMatchWorker&) = delete;
   TMatchWorker& operator=(const TMatchWorker&) = delete;
 
-  // Plays the match as PlayOne does, and records it as PlayOne would have: the same result, the
-  // same error when arena-run dies or overruns the match timeout (it is then killed with its
-  // players, and what it left of the replay removed). Raises ETournamentInput when arena-run
-  // refuses the match, std::runtime_error when no worker can be started. A match whose arguments
-  // a request cannot carry byte for byte (a file name that is no UTF-8) is played by PlayOne.
-  // The worker is started with the first match, by the thread that plays it: it dies with that
-  // thread, like the players with it.
-  TMatchRecord Play(TMatchRecord Record);
+  // Runs the command line of one arena-run, Argv (its program first), on the worker, and tells
+  // what that arena-run would have printed and how it would have ended: a worker that dies in
+  // the match is the death of that arena-run, one that overruns the match timeout is killed with
+  // its players, as a single arena-run would be. The worker is started with the first match, by
+  // the thread that runs it, and dies with that thread, as the players die with the worker. A
+  // command line that a request cannot carry byte for byte (a file name that is no UTF-8) is run
+  // as an arena-run of its own. Raises std::runtime_error when no worker can be started.
+  TChildResult Run(const std::vector<std::string>& Argv);
 
  private:
   enum class TWait { Answered, Ended, TimedOut };

@@ -76,12 +76,22 @@ TEST(TournamentWorkers, PlayTheResultsOfMatchesPlayedInProcess) {
 
 // The napping player sleeps 2.5 s in its first turn, within its budgets: each of its matches
 // lasts that long at least, so a worker seen starting its players is killed in the middle of
-// the match.
+// the match. Four matches on two workers, after the check of each player.
 std::vector<std::string> NapperGauntlet(const std::string& Db,
                                         const std::filesystem::path& Armies) {
   return With(
       With({"--db", Db, "--armies", Armies, "--quiet", "-j", "2"}, AmpleBudgets),
       {"--gauntlet", HostilePlayer("hp_nap"), SamplePlayer("idle"), SamplePlayer("rusher")});
+}
+
+// The results stored so far by a tournament that is running.
+size_t StoredCount(const std::filesystem::path& Db) {
+  if (!std::filesystem::exists(Db)) return 0;
+  try {
+    return TTournamentDb(Db, TTournamentDb::TMode::Read).Matches().size();
+  } catch (const std::exception&) {
+    return 0;  // not made whole yet
+  }
 }
 
 // A worker in the middle of a match has started its players, and they their own processes.
@@ -97,6 +107,8 @@ TEST(TournamentWorkers, AWorkerKilledInTheMiddleOfAMatchCostsOnlyThatMatch) {
   const std::string Db = Scratch / "t.sqlite";
   const pid_t Run = StartTournament(NapperGauntlet(Db, Scratch / "armies.txt"));
   ASSERT_GT(Run, 0);
+  // Once the first two matches are stored, both workers have just begun the last two.
+  ASSERT_TRUE(Eventually([&] { return StoredCount(Db) == 2; }));
   pid_t Killed = -1;
   ASSERT_TRUE(Eventually([&] {
     for (const pid_t Worker : WorkersOf(Run))
