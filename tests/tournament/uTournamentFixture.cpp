@@ -75,6 +75,19 @@ pid_t StartTournament(const std::vector<std::string>& Arguments) {
 
 namespace {
 
+// A file of /proc/PID, read with the system's calls: its process may end while it is read, and
+// then the text is what was read until then.
+std::string ProcFile(pid_t Pid, const char* Name) {
+  const int File =
+      open(("/proc/" + std::to_string(Pid) + "/" + Name).c_str(), O_RDONLY | O_CLOEXEC);
+  std::string Text;
+  char Buffer[4096];
+  for (ssize_t Read; File >= 0 && (Read = read(File, Buffer, sizeof Buffer)) > 0;)
+    Text.append(Buffer, size_t(Read));
+  if (File >= 0) close(File);
+  return Text;
+}
+
 // The state and the parent in /proc/PID/stat, read after the name, which may hold anything.
 struct TStat {
   char State = 0;
@@ -82,7 +95,7 @@ struct TStat {
 };
 
 std::optional<TStat> StatOf(pid_t Pid) {
-  const std::string Text = ReadFile("/proc/" + std::to_string(Pid) + "/stat");
+  const std::string Text = ProcFile(Pid, "stat");
   const size_t NameEnd = Text.rfind(')');
   if (NameEnd == std::string::npos) return std::nullopt;
   std::istringstream Rest(Text.substr(NameEnd + 1));
@@ -96,8 +109,9 @@ std::optional<TStat> StatOf(pid_t Pid) {
 std::vector<pid_t> ChildrenOf(pid_t Parent) {
   std::vector<pid_t> Children;
   std::error_code Error;
-  for (const auto& Entry : std::filesystem::directory_iterator("/proc", Error)) {
-    const std::string Name = Entry.path().filename().string();
+  for (std::filesystem::directory_iterator It("/proc", Error), End; !Error && It != End;
+       It.increment(Error)) {
+    const std::string Name = It->path().filename().string();
     if (Name.find_first_not_of("0123456789") != std::string::npos) continue;
     const pid_t Pid = pid_t(std::stol(Name));
     if (const std::optional<TStat> Stat = StatOf(Pid); Stat && Stat->Parent == Parent)
@@ -120,7 +134,7 @@ bool Running(pid_t Pid) {
 }
 
 std::string CommandLineOf(pid_t Pid) {
-  std::string Words = ReadFile("/proc/" + std::to_string(Pid) + "/cmdline");
+  std::string Words = ProcFile(Pid, "cmdline");
   std::replace(Words.begin(), Words.end(), '\0', ' ');
   while (!Words.empty() && Words.back() == ' ')
     Words.pop_back();
