@@ -94,7 +94,7 @@ int PlayInProcesses(const TRunOptions& Options, TUnitManager& UnitManager, TRunL
   if (access(Process.Helper.c_str(), X_OK) != 0)
     return Usage("the player program '" + Process.Helper.string() +
                  "' cannot be run; --in-process plays without it");
-  const uint32_t Layers = AvailableSandboxLayers(Process.Helper);
+  const uint32_t Layers = WarmFor(Process).Layers();
   if (Options.RequireFullSandbox && (Layers & AllSandboxLayers) != AllSandboxLayers)
     return Usage("--require-full-sandbox: the players' sandbox has " +
                  MissingSandboxLayers(Layers) + " on this machine");
@@ -126,7 +126,7 @@ std::vector<std::string> NamedPlayers(const TRunOptions& Options) {
 }
 
 std::string SandboxLevel(const TRunOptions& Options) {
-  return Options.InProcess ? "none" : SandboxLevelName(AvailableSandboxLayers(DefaultHelper()));
+  return Options.InProcess ? "none" : SandboxLevelName(WarmProcessFor(DefaultHelper()).Layers());
 }
 
 nlohmann::ordered_json MatchHeader(const TRunOptions& Options,

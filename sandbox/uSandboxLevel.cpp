@@ -1,18 +1,18 @@
 #include "sandbox/uSandboxLevel.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <iostream>
-#include <mutex>
-#include <vector>
+#include <cerrno>
 
+#include "sandbox/uBareFork.h"
 #include "sandbox/uDescriptorPassing.h"
 #include "sandbox/uLandlock.h"
 #include "sandbox/uNamespaces.h"
-#include "sandbox/uSandbox.h"
 #include "sandbox/uSyscallFilter.h"
 
 namespace {
@@ -25,63 +25,13 @@ bool ExitedWell(pid_t Child) {
   return WIFEXITED(Status) && WEXITSTATUS(Status) == 0;
 }
 
-// Runs Prober --probe-sandbox with nothing open but /dev/null and Socket, as its descriptor 3,
-// on which it sends the shared network namespace; its exit status, or -1.
-int ProberStatus(const std::filesystem::path& Prober, int Socket) {
-  std::string Program = Prober.string(), Probe = "--probe-sandbox", Given = "3";
-  char* Argv[] = {Program.data(), Probe.data(), Socket >= 0 ? Given.data() : nullptr, nullptr};
-  const pid_t Child = fork();
-  if (Child < 0) return -1;
-  if (Child == 0) {
-    const int Null = open("/dev/null", O_RDWR);
-    for (int Stream = 0; Stream < 3; ++Stream)
-      dup2(Null, Stream);
-    if (Socket >= 0) dup2(Socket, 3);
-    close_range(Socket >= 0 ? 4 : 3, ~0U, 0);
-    execv(Argv[0], Argv);
-    _exit(127);
-  }
-  int Status = 0;
-  while (waitpid(Child, &Status, 0) < 0 && errno == EINTR) {
-  }
-  return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
-}
-
-// What the prober's status says: the namespaces work with the shared network namespace, or only
-// with one of the player's own, or not at all.
-constexpr int WithSharedNetwork = 0, WithOwnNetwork = 3;
-
-struct TProbed {
-  uint32_t Layers = 0;
-  int Network = -1;
-};
-
-TProbed Probe(const std::filesystem::path& Prober) {
-  TProbed Probed;
-  int Pair[2];
-  const bool Paired = socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, Pair) == 0;
-  const int Status = ProberStatus(Prober, Paired ? Pair[1] : -1);
-  if (Paired) {
-    close(Pair[1]);
-    Probed.Network = ReceiveDescriptor(Pair[0]);
-    close(Pair[0]);
-  }
-  if (Status != WithSharedNetwork && Probed.Network >= 0) {
-    close(Probed.Network);
-    Probed.Network = -1;
-  }
-  if (Status == WithSharedNetwork || Status == WithOwnNetwork) Probed.Layers |= slNamespaces;
-  if (LandlockAbi() > 0) Probed.Layers |= slLandlock;
-  if (RefusalsCanBeRecorded()) Probed.Layers |= slRefusals;
-  return Probed;
-}
-
 // The shared network namespace, made by a child; -1 when it cannot be made.
 int MadeNetwork() {
   int Pair[2];
   if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, Pair) != 0) return -1;
-  const pid_t Child = fork();
+  const pid_t Child = BareFork();
   if (Child == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
     close(Pair[0]);
     _exit(MakeSharedNetwork(Pair[1]).empty() ? 0 : 1);
   }
@@ -91,40 +41,54 @@ int MadeNetwork() {
   return Network;
 }
 
-const TProbed& Probed(const std::filesystem::path& Prober) {
-  static std::once_flag Once;
-  static TProbed Found;
-  std::call_once(Once, [&] {
-    Found = Probe(Prober);
-    if (const std::string Missing = MissingSandboxLayers(Found.Layers); !Missing.empty())
-      std::cerr << "arena: the players' sandbox has " << Missing
-                << " on this machine; players play with the other layers\n";
-  });
-  return Found;
+// Whether a child can enter the namespaces and the view of the files, joining Network unless it
+// is -1. What fails there is said on no stream of ours.
+bool NamespacesEntered(int Network) {
+  const pid_t Child = BareFork();
+  if (Child == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    const int Null = open("/dev/null", O_RDWR);
+    for (int Stream = 0; Stream < 3; ++Stream)
+      dup2(Null, Stream);
+    // Returns only in the process inside; the ones that hold the namespaces end as it does.
+    const int Joined = Network >= 0 ? fcntl(Network, F_DUPFD_CLOEXEC, 0) : -1;
+    _exit(EnterNamespaces({}, 1, Joined).empty() ? 0 : 1);
+  }
+  return Child > 0 && ExitedWell(Child);
 }
+
+constexpr int WithSharedNetwork = 0, WithOwnNetwork = 3, WithoutNamespaces = 1;
 
 }  // namespace
 
-uint32_t AvailableSandboxLayers(const std::filesystem::path& Prober) {
-  return Probed(Prober).Layers;
+TSandboxProbe ProbeSandbox() {
+  TSandboxProbe Probe;
+  Probe.Layers = LayersWithoutNamespaces();
+  Probe.Network = MadeNetwork();
+  if (NamespacesEntered(Probe.Network)) {
+    Probe.Layers |= slNamespaces;
+  } else if (Probe.Network >= 0) {
+    close(Probe.Network);
+    Probe.Network = -1;
+  }
+  return Probe;
 }
 
-int SharedNetwork(const std::filesystem::path& Prober) {
-  return Probed(Prober).Network;
+int ProbeSandboxStatus(int Socket) {
+  const TSandboxProbe Probe = ProbeSandbox();
+  if (Socket >= 0) {
+    if (Probe.Network >= 0) SendDescriptor(Socket, Probe.Network);
+    close(Socket);
+  }
+  if (!(Probe.Layers & slNamespaces)) return WithoutNamespaces;
+  return Probe.Network >= 0 ? WithSharedNetwork : WithOwnNetwork;
 }
 
-int ProbeSandbox(int Socket) {
-  const int Network = Socket >= 0 ? MadeNetwork() : -1;
-  if (Network >= 0) SendDescriptor(Socket, Network);
-  if (Socket >= 0) close(Socket);
-  // Entered here, not in a child: a child of a program under ThreadSanitizer has the sanitizer's
-  // thread, and a process with threads cannot enter a user namespace. The status is the one of
-  // the process inside.
-  TSandboxOptions Options;
-  Options.Layers = slNamespaces;
-  Options.Network = Network;
-  if (!EnterSandbox(Options).empty()) return 1;
-  return Network >= 0 ? WithSharedNetwork : WithOwnNetwork;
+uint32_t LayersWithoutNamespaces() {
+  uint32_t Layers = 0;
+  if (LandlockAbi() > 0) Layers |= slLandlock;
+  if (RefusalsCanBeRecorded()) Layers |= slRefusals;
+  return Layers;
 }
 
 std::string SandboxLevelName(uint32_t Layers) {
