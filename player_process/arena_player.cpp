@@ -52,6 +52,7 @@ struct TArguments {
   int64_t MemoryMiB = 1024;
   int64_t CpuSeconds = 3600;
   std::string Library;
+  const TCompiledFilter* Filter = nullptr;  // compiled by the warm process
 };
 
 TStandIns* GStandIns = nullptr;
@@ -163,6 +164,7 @@ int Play(TArguments Arguments) {
   Sandbox.Shown = {Arguments.Library};
   Sandbox.RefusalSocket = Arguments.Refusals;
   Sandbox.Network = Arguments.Network;
+  Sandbox.Filter = Arguments.Filter;
   if (const std::string Problem = EnterSandbox(Sandbox); !Problem.empty()) {
     std::cerr << "arena-player: the sandbox failed: " << Problem << '\n';
     return ExitBadCommandLine;
@@ -190,12 +192,13 @@ int Play(TArguments Arguments) {
 }
 
 // A seat the warm process was ordered to start, played in the new process it made.
-int PlayOrder(const TSeatOrder& Order, uint32_t Layers, bool Network) {
+int PlayOrder(const TSeatOrder& Order, const TWarmFindings& Found) {
   TArguments Arguments;
   Arguments.Channel = pdChannel;
   Arguments.Refusals = pdRefusals;
-  Arguments.Network = Network ? pdNetwork : -1;
-  Arguments.Layers = Layers;
+  Arguments.Network = Found.Network ? pdNetwork : -1;
+  Arguments.Layers = Found.Layers;
+  Arguments.Filter = Found.Filter;
   Arguments.MemoryMiB = Order.MemoryMiB;
   Arguments.CpuSeconds = Order.CpuSeconds;
   Arguments.Library = Order.Library.data();

@@ -32,6 +32,8 @@ struct TWarm {
   pid_t Host;
   TSandboxProbe Probe;
   TPlayOrder Play;
+  TCompiledFilter Filter;
+  bool Compiled;
 };
 
 // In the new process, a child of the host: it takes its descriptors and plays.
@@ -52,7 +54,8 @@ struct TWarm {
   // Where the host is, so that the library's path and the view's current folder mean the same
   // there; where the host's folder cannot be entered, the warm process's serves.
   if (Order.Folder[0] != '\0' && chdir(Order.Folder.data()) != 0) errno = 0;
-  _exit(Warm.Play(Order, Warm.Probe.Layers, Network >= 0));
+  _exit(
+      Warm.Play(Order, {Warm.Probe.Layers, Network >= 0, Warm.Compiled ? &Warm.Filter : nullptr}));
 }
 
 bool Complete(const TSeatOrder& Order) {
@@ -70,8 +73,11 @@ TSeatStarted Started(const TWarm& Warm, const TSeatOrder& Order, const int* Give
 }  // namespace
 
 void ServeWarm(int Socket, TPlayOrder Play) {
-  TWarm Warm{Raised(Socket, KeptAbove), getppid(), ProbeSandbox(), Play};
+  TWarm Warm{Raised(Socket, KeptAbove), getppid(), ProbeSandbox(), Play, {}, false};
   Warm.Probe.Network = Raised(Warm.Probe.Network, KeptAbove);
+  // Every player's process of a library installs the same filter: compiled here, once.
+  const TFilterOptions Filter{Warm.Probe.Layers & slRefusals ? pdRefusals : -1, /*MayExec=*/false};
+  Warm.Compiled = CompileSyscallFilter(Filter, Warm.Filter).empty();
   const TWarmHello Hello{Warm.Probe.Layers, Warm.Probe.Network >= 0 ? 1u : 0u};
   if (!SendWithDescriptors(Warm.Socket, &Hello, sizeof Hello, &Warm.Probe.Network,
                            Hello.HasNetwork))

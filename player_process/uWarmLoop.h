@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "player_process/uWarmMessages.h"
+#include "sandbox/uSyscallFilter.h"
 
 // The descriptors of a player's process: its standard streams (its input /dev/null, its output
 // and errors the pipe the host reads), then these.
@@ -19,9 +20,15 @@ enum TPlayerDescriptor : int {
   pdNetwork = 5,  // when the probe made the players' shared network namespace
 };
 
-// Plays Order in a player's process, its descriptors in place; its exit status. Layers: what the
-// probe found; Network: whether pdNetwork is there.
-using TPlayOrder = int (*)(const TSeatOrder& Order, uint32_t Layers, bool Network);
+// What the warm process found and made once, for every player's process it starts.
+struct TWarmFindings {
+  uint32_t Layers = 0;   // the sandbox's layers, as the probe found them
+  bool Network = false;  // whether the probe made the shared network, there as pdNetwork
+  const TCompiledFilter* Filter = nullptr;  // the system-call filter; none where it failed
+};
+
+// Plays Order in a player's process, its descriptors in place; its exit status.
+using TPlayOrder = int (*)(const TSeatOrder& Order, const TWarmFindings& Found);
 
 // Serves the host on Socket, the warm process's only work; never returns.
 [[noreturn]] void ServeWarm(int Socket, TPlayOrder Play);
