@@ -94,10 +94,11 @@ int PlayInProcesses(const TRunOptions& Options, TUnitManager& UnitManager, TRunL
   if (access(Process.Helper.c_str(), X_OK) != 0)
     return Usage("the player program '" + Process.Helper.string() +
                  "' cannot be run; --in-process plays without it");
-  const uint32_t Layers = WarmFor(Process).Layers();
-  if (Options.RequireFullSandbox && (Layers & AllSandboxLayers) != AllSandboxLayers)
-    return Usage("--require-full-sandbox: the players' sandbox has " +
-                 MissingSandboxLayers(Layers) + " on this machine");
+  if (Options.RequireFullSandbox)
+    if (const uint32_t Layers = WarmFor(Process).Layers();
+        (Layers & AllSandboxLayers) != AllSandboxLayers)
+      return Usage("--require-full-sandbox: the players' sandbox has " +
+                   MissingSandboxLayers(Layers) + " on this machine");
   // Every seat, library or program, is watched from its host side.
   std::optional<TCallTrace> Trace;
   if (TraceStream) {
@@ -243,6 +244,8 @@ static int Main(int argc, char** argv) {
       return Usage("cannot write the live file '" + Options.LiveFile->string() +
                    "': " + std::strerror(errno));
   }
+  // Started now, so that its probe of the sandbox runs while the match is set up.
+  if (!Options.InProcess) WarmProcessFor(DefaultHelper());
   const int Status = Run(Options, Log ? &*Log : nullptr, Options.TraceFile ? &TraceStream : nullptr,
                          Options.LiveFile ? &LiveStream : nullptr);
   if (TraceStream.is_open() && !TraceStream.flush()) {

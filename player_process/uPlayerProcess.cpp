@@ -1,6 +1,7 @@
 #include "player_process/uPlayerProcess.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -298,6 +299,11 @@ TFaultReason TProcessSeat::Finalize() {
 
 void TProcessSeat::Anticipate() {
   if (!FFault) FChannel->Nudge();
+}
+
+void TProcessSeat::Dismiss() {
+  // Reaped only when the seat goes; until then the pid stays ours.
+  if (FPid > 0 && !FWaitStatus) kill(FPid, SIGKILL);
 }
 
 TStartedPlayer StartPlayer(const TProcessOptions& Options, const std::filesystem::path& Library,

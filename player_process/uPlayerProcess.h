@@ -108,6 +108,7 @@ class TProcessSeat final : public TPlayerSeat {
                        IWarField* WarField) override;
   TFaultReason Finalize() override;
   void Anticipate() override;
+  void Dismiss() override;
 
   TPlayerHost& Host() { return FHost; }
 

@@ -73,11 +73,14 @@ TSeatStarted Started(const TWarm& Warm, const TSeatOrder& Order, const int* Give
 }  // namespace
 
 void ServeWarm(int Socket, TPlayOrder Play) {
-  TWarm Warm{Raised(Socket, KeptAbove), getppid(), ProbeSandbox(), Play, {}, false};
+  TWarm Warm{Raised(Socket, KeptAbove), getppid(), {}, Play, {}, false};
+  // Every player's process of a library installs the same filter: compiled here, once, while
+  // the probe's children work.
+  const TFilterOptions Filter{LayersWithoutNamespaces() & slRefusals ? pdRefusals : -1,
+                              /*MayExec=*/false};
+  Warm.Probe =
+      ProbeSandbox([&] { Warm.Compiled = CompileSyscallFilter(Filter, Warm.Filter).empty(); });
   Warm.Probe.Network = Raised(Warm.Probe.Network, KeptAbove);
-  // Every player's process of a library installs the same filter: compiled here, once.
-  const TFilterOptions Filter{Warm.Probe.Layers & slRefusals ? pdRefusals : -1, /*MayExec=*/false};
-  Warm.Compiled = CompileSyscallFilter(Filter, Warm.Filter).empty();
   const TWarmHello Hello{Warm.Probe.Layers, Warm.Probe.Network >= 0 ? 1u : 0u};
   if (!SendWithDescriptors(Warm.Socket, &Hello, sizeof Hello, &Warm.Probe.Network,
                            Hello.HasNetwork))

@@ -9,6 +9,8 @@
 
 #include <cerrno>
 
+#include <functional>
+
 #include "sandbox/uBareFork.h"
 #include "sandbox/uDescriptorPassing.h"
 #include "sandbox/uLandlock.h"
@@ -25,25 +27,36 @@ bool ExitedWell(pid_t Child) {
   return WIFEXITED(Status) && WEXITSTATUS(Status) == 0;
 }
 
-// The shared network namespace, made by a child; -1 when it cannot be made.
-int MadeNetwork() {
+// A child that makes the shared network namespace and sends it on the socket returned (or
+// closes it when the namespace cannot be made); -1 when there is none.
+int StartNetworkMaker(pid_t& Maker) {
   int Pair[2];
   if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, Pair) != 0) return -1;
-  const pid_t Child = BareFork();
-  if (Child == 0) {
+  Maker = BareFork();
+  if (Maker == 0) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     close(Pair[0]);
     _exit(MakeSharedNetwork(Pair[1]).empty() ? 0 : 1);
   }
   close(Pair[1]);
-  const int Network = Child > 0 && ExitedWell(Child) ? ReceiveDescriptor(Pair[0]) : -1;
+  if (Maker > 0) return Pair[0];
   close(Pair[0]);
-  return Network;
+  return -1;
 }
 
-// Whether a child can enter the namespaces and the view of the files, joining Network unless it
-// is -1. What fails there is said on no stream of ours.
-bool NamespacesEntered(int Network) {
+// The network namespace the maker sent; -1 when it could not make one.
+int MadeNetwork(pid_t Maker, int Socket) {
+  if (Socket < 0) return -1;
+  const int Network = ReceiveDescriptor(Socket);
+  close(Socket);
+  if (ExitedWell(Maker)) return Network;
+  if (Network >= 0) close(Network);
+  return -1;
+}
+
+// A child that tries to enter the namespaces and the view of the files, joining Network (see
+// EnterNamespaces); what fails there is said on no stream of ours.
+pid_t StartTrial(int Network) {
   const pid_t Child = BareFork();
   if (Child == 0) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -51,21 +64,32 @@ bool NamespacesEntered(int Network) {
     for (int Stream = 0; Stream < 3; ++Stream)
       dup2(Null, Stream);
     // Returns only in the process inside; the ones that hold the namespaces end as it does.
-    const int Joined = Network >= 0 ? fcntl(Network, F_DUPFD_CLOEXEC, 0) : -1;
-    _exit(EnterNamespaces({}, 1, Joined).empty() ? 0 : 1);
+    _exit(EnterNamespaces({}, 1, Network).empty() ? 0 : 1);
   }
-  return Child > 0 && ExitedWell(Child);
+  return Child;
+}
+
+bool Entered(pid_t Trial) {
+  return Trial > 0 && ExitedWell(Trial);
 }
 
 constexpr int WithSharedNetwork = 0, WithOwnNetwork = 3, WithoutNamespaces = 1;
 
 }  // namespace
 
-TSandboxProbe ProbeSandbox() {
+TSandboxProbe ProbeSandbox(const std::function<void()>& Meanwhile) {
   TSandboxProbe Probe;
   Probe.Layers = LayersWithoutNamespaces();
-  Probe.Network = MadeNetwork();
-  if (NamespacesEntered(Probe.Network)) {
+  // The namespaces but the network's are tried while the shared network namespace is made.
+  pid_t Maker = -1;
+  const int Socket = StartNetworkMaker(Maker);
+  const pid_t Trial = StartTrial(CallersNetwork);
+  if (Meanwhile) Meanwhile();
+  Probe.Network = MadeNetwork(Maker, Socket);
+  bool Namespaces = Entered(Trial);
+  // Without it, every player makes a network namespace of its own: that is tried too.
+  if (Namespaces && Probe.Network < 0) Namespaces = Entered(StartTrial(-1));
+  if (Namespaces) {
     Probe.Layers |= slNamespaces;
   } else if (Probe.Network >= 0) {
     close(Probe.Network);
@@ -75,7 +99,7 @@ TSandboxProbe ProbeSandbox() {
 }
 
 int ProbeSandboxStatus(int Socket) {
-  const TSandboxProbe Probe = ProbeSandbox();
+  const TSandboxProbe Probe = ProbeSandbox({});
   if (Socket >= 0) {
     if (Probe.Network >= 0) SendDescriptor(Socket, Probe.Network);
     close(Socket);

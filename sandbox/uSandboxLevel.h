@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 enum TSandboxLayer : uint32_t {
@@ -19,10 +20,11 @@ struct TSandboxProbe {
   int Network = -1;
 };
 
-// Run in a process with one thread (arena-player): makes the players' shared network namespace,
-// then tries in a child whether the namespaces and the view of the files can be entered joining
-// it (or, when it could not be made, with a network namespace of their own).
-TSandboxProbe ProbeSandbox();
+// Run in a process with one thread (arena-player): makes the players' shared network namespace
+// in one child and tries in another whether the other namespaces and the view of the files can be
+// entered (and, when the network namespace could not be made, whether they can with one of their
+// own). Meanwhile is the caller's work, done while the children do theirs.
+TSandboxProbe ProbeSandbox(const std::function<void()>& Meanwhile);
 // The probe's answer as a status: 0 when the namespaces can be entered joining the shared
 // network, 3 when with one of their own, else 1. The network goes to Socket, unless that is -1.
 int ProbeSandboxStatus(int Socket);
