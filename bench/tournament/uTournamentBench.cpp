@@ -11,16 +11,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "bench/support/uLoadAverage.h"
+#include "tournament/uArmies.h"
 #include "tournament/uChildProcess.h"
 
 namespace {
 
-constexpr int SymmetricMatches = 294;  // 49 compositions, 3 pairings, both sides
+// Every army of the set, for each of the three pairings of the samples, on both sides.
+const int SymmetricMatches = int(SymmetricArmies().size()) * 3 * 2;
 constexpr int Repeats = 3;
 constexpr double Goal = 0.70;
 
@@ -56,13 +58,6 @@ TRates Rates(unsigned Jobs, const std::filesystem::path& Folder) {
     Sandboxed = std::min(Sandboxed, Seconds(Jobs, false, Folder));
   }
   return {SymmetricMatches / InProcess, SymmetricMatches / Sandboxed};
-}
-
-std::string LoadAverage() {
-  std::ifstream In("/proc/loadavg");
-  std::string One;
-  In >> One;
-  return One;
 }
 
 }  // namespace
