@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -39,6 +40,7 @@ struct TWarm {
 // In the new process, a child of the host: it takes its descriptors and plays.
 [[noreturn]] void BecomePlayer(const TWarm& Warm, const TSeatOrder& Order, const int* Given) {
   close(Warm.Socket);
+  signal(SIGCHLD, SIG_DFL);
   const int Output = Raised(Given[sdOutput], MovedAbove);
   const int Channel = Raised(Given[sdChannel], MovedAbove);
   const int Refusals = Raised(Given[sdRefusals], MovedAbove);
@@ -81,6 +83,11 @@ void ServeWarm(int Socket, TPlayOrder Play) {
   Warm.Probe =
       ProbeSandbox([&] { Warm.Compiled = CompileSyscallFilter(Filter, Warm.Filter).empty(); });
   Warm.Probe.Network = Raised(Warm.Probe.Network, KeptAbove);
+  // The probe's processes end by themselves: the kernel reaps them, and every later child of the
+  // warm process (the players' processes are the host's children).
+  signal(SIGCHLD, SIG_IGN);
+  while (waitpid(-1, nullptr, WNOHANG) > 0) {
+  }
   const TWarmHello Hello{Warm.Probe.Layers, Warm.Probe.Network >= 0 ? 1u : 0u};
   if (!SendWithDescriptors(Warm.Socket, &Hello, sizeof Hello, &Warm.Probe.Network,
                            Hello.HasNetwork))

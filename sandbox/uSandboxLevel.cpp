@@ -4,7 +4,6 @@
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,20 +18,12 @@
 
 namespace {
 
-// Whether Child, reaped here, exited with 0.
-bool ExitedWell(pid_t Child) {
-  int Status = 0;
-  while (waitpid(Child, &Status, 0) < 0 && errno == EINTR) {
-  }
-  return WIFEXITED(Status) && WEXITSTATUS(Status) == 0;
-}
-
-// A child that makes the shared network namespace and sends it on the socket returned (or
-// closes it when the namespace cannot be made); -1 when there is none.
-int StartNetworkMaker(pid_t& Maker) {
+// A child that makes the shared network namespace and sends it on the socket returned, which is
+// closed without it when the namespace cannot be made; -1 when there is no child.
+int StartNetworkMaker() {
   int Pair[2];
   if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, Pair) != 0) return -1;
-  Maker = BareFork();
+  const pid_t Maker = BareFork();
   if (Maker == 0) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     close(Pair[0]);
@@ -44,33 +35,48 @@ int StartNetworkMaker(pid_t& Maker) {
   return -1;
 }
 
-// The network namespace the maker sent; -1 when it could not make one.
-int MadeNetwork(pid_t Maker, int Socket) {
+// The network namespace the maker sent; -1 when it made none.
+int MadeNetwork(int Socket) {
   if (Socket < 0) return -1;
   const int Network = ReceiveDescriptor(Socket);
   close(Socket);
-  if (ExitedWell(Maker)) return Network;
-  if (Network >= 0) close(Network);
-  return -1;
+  return Network;
 }
 
 // A child that tries to enter the namespaces and the view of the files, joining Network (see
-// EnterNamespaces); what fails there is said on no stream of ours.
-pid_t StartTrial(int Network) {
+// EnterNamespaces); what fails there is said on no stream of ours. The process inside says it is
+// in with a byte on the pipe returned, which is closed without one when the trial failed; -1
+// when there is no child.
+int StartTrial(int Network) {
+  int Pipe[2];
+  if (pipe2(Pipe, O_CLOEXEC) != 0) return -1;
   const pid_t Child = BareFork();
   if (Child == 0) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
+    close(Pipe[0]);
     const int Null = open("/dev/null", O_RDWR);
     for (int Stream = 0; Stream < 3; ++Stream)
       dup2(Null, Stream);
     // Returns only in the process inside; the ones that hold the namespaces end as it does.
-    _exit(EnterNamespaces({}, 1, Network).empty() ? 0 : 1);
+    if (!EnterNamespaces({}, 1, Network).empty()) _exit(1);
+    const char In = 1;
+    _exit(write(Pipe[1], &In, 1) == 1 ? 0 : 1);
   }
-  return Child;
+  close(Pipe[1]);
+  if (Child > 0) return Pipe[0];
+  close(Pipe[0]);
+  return -1;
 }
 
-bool Entered(pid_t Trial) {
-  return Trial > 0 && ExitedWell(Trial);
+bool Entered(int Trial) {
+  if (Trial < 0) return false;
+  char In = 0;
+  ssize_t Got;
+  do
+    Got = read(Trial, &In, 1);
+  while (Got < 0 && errno == EINTR);
+  close(Trial);
+  return Got == 1;
 }
 
 constexpr int WithSharedNetwork = 0, WithOwnNetwork = 3, WithoutNamespaces = 1;
@@ -81,11 +87,10 @@ TSandboxProbe ProbeSandbox(const std::function<void()>& Meanwhile) {
   TSandboxProbe Probe;
   Probe.Layers = LayersWithoutNamespaces();
   // The namespaces but the network's are tried while the shared network namespace is made.
-  pid_t Maker = -1;
-  const int Socket = StartNetworkMaker(Maker);
-  const pid_t Trial = StartTrial(CallersNetwork);
+  const int Socket = StartNetworkMaker();
+  const int Trial = StartTrial(CallersNetwork);
   if (Meanwhile) Meanwhile();
-  Probe.Network = MadeNetwork(Maker, Socket);
+  Probe.Network = MadeNetwork(Socket);
   bool Namespaces = Entered(Trial);
   // Without it, every player makes a network namespace of its own: that is tried too.
   if (Namespaces && Probe.Network < 0) Namespaces = Entered(StartTrial(-1));
