@@ -74,7 +74,7 @@ test-asan: deps
 # Only the tests that involve threads run under ThreadSanitizer.
 test-tsan: deps
 	cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DARENA_WERROR=ON -DARENA_SANITIZE=thread
-	cmake --build build/tsan -j $(JOBS)
+	cmake --build build/tsan -j $(JOBS) --target thread_tests
 	cd build/tsan && $(XVFB) $(CTEST) -L threads -LE nosan
 
 # The fuzzers of the rules, of the player protocol and of the replay reader, built with clang and
