@@ -44,7 +44,11 @@ std::optional<std::string> CannotServe(const TEntrant& Entrant, const TRunnerSet
                                         "0,0,0"};
   Arguments.insert(Arguments.end(), Settings.PassOn.begin(), Settings.PassOn.end());
   Arguments.insert(Arguments.end(), {Entrant.File, Entrant.File});
-  const TChildResult Child = RunChild(Arguments);
+  // A player that hangs is no refusal: its matches are played, time out and say so.
+  TChildLimits Limits;
+  Limits.Timeout = Settings.MatchTimeout;
+  const TChildResult Child = RunChild(Arguments, Limits);
+  if (Child.TimedOut) return std::nullopt;
   if (Child.ExitStatus == 2) return RefusalReason(Child.Err);
   const nlohmann::json Report = ParsedJson(Child.Out);
   if (!Report.is_object()) return std::nullopt;
