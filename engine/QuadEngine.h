@@ -127,6 +127,9 @@ class IQuadFont : public IQuadInterface {
   // Why the last load left the font empty, naming the file at fault; null when it loaded. The
   // text stays valid until the next load.
   virtual const char* LoadError() = 0;
+  // Ours, beyond the outside engine: the width in pixels that TextOut gives Text at Scale (the
+  // sum of its glyphs' advances times Scale); 0 for an empty font, an empty text or a bad Scale.
+  virtual float TextWidth(float Scale, const char16_t* Text) = 0;
 
  protected:
   ~IQuadFont() = default;

@@ -164,6 +164,30 @@ const char* TQuadFont::LoadError() {
   return FLoadError.empty() ? nullptr : FLoadError.c_str();
 }
 
+int64_t TQuadFont::Layout(const char16_t* Text, std::vector<const TGlyph*>* Glyphs) const {
+  int64_t Width = 0;
+  for (const char16_t* Cursor = Text;;) {
+    const char32_t Codepoint = NextCodepoint(Cursor);
+    if (Codepoint == 0) break;
+    const auto Found = FMetrics.Glyphs.find(Codepoint);
+    if (Found == FMetrics.Glyphs.end()) continue;
+    if (Glyphs) Glyphs->push_back(&Found->second);
+    Width += Found->second.Advance;
+  }
+  return Width;
+}
+
+float TQuadFont::TextWidth(float Scale, const char16_t* Text) {
+  if (!Text || !std::isfinite(Scale) || !(Scale > 0)) return 0;
+  float Width = 0;
+  Guarded([&] {
+    std::lock_guard Lock(FLock);
+    if (!FAtlas || FAtlas->Empty()) return;
+    Width = static_cast<float>(static_cast<double>(Layout(Text, nullptr)) * Scale);
+  });
+  return Width;
+}
+
 void TQuadFont::TextOut(float X, float Y, float Scale, const char16_t* Text, uint32_t Color,
                         TqfAlign Align) {
   if (!Text || !std::isfinite(Scale) || !(Scale > 0)) return;
@@ -174,15 +198,7 @@ void TQuadFont::TextOut(float X, float Y, float Scale, const char16_t* Text, uin
     if (!Render) return;
 
     std::vector<const TGlyph*> Glyphs;
-    int64_t Width = 0;  // in unscaled pixels
-    for (const char16_t* Cursor = Text;;) {
-      const char32_t Codepoint = NextCodepoint(Cursor);
-      if (Codepoint == 0) break;
-      const auto Found = FMetrics.Glyphs.find(Codepoint);
-      if (Found == FMetrics.Glyphs.end()) continue;
-      Glyphs.push_back(&Found->second);
-      Width += Found->second.Advance;
-    }
+    const int64_t Width = Layout(Text, &Glyphs);  // in unscaled pixels
     double Left = X;
     if (Align == qfaRight)
       Left = X - static_cast<double>(Width) * Scale;

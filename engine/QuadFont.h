@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/QuadDevice.h"
 #include "engine/QuadEngine.h"
@@ -57,8 +58,13 @@ class TQuadFont final : public TQuadObject<IQuadFont> {
   void TextOut(float X, float Y, float Scale, const char16_t* Text, uint32_t Color,
                TqfAlign Align) override;
   const char* LoadError() override;
+  float TextWidth(float Scale, const char16_t* Text) override;
 
  private:
+  // The glyphs of Text that the font has, in order, and the sum of their advances in unscaled
+  // pixels. FLock must be held.
+  int64_t Layout(const char16_t* Text, std::vector<const TGlyph*>* Glyphs) const;
+
   ~TQuadFont() override = default;
 
   TRef<TQuadDevice> FDevice;

@@ -3,19 +3,23 @@
 // through), then becomes the program named on its command line.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "base/uCommandLine.h"
+#include "base/uGuardedMain.h"
+#include "base/uStrToInt.h"
 #include "base/uVersion.h"
 #include "sandbox/uProgramView.h"
 #include "sandbox/uSandbox.h"
 
 namespace {
 
-constexpr const char* Usage =
+const char* const Head =
     R"(Usage: arena-program --memory-limit MIB --cpu-seconds S [--layers N] [--refusals FD]
                      [--network FD] -- PROGRAM [ARGUMENTS...]
 
@@ -25,24 +29,56 @@ program sees the system's files, itself, its interpreter and the files and folde
 names (and those of PYTHONPATH), and may execute only itself and its interpreter. It keeps its
 standard input, output and error. arena-run starts it; it is not meant to be run by hand.
 
-  --layers N     the sandbox's layers to enter, as arena-player takes them (default 0)
-  --refusals FD  the Unix socket for the listener of refused system calls
-  --network FD   the players' shared network namespace, which the program joins
-  --help         this text
-  --version      the program's name and version
+)";
 
+const char* const Tail = R"(
 Exit status: the program's own, or 126 when the sandbox cannot be entered and 127 when the
 program cannot be started (the reason is on standard error).
 )";
 
-bool Number(const std::string& Text, int64_t& Value) {
-  try {
-    size_t End = 0;
-    Value = std::stoll(Text, &End);
-    return End == Text.size() && Value >= 0;
-  } catch (const std::exception&) {
-    return false;
-  }
+constexpr int ExitUsage = 2;
+constexpr int ExitNoSandbox = 126;
+constexpr int ExitNoStart = 127;
+
+// What the command line asks for; a negative number is one not given.
+struct TProgramOptions {
+  int32_t MemoryMiB = -1, CpuSeconds = -1, Layers = 0, Refusals = -1, Network = -1;
+  bool Help = false, Version = false;
+  std::vector<std::string> Program;  // the words after "--"
+};
+
+// Stores an option's value, a number that is not negative.
+TCommandLine::TTake Number(const std::string& Name, int32_t& Target) {
+  return [Name, &Target](const std::string& Value) {
+    try {
+      Target = StrToInt(Value);
+    } catch (const EConvertError&) {
+      Target = -1;
+    }
+    if (Target < 0) throw EUsageError(Name + " wants a number");
+  };
+}
+
+// The options stand before "--"; every word after it is the program's, whatever it looks like.
+TProgramOptions ReadOptions(const std::vector<std::string>& Arguments, std::string& Help) {
+  TProgramOptions Options;
+  TCommandLine Line("arena-program", Head, Tail);
+  Line.Value("--memory-limit", "MIB", "", Number("--memory-limit", Options.MemoryMiB));
+  Line.Value("--cpu-seconds", "S", "", Number("--cpu-seconds", Options.CpuSeconds));
+  Line.Value("--layers", "N",
+             "the sandbox's layers to enter, as arena-player takes them (default {default})",
+             Number("--layers", Options.Layers), std::to_string(Options.Layers));
+  Line.Value("--refusals", "FD", "the Unix socket for the listener of refused system calls",
+             Number("--refusals", Options.Refusals));
+  Line.Value("--network", "FD", "the players' shared network namespace, which the program joins",
+             Number("--network", Options.Network));
+  Line.Flag("--help", Options.Help, "this text");
+  Line.Flag("--version", Options.Version, "the program's name and version");
+  const auto Separator = std::find(Arguments.begin(), Arguments.end(), "--");
+  Line.Parse(std::vector<std::string>(Arguments.begin(), Separator));
+  if (Separator != Arguments.end()) Options.Program.assign(Separator + 1, Arguments.end());
+  Help = Line.Help();
+  return Options;
 }
 
 constexpr uid_t Nobody = 65534;
@@ -64,64 +100,58 @@ std::string StartProblem(const std::string& Program, const std::vector<std::stri
 
 int Refuse(const std::string& Problem) {
   std::cerr << "arena-program: " << Problem << "\nTry 'arena-program --help'.\n";
-  return 2;
+  return ExitUsage;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  int64_t MemoryMiB = -1, CpuSeconds = -1, Layers = 0, Refusals = -1, Network = -1;
-  int First = 1;
-  for (; First < argc; ++First) {
-    const std::string Argument = argv[First];
-    if (Argument == "--help") {
-      std::cout << Usage;
-      return 0;
-    }
-    if (Argument == "--version") {
-      std::cout << "arena-program " << ARENA_VERSION << '\n';
-      return 0;
-    }
-    if (Argument == "--") {
-      ++First;
-      break;
-    }
-    int64_t* Target = Argument == "--memory-limit"  ? &MemoryMiB
-                      : Argument == "--cpu-seconds" ? &CpuSeconds
-                      : Argument == "--layers"      ? &Layers
-                      : Argument == "--refusals"    ? &Refusals
-                      : Argument == "--network"     ? &Network
-                                                    : nullptr;
-    if (!Target) return Refuse("unknown option: '" + Argument + "'");
-    if (First + 1 == argc || !Number(argv[First + 1], *Target))
-      return Refuse(Argument + " wants a number");
-    ++First;
+int Main(int argc, char** argv) {
+  TProgramOptions Options;
+  std::string Help;
+  try {
+    Options = ReadOptions(std::vector<std::string>(argv + 1, argv + argc), Help);
+  } catch (const EUsageError& Error) {
+    return Refuse(Error.what());
   }
-  if (MemoryMiB < 0 || CpuSeconds < 0) return Refuse("--memory-limit and --cpu-seconds are needed");
-  if (First >= argc) return Refuse("no program named");
-  const TProgramView View = ProgramView(std::vector<std::string>(argv + First, argv + argc));
+  if (Options.Help) {
+    std::cout << Help;
+    return 0;
+  }
+  if (Options.Version) {
+    std::cout << VersionLine("arena-program") << '\n';
+    return 0;
+  }
+  if (Options.MemoryMiB < 0 || Options.CpuSeconds < 0)
+    return Refuse("--memory-limit and --cpu-seconds are needed");
+  if (Options.Program.empty()) return Refuse("no program named");
+  const TProgramView View = ProgramView(Options.Program);
   TSandboxOptions Sandbox;
-  Sandbox.Limits.MemoryMiB = MemoryMiB;
-  Sandbox.Limits.CpuSeconds = CpuSeconds;
-  Sandbox.Layers = uint32_t(Layers);
+  Sandbox.Limits.MemoryMiB = Options.MemoryMiB;
+  Sandbox.Limits.CpuSeconds = Options.CpuSeconds;
+  Sandbox.Layers = uint32_t(Options.Layers);
   Sandbox.Shown = View.Shown;
   Sandbox.Executable = View.Executable;
-  Sandbox.RefusalSocket = int(Refusals);
-  Sandbox.Network = int(Network);
+  Sandbox.RefusalSocket = Options.Refusals;
+  Sandbox.Network = Options.Network;
   const std::string Problem = EnterSandbox(Sandbox);
   if (!Problem.empty()) {
     std::cerr << "arena-program: the sandbox failed: " << Problem << '\n';
-    return 126;
+    return ExitNoSandbox;
   }
+  const std::string& Program = Options.Program.front();
   if (View.Start.empty()) {
-    std::cerr << "arena-program: no such program: '" << argv[First] << "'\n";
-    return 127;
+    std::cerr << "arena-program: no such program: '" << Program << "'\n";
+    return ExitNoStart;
   }
   std::vector<char*> Start;
   for (const std::string& Word : View.Start)
     Start.push_back(const_cast<char*>(Word.c_str()));
   Start.push_back(nullptr);
   execv(Start.front(), Start.data());
-  std::cerr << "arena-program: " << StartProblem(argv[First], View.Interpreter, errno) << '\n';
-  return 127;
+  std::cerr << "arena-program: " << StartProblem(Program, View.Interpreter, errno) << '\n';
+  return ExitNoStart;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return GuardedMain("arena-program", ExitNoStart, [&] { return Main(argc, argv); });
 }

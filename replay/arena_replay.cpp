@@ -50,7 +50,7 @@ int ExportPage(const TReplayOptions& Options) {
     std::ifstream Stream(Options.File, std::ios::binary);
     std::ostringstream Text;
     Text << Stream.rdbuf();
-    WriteWhole(*Options.Export, ReplayPage(Text.str()));
+    WriteWhole(*Options.Export, ReplayPage(Text.str(), Options.Caption));
   } catch (const EReplayPageError& Error) {
     std::cerr << "arena-replay: " << Error.what() << '\n';
     return ExitExportFailed;
@@ -72,7 +72,8 @@ int Export(const TReplayOptions& Options, const TReplay& Replay) {
       TProgressBar Bar(Options.Export->filename().string());
       const TExportOptions Export{*Options.Export, Options.Speed,
                                   Options.Fps,     Options.From,
-                                  Options.To,      [&Bar](double Done) { Bar.Show(Done); }};
+                                  Options.To,      [&Bar](double Done) { Bar.Show(Done); },
+                                  Options.Caption};
       ExportAnimation(Replay, Export);
     }
   } catch (const EExportError& Error) {

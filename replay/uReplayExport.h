@@ -18,6 +18,7 @@ struct TExportOptions {
   std::optional<int32_t> From;   // the first round shown (0: the placement); none: the start
   std::optional<int32_t> To;     // the last round shown; none: to the end
   std::function<void(double Done)> Progress;  // called now and then with 0 to 1
+  bool Caption = false;  // a band below the board: the players, the round and the result
 };
 
 struct TExportSummary {
@@ -29,9 +30,18 @@ struct TExportSummary {
 // The last frame stays on screen this long before the animation loops.
 constexpr int64_t FinalHoldMs = 2000;
 
+// The frames' size: the view, and below it the caption's band when Options asks for it.
+constexpr int32_t AnimationWidth = 640;
+int32_t AnimationHeight(const TExportOptions& Options);
+
 // Raises EExportError for an output of another kind, an encoder that fails or a file that
 // cannot be written.
 TExportSummary ExportAnimation(const TReplay& Replay, const TExportOptions& Options);
+
+// The frames ExportAnimation writes, each handed to Writer at its start, with Writer left
+// unfinished (Options.Output is not used): what the file holds, before any encoding.
+TExportSummary RenderAnimation(const TReplay& Replay, const TExportOptions& Options,
+                               TAnimationWriter& Writer);
 
 // A PNG of the board after round Round (0: after the placement). Raises EExportError.
 void ExportStill(const TReplay& Replay, int32_t Round, const std::filesystem::path& Output);

@@ -4,6 +4,7 @@
 
 #include "display/uGraphics.h"
 #include "display/uResources.h"
+#include "replay/uFontText.h"
 
 namespace {
 
@@ -13,15 +14,8 @@ constexpr uint32_t MarkColor = 0xFFFFE040;
 // A mark's text stops here: a cell holds no more at the font's size.
 constexpr size_t MarkTextLimit = 10;
 
-// The font holds printable ASCII alone; any other character shows as '?'.
 std::u16string MarkText(const std::string& Text) {
-  std::u16string Shown = u"+";
-  for (size_t I = 0; I < Text.size() && Shown.size() <= MarkTextLimit; ++I) {
-    const auto Byte = static_cast<unsigned char>(Text[I]);
-    if (Byte >= 0x80 && (Byte & 0xC0) == 0x80) continue;
-    Shown += Byte >= 0x20 && Byte < 0x7F ? char16_t(Byte) : u'?';
-  }
-  return Shown;
+  return u"+" + FontText(Text).substr(0, MarkTextLimit);
 }
 
 }  // namespace

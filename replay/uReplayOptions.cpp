@@ -39,6 +39,8 @@ void Check(const TReplayOptions& Options) {
   if (Options.File.empty()) throw EUsageError("no replay file given");
   if (Options.From && Options.To && *Options.From > *Options.To)
     throw EUsageError("--from is after --to");
+  if (Options.Caption && (!Options.Export || Options.Still))
+    throw EUsageError("--caption goes with --export OUT.gif, OUT.webp or OUT.html");
   if (Options.Still && !Options.Export) throw EUsageError("--still wants --export OUT.png");
   if (Options.Still && Options.Export->extension() != ".png")
     throw EUsageError("--still writes a .png picture: '" + Options.Export->string() + "'");
@@ -52,9 +54,10 @@ constexpr int32_t Rounds = 1000000;
 
 const char* const Head =
     R"(Usage: arena-replay FILE
-       arena-replay --export OUT.gif|OUT.webp [--speed X] [--fps N] [--from R] [--to R] FILE
+       arena-replay --export OUT.gif|OUT.webp [--speed X] [--fps N] [--from R] [--to R]
+                    [--caption] FILE
        arena-replay --still ROUND --export OUT.png FILE
-       arena-replay --export OUT.html FILE
+       arena-replay --export OUT.html [--caption] FILE
        arena-replay --play [--team1 S,T,A] [--team2 S,T,A] [--map MAP] [--in-process]
                     [--log FILE] PLAYER PLAYER [PLAYER]
 
@@ -108,6 +111,10 @@ a disk or any web server); OUT.html#round=R opens it paused after round R,
   Line.Value("--to", "R", "ends after round R (default the end)", [&](const std::string& Value) {
     Options.To = Number<int32_t>("--to", Value, 0, Rounds);
   });
+  Line.Flag("--caption", Options.Caption,
+            R"(with --export: the players, the round shown and, at the end, the result in a
+band of 40 pixels below the board of every frame (the animation is 640 by 680,
+and as long as without it); on an OUT.html page, the same text below its board)");
   Line.Value("--still", "ROUND",
              R"(with --export OUT.png: one picture of the board after round ROUND (0: after the
 placement))",

@@ -16,6 +16,7 @@ struct TReplayOptions {
   double Speed = 1;
   int32_t Fps = 25;
   std::optional<int32_t> From, To;
+  bool Caption = false;  // --caption: the players, the round and the result on the export
   // --play: a match between Players, played by arena-run with RunOptions, shown as it is played.
   bool Play = false;
   std::vector<std::string> Players;

@@ -85,7 +85,7 @@ TPageParts LoadPageParts(const std::filesystem::path& Folder) {
           ReadPart(From / "replay.js"), ReadPart(From / "arena-web.js")};
 }
 
-std::string ReplayPage(const std::string& ReplayText, const TPageParts& Parts) {
+std::string ReplayPage(const std::string& ReplayText, const TPageParts& Parts, bool Caption) {
   std::istringstream Stream(ReplayText);
   TReplay Replay;
   try {
@@ -93,14 +93,20 @@ std::string ReplayPage(const std::string& ReplayText, const TPageParts& Parts) {
   } catch (const EReplayError& Error) {
     throw EReplayPageError(Error.what());
   }
+  // The page's script fills the caption in as the replay plays.
+  const std::string CaptionMarkup =
+      Caption ? R"(<figcaption id="caption"><span id="caption-players"></span>)"
+                R"(<span id="caption-progress"></span></figcaption>)"
+              : "";
   return Filled(Parts.Html, {{"TITLE", HtmlEscaped(Title(Replay))},
+                             {"CAPTION", CaptionMarkup},
                              {"STYLE", Parts.Style},
                              {"REPLAY", ScriptSafeJson(ReplayText)},
                              {"ENGINE", ScriptSafe(Parts.Engine)},
                              {"SCRIPT", ScriptSafe(Parts.Script)}});
 }
 
-std::string ReplayPage(const std::string& ReplayText) {
+std::string ReplayPage(const std::string& ReplayText, bool Caption) {
   static const TPageParts Parts = LoadPageParts();
-  return ReplayPage(ReplayText, Parts);
+  return ReplayPage(ReplayText, Parts, Caption);
 }

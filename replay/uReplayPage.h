@@ -26,9 +26,11 @@ struct TPageParts {
 // The parts in Folder (by default web/ beside the running program). Raises EReplayPageError.
 TPageParts LoadPageParts(const std::filesystem::path& Folder = {});
 
-// The page of the replay whose file holds ReplayText. Raises EReplayPageError when ReplayText is
-// no replay that the page could show.
-std::string ReplayPage(const std::string& ReplayText, const TPageParts& Parts);
+// The page of the replay whose file holds ReplayText; with Caption, the caption of the
+// exported animations (replay/uReplayCaption.h) below its board. Raises EReplayPageError when
+// ReplayText is no replay that the page could show.
+std::string ReplayPage(const std::string& ReplayText, const TPageParts& Parts,
+                       bool Caption = false);
 
 // The same with the parts beside the running program, loaded once.
-std::string ReplayPage(const std::string& ReplayText);
+std::string ReplayPage(const std::string& ReplayText, bool Caption = false);

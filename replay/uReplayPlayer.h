@@ -73,6 +73,7 @@ class TReplayPlayer {
   std::string StatusLine() const;
 
   const TGraphicManager& Replayer() const { return *FReplayer; }
+  const TReplay& Replay() const { return FReplay; }
 
  private:
   // To the start of the turn at Index of the file's turns, paused.

@@ -121,6 +121,20 @@ class TTransaction {
   bool FDone = false;
 };
 
+// What tells one match from another in the tables of matches and of planned matches, bound as
+// the first five parameters of a statement by BindKey.
+constexpr const char* KeyColumns = "team1, team2, army1, army2, map";
+constexpr const char* KeyIs = "team1 = ? AND team2 = ? AND army1 = ? AND army2 = ? AND map = ?";
+
+TStatement& BindKey(TStatement& Statement, int64_t Team1, int64_t Team2,
+                    const TMatchRecord& Record) {
+  return Statement.Bind(1, Team1)
+      .Bind(2, Team2)
+      .Bind(3, Record.Army1)
+      .Bind(4, Record.Army2)
+      .Bind(5, Record.Map);
+}
+
 }  // namespace
 
 TMatchIdentity IdentityOf(const TMatchRecord& Record) {
@@ -233,27 +247,19 @@ bool TTournamentDb::Store(const TMatchRecord& Record) {
   const int64_t Team1 = RegisterInTransaction(Record.Team1);
   const int64_t Team2 = RegisterInTransaction(Record.Team2);
   // An error stored earlier gives way to a result; a second error counts the tries.
-  TStatement Earlier(FDb,
-                     "SELECT tries FROM matches WHERE team1 = ? AND team2 = ? AND army1 = ? AND "
-                     "army2 = ? AND map = ? AND outcome = 'error'",
-                     FFile);
-  Earlier.Bind(1, Team1).Bind(2, Team2).Bind(3, Record.Army1).Bind(4, Record.Army2);
-  Earlier.Bind(5, Record.Map);
-  const int64_t Tries = Earlier.Step() ? Earlier.Integer(0) + 1 : 1;
-  TStatement Retried(FDb,
-                     "DELETE FROM matches WHERE team1 = ? AND team2 = ? AND army1 = ? AND "
-                     "army2 = ? AND map = ? AND outcome = 'error'",
-                     FFile);
-  Retried.Bind(1, Team1).Bind(2, Team2).Bind(3, Record.Army1).Bind(4, Record.Army2);
-  Retried.Bind(5, Record.Map).Step();
+  const std::string EarlierError = std::string(KeyIs) + " AND outcome = 'error'";
+  TStatement Earlier(FDb, ("SELECT tries FROM matches WHERE " + EarlierError).c_str(), FFile);
+  const int64_t Tries = BindKey(Earlier, Team1, Team2, Record).Step() ? Earlier.Integer(0) + 1 : 1;
+  TStatement Retried(FDb, ("DELETE FROM matches WHERE " + EarlierError).c_str(), FFile);
+  BindKey(Retried, Team1, Team2, Record).Step();
   // The key's uniqueness keeps a result that is already there.
   TStatement Insert(FDb,
-                    "INSERT OR IGNORE INTO matches (team1, team2, army1, army2, map, outcome, "
-                    "winner, rounds, fault_team, fault, replay, error, tries, sandbox) "
-                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                    (std::string("INSERT OR IGNORE INTO matches (") + KeyColumns +
+                     ", outcome, winner, rounds, fault_team, fault, replay, error, tries, sandbox) "
+                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                        .c_str(),
                     FFile);
-  Insert.Bind(1, Team1).Bind(2, Team2).Bind(3, Record.Army1).Bind(4, Record.Army2);
-  Insert.Bind(5, Record.Map).Bind(6, Record.Outcome).Bind(7, int64_t(Record.Winner));
+  BindKey(Insert, Team1, Team2, Record).Bind(6, Record.Outcome).Bind(7, int64_t(Record.Winner));
   Insert.Bind(8, int64_t(Record.Rounds)).Bind(9, int64_t(Record.FaultTeam)).EmptyAsNull();
   Insert.Bind(10, Record.Fault).Bind(11, Record.Replay).Bind(12, Record.Error);
   Insert.Bind(13, Record.Outcome == "error" ? Tries : int64_t(1)).Bind(14, Record.Sandbox).Step();
@@ -317,11 +323,11 @@ void TTournamentDb::RecordPlan(const std::vector<TMatchRecord>& Matches) {
     const int64_t Team1 = RegisterInTransaction(Match.Team1);
     const int64_t Team2 = RegisterInTransaction(Match.Team2);
     TStatement Insert(FDb,
-                      "INSERT OR REPLACE INTO planned (team1, team2, army1, army2, map, replay) "
-                      "VALUES (?, ?, ?, ?, ?, ?)",
+                      (std::string("INSERT OR REPLACE INTO planned (") + KeyColumns +
+                       ", replay) VALUES (?, ?, ?, ?, ?, ?)")
+                          .c_str(),
                       FFile);
-    Insert.Bind(1, Team1).Bind(2, Team2).Bind(3, Match.Army1).Bind(4, Match.Army2);
-    Insert.Bind(5, Match.Map).EmptyAsNull().Bind(6, Match.Replay).Step();
+    BindKey(Insert, Team1, Team2, Match).EmptyAsNull().Bind(6, Match.Replay).Step();
   }
   Transaction.Commit();
 }

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/support/uLoadAverage.h"
 #include "display/uGraphicManager.h"
 #include "display/uGraphics.h"
 #include "model/uWarField.h"
@@ -88,8 +89,7 @@ int main() {
               Lateness.empty() ? 0.0 : 100.0 * double(OnTime) / double(Lateness.size()));
   std::printf("lateness ms         median %.3f, 99th %.3f, worst %.3f\n", At(0.5), At(0.99),
               Sorted.empty() ? 0.0 : Sorted.back());
-  double Load[1] = {0};
-  getloadavg(Load, 1);
-  std::printf("load average %.1f on %u cores\n", Load[0], std::thread::hardware_concurrency());
+  std::printf("load average %s on %u cores\n", LoadAverage().c_str(),
+              std::thread::hardware_concurrency());
   return 0;
 }

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "base/uProcessStart.h"
+#include "bench/support/uLoadAverage.h"
 
 namespace {
 
@@ -121,13 +122,6 @@ long CrossingRequests(const std::vector<std::string>& Arguments) {
     ++Lines;
   std::filesystem::remove(Trace);
   return Lines;
-}
-
-std::string LoadAverage() {
-  std::ifstream In("/proc/loadavg");
-  std::string One;
-  In >> One;
-  return One;
 }
 
 }  // namespace

@@ -5,13 +5,9 @@
 // side: with matches played on every core, and with none (reading the matches played before).
 // Reports requests a second, latency percentiles by kind, and matches a second. Bounded: two rounds
 // of ten seconds.
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <signal.h>
 #include <sys/prctl.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,12 +19,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "database/uDatabase.h"
+#include "tests/support/uHttpClient.h"
 #include "tournament/uChildProcess.h"
 
 namespace {
@@ -43,66 +41,9 @@ std::string ReadFile(const std::filesystem::path& File) {
   return {std::istreambuf_iterator<char>(Stream), std::istreambuf_iterator<char>()};
 }
 
-int Connect(uint16_t Port) {
-  const int Socket = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in Address{};
-  Address.sin_family = AF_INET;
-  Address.sin_port = htons(Port);
-  Address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (connect(Socket, reinterpret_cast<sockaddr*>(&Address), sizeof Address) != 0) {
-    close(Socket);
-    return -1;
-  }
-  const int One = 1;
-  setsockopt(Socket, IPPROTO_TCP, TCP_NODELAY, &One, sizeof One);
-  return Socket;
-}
-
-// One request on a kept-alive connection; the status, or 0 when the connection failed.
-int Exchange(int Socket, const std::string& Request, std::string& Buffer) {
-  if (send(Socket, Request.data(), Request.size(), MSG_NOSIGNAL) != ssize_t(Request.size()))
-    return 0;
-  Buffer.clear();
-  char Chunk[65536];
-  size_t HeadEnd = std::string::npos, Length = 0;
-  while (true) {
-    if (HeadEnd == std::string::npos && (HeadEnd = Buffer.find("\r\n\r\n")) != std::string::npos) {
-      const size_t At = Buffer.find("Content-Length: ");
-      if (At == std::string::npos || At > HeadEnd) return 0;
-      Length = std::stoul(Buffer.substr(At + 16));
-    }
-    if (HeadEnd != std::string::npos && Buffer.size() >= HeadEnd + 4 + Length) break;
-    const ssize_t Read = recv(Socket, Chunk, sizeof Chunk, 0);
-    if (Read <= 0) return 0;
-    Buffer.append(Chunk, size_t(Read));
-  }
-  return Buffer.size() > 12 ? std::atoi(Buffer.c_str() + 9) : 0;
-}
-
-std::string Multipart(const std::string& Name, const std::string& Bytes, std::string& Type) {
-  const std::string Boundary = "bench-boundary-51c2";
-  Type = "multipart/form-data; boundary=" + Boundary;
-  return "--" + Boundary + "\r\nContent-Disposition: form-data; name=\"name\"\r\n\r\n" + Name +
-         "\r\n--" + Boundary +
-         "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"p.dll\"\r\n\r\n" + Bytes +
-         "\r\n--" + Boundary + "--\r\n";
-}
-
 int UploadOnce(uint16_t Port, const std::string& Token, const std::string& Name,
                const std::string& Bytes) {
-  std::string Type;
-  const std::string Body = Multipart(Name, Bytes, Type);
-  const int Socket = Connect(Port);
-  if (Socket < 0) return 0;
-  std::string Buffer;
-  const int Status = Exchange(Socket,
-                              "POST /api/players HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: "
-                              "Bearer " +
-                                  Token + "\r\nContent-Type: " + Type + "\r\nContent-Length: " +
-                                  std::to_string(Body.size()) + "\r\n\r\n" + Body,
-                              Buffer);
-  close(Socket);
-  return Status;
+  return Upload(Port, {Token, Name, "p.dll", Bytes}).Status;
 }
 
 struct TServerRun {
@@ -190,8 +131,7 @@ TFigures Measure(const std::filesystem::path& Data, unsigned Jobs, const std::st
   for (int Client = 0; Client < Clients; ++Client)
     Threads.emplace_back([&, Client] {
       TFigures Own;
-      std::string Buffer;
-      int Socket = Connect(Server.Port);
+      auto Connection = std::make_unique<THttpConnection>(Server.Port);
       for (int64_t I = Client; !Stop; ++I) {
         const TKind Kind = TKind(I % 4 == 3   ? MatchPage
                                  : I % 4 == 2 ? LeaderboardPage
@@ -203,23 +143,19 @@ TFigures Measure(const std::filesystem::path& Data, unsigned Jobs, const std::st
                 : "/matches/" +
                       std::to_string(Played.empty() ? 1 : Played[size_t(I) % Played.size()]);
         const auto Start = TClock::now();
-        const int Status =
-            Socket < 0
-                ? 0
-                : Exchange(Socket, "GET " + Path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", Buffer);
+        const int Status = Connection->Exchange("GET", Path).Status;
         const double Elapsed =
             std::chrono::duration<double, std::milli>(TClock::now() - Start).count();
         if (Status != 200) {
           ++Own.Failed;
-          if (Socket >= 0) close(Socket);
-          Socket = Connect(Server.Port);
+          Connection = std::make_unique<THttpConnection>(Server.Port);
           continue;
         }
         ++Own.Requests;
         Own.Latency[Kind].push_back(Elapsed);
         std::this_thread::sleep_for(ThinkTime);
       }
-      if (Socket >= 0) close(Socket);
+      Connection.reset();
       std::lock_guard Lock(Mutex);
       Figures.Requests += Own.Requests;
       Figures.Failed += Own.Failed;

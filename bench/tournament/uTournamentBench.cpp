@@ -11,11 +11,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "bench/support/uLoadAverage.h"
 #include "tournament/uChildProcess.h"
 
 namespace {
@@ -56,13 +56,6 @@ TRates Rates(unsigned Jobs, const std::filesystem::path& Folder) {
     Sandboxed = std::min(Sandboxed, Seconds(Jobs, false, Folder));
   }
   return {SymmetricMatches / InProcess, SymmetricMatches / Sandboxed};
-}
-
-std::string LoadAverage() {
-  std::ifstream In("/proc/loadavg");
-  std::string One;
-  In >> One;
-  return One;
 }
 
 }  // namespace

@@ -121,6 +121,34 @@ TEST_F(QuadFontTest, AlignmentTwoEndsTheTextAtX) {
   EXPECT_EQ(CountDrawn(Frame), size_t{6 * 2 + 2 * 6 * 10}) << "nothing else is drawn";
 }
 
+// The width is the room TextOut's alignments place the text in: the advances of the glyphs the
+// font has, times the scale.
+TEST_F(QuadFontTest, TextWidthIsTheSumOfTheAdvancesTimesTheScale) {
+  TRef<IQuadFont> Font = LoadFont(AtlasPath, MetricsPath);
+  const struct {
+    const char16_t* Text;
+    float Scale;
+    float Width;
+  } Cases[] = {
+      {u"-12", 1.0f, 24},
+      {u"-12", 0.5f, 12},
+      {u"7", 2.0f, 16},
+      {u"1x2", 1.0f, 16},
+      {u"", 1.0f, 0},
+      {u"\U0001F600"
+       u"1",
+       1.0f, 13},
+      {u"12", 0.0f, 0},
+      {u"12", -1.0f, 0},
+      {u"12", std::numeric_limits<float>::quiet_NaN(), 0},
+  };
+  for (const auto& Case : Cases)
+    EXPECT_EQ(Font->TextWidth(Case.Scale, Case.Text), Case.Width)
+        << "scale " << Case.Scale << ", " << std::u16string(Case.Text).size() << " code units";
+  EXPECT_EQ(Font->TextWidth(1.0f, nullptr), 0);
+  EXPECT_EQ(MakeFont(Device.Get())->TextWidth(1.0f, u"12"), 0) << "a font never loaded";
+}
+
 TEST_F(QuadFontTest, HealthNumberOfAUnitSitsLeftOfItsAnchor) {
   TRef<IQuadFont> Font = LoadFont(AtlasPath, MetricsPath);
   // A unit at (0, 0): its health number is anchored at (70, 60 - 40 here to fit the frame).

@@ -1,8 +1,8 @@
 // Tests of the engine's timer thread, and of reading frames from another thread than the one
 // that renders. Loose bounds only: these check behaviour, not timing goals.
-#include <dirent.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -47,29 +47,53 @@ void StopFromInside(double*, uint32_t) {
   SelfStoppingTimer->SetState(false);
 }
 
+// The threads the callbacks run on, and which of them have ended: a mark of the thread's own,
+// made by its first tick, is destroyed as the thread exits, before a join of it can return. This
+// tells the timer's thread apart from any other thread of the process coming or going.
+std::mutex TickThreadsLock;
+std::vector<std::thread::id> TickThreads;   // the thread of each tick, in order
+std::vector<std::thread::id> EndedThreads;  // of those, the ones that have ended
+
+struct TThreadEndMark {
+  ~TThreadEndMark() {
+    std::lock_guard Lock(TickThreadsLock);
+    EndedThreads.push_back(std::this_thread::get_id());
+  }
+};
+
+void MarkTickThread() {
+  thread_local TThreadEndMark Mark;
+  std::lock_guard Lock(TickThreadsLock);
+  TickThreads.push_back(std::this_thread::get_id());
+}
+
+// Whether the thread of the first tick has ended.
+bool TickThreadEnded() {
+  std::lock_guard Lock(TickThreadsLock);
+  return !TickThreads.empty() && std::find(EndedThreads.begin(), EndedThreads.end(),
+                                           TickThreads.front()) != EndedThreads.end();
+}
+
+void CountTickOnMarkedThread(double* DeltaTime, uint32_t Phase) {
+  MarkTickThread();
+  CountTick(DeltaTime, Phase);
+}
+
 IQuadTimer* SelfReleasingTimer = nullptr;
 std::atomic<bool> Released{false};
 
 void ReleaseFromInside(double*, uint32_t) {
+  MarkTickThread();
   if (Released.exchange(true)) return;
   SelfReleasingTimer->Release();  // the last reference: the timer goes inside its own tick
 }
 
-// The threads of the process. The first thread a process starts can bring helpers along (the
-// ThreadSanitizer's own, say), so a baseline is taken after one thread has come and gone.
-int ThreadCount() {
-  int Count = 0;
-  if (DIR* Tasks = opendir("/proc/self/task")) {
-    while (const dirent* Entry = readdir(Tasks))
-      if (Entry->d_name[0] != '.') ++Count;
-    closedir(Tasks);
-  }
-  return Count;
-}
-
-int BaselineThreadCount() {
-  std::thread([] {}).join();
-  return ThreadCount();
+// Whether every tick so far came on one thread, and that one not the test's.
+bool TicksOnOneThreadOfTheirOwn() {
+  std::lock_guard Lock(TickThreadsLock);
+  return !TickThreads.empty() && TickThreads.front() != std::this_thread::get_id() &&
+         std::all_of(TickThreads.begin(), TickThreads.end(),
+                     [](std::thread::id Each) { return Each == TickThreads.front(); });
 }
 
 // Waits up to Limit for Condition.
@@ -89,6 +113,11 @@ class QuadTimerTest : public ::testing::Test {
     Device = LoadDevice();
     ASSERT_TRUE(Device);
     Ticks = 0;
+    {
+      std::lock_guard Lock(TickThreadsLock);
+      TickThreads.clear();
+      EndedThreads.clear();
+    }
     std::lock_guard Lock(SecondsLock);
     Seconds.clear();
   }
@@ -165,31 +194,31 @@ TEST_F(QuadTimerTest, DisableFromTheCallbackDoesNotDeadlock) {
 }
 
 TEST_F(QuadTimerTest, ReleasingTheTimerStopsAndJoinsItsThread) {
-  const int Before = BaselineThreadCount();
   TRef<IQuadTimer> Timer = MakeTimer(Device.Get());
-  Timer->SetCallBack(CountTick);
+  Timer->SetCallBack(CountTickOnMarkedThread);
   Timer->SetInterval(2);
   Timer->SetState(true);
   ASSERT_TRUE(WaitFor([] { return Ticks.load() >= 2; }));
-  EXPECT_EQ(ThreadCount(), Before + 1) << "the timer ticks on one thread of its own";
+  EXPECT_TRUE(TicksOnOneThreadOfTheirOwn()) << "the timer ticks on one thread of its own";
+  EXPECT_FALSE(TickThreadEnded()) << "the thread lives while the timer ticks";
   Timer.Reset();  // released while ticking
   const int AtRelease = Ticks.load();
-  EXPECT_EQ(ThreadCount(), Before) << "releasing the timer joins its thread";
+  EXPECT_TRUE(TickThreadEnded()) << "releasing the timer joins its thread";
   std::this_thread::sleep_for(30ms);
   EXPECT_EQ(Ticks.load(), AtRelease) << "a released timer never ticks again";
 }
 
 TEST_F(QuadTimerTest, ReleasingTheLastReferenceInsideTheCallbackIsSafe) {
   Released = false;
-  const int Before = BaselineThreadCount();
   TRef<IQuadTimer> Timer = MakeTimer(Device.Get());
   Timer->SetCallBack(ReleaseFromInside);
   Timer->SetInterval(2);
   SelfReleasingTimer = Timer.Leak();  // the callback owns the only reference now
   SelfReleasingTimer->SetState(true);
   ASSERT_TRUE(WaitFor([] { return Released.load(); }));
-  EXPECT_TRUE(WaitFor([&] { return ThreadCount() == Before; }))
+  EXPECT_TRUE(WaitFor([] { return TickThreadEnded(); }))
       << "the timer's thread ends on its own after its last tick";
+  EXPECT_TRUE(TicksOnOneThreadOfTheirOwn());
 }
 
 TEST_F(QuadTimerTest, NoCallbackAndOddIntervalsAreHarmless) {

@@ -6,9 +6,11 @@
 
 #include <cmath>
 #include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "base/uVersion.h"
 #include "display/uGraphics.h"
+#include "replay/uReplayCaption.h"
 #include "replay/uReplayExport.h"
 #include "tests/replay/uReplayTestKit.h"
 #include "tests/support/uProgramRun.h"
@@ -190,6 +192,152 @@ TEST_F(ExportTest, FromAndToExportOnlyThoseRounds) {
   std::filesystem::remove(Output);
 }
 
+// Keeps every frame it is given, as the encoders are given them.
+class TFrameKeeper final : public TAnimationWriter {
+ public:
+  explicit TFrameKeeper(size_t Pixels) : FPixels(Pixels) {}
+  void Add(const uint32_t* Pixels, int64_t StartMs) override {
+    Kept.emplace_back(Pixels, Pixels + FPixels);
+    KeptStartsMs.push_back(StartMs);
+  }
+  std::string Finish(int64_t) override { return {}; }
+  int64_t Frames() const override { return int64_t(Kept.size()); }
+
+  std::vector<std::vector<uint32_t>> Kept;
+  std::vector<int64_t> KeptStartsMs;
+
+ private:
+  size_t FPixels;
+};
+
+struct TKeptAnimation {
+  TExportSummary Summary;
+  std::vector<std::vector<uint32_t>> Frames;
+  std::vector<int64_t> StartsMs;
+};
+
+TKeptAnimation KeptAnimation(const TReplay& Replay, bool Caption) {
+  TExportOptions Options{"kept.webp", 8, 25, {}, {}, {}, Caption};
+  TFrameKeeper Keeper(size_t(AnimationWidth) * size_t(AnimationHeight(Options)));
+  const TExportSummary Summary = RenderAnimation(Replay, Options, Keeper);
+  return {Summary, std::move(Keeper.Kept), std::move(Keeper.KeptStartsMs)};
+}
+
+constexpr size_t BoardPixels = 640 * 640;
+
+std::vector<uint32_t> BandOf(const std::vector<uint32_t>& Frame) {
+  return {Frame.begin() + long(BoardPixels), Frame.end()};
+}
+
+// The band the engine draws for Caption, alone.
+std::vector<uint32_t> BandFor(const TCaption& Caption) {
+  EngineRenderer->BeginRender();
+  DrawCaption(Caption, 640);
+  EngineRenderer->EndRender();
+  std::vector<uint32_t> Pixels(BoardPixels);
+  EngineRenderer->CopyLastFrame(Pixels.data(), int32_t(Pixels.size()));
+  Pixels.resize(size_t(640) * CaptionHeight);
+  return Pixels;
+}
+
+// The caption adds its band below the board and nothing else: the board of every frame is the
+// board without it, pixel for pixel, and the frames and their times are the same.
+TEST_F(ExportTest, TheCaptionIsABandBelowTheBoardAndChangesNothingElse) {
+  const TReplay& Replay = TacticianRusherReplay();
+  const TKeptAnimation Plain = KeptAnimation(Replay, false);
+  const TKeptAnimation Captioned = KeptAnimation(Replay, true);
+  EXPECT_EQ(Captioned.Summary.FramesRendered, Plain.Summary.FramesRendered);
+  EXPECT_EQ(Captioned.Summary.DurationMs, Plain.Summary.DurationMs) << "the length is the same";
+  ASSERT_EQ(Captioned.StartsMs, Plain.StartsMs);
+  EXPECT_EQ(AnimationHeight({"x.gif", 1, 25, {}, {}, {}, true}), 640 + CaptionHeight);
+  for (size_t I = 0; I < Plain.Frames.size(); ++I) {
+    ASSERT_EQ(Plain.Frames[I].size(), BoardPixels);
+    ASSERT_EQ(Captioned.Frames[I].size(), BoardPixels + size_t(640) * CaptionHeight);
+    ASSERT_TRUE(
+        std::equal(Plain.Frames[I].begin(), Plain.Frames[I].end(), Captioned.Frames[I].begin()))
+        << "frame " << I << ": the board above the band is the board without a caption";
+  }
+}
+
+// The texts of the band, in the order the match goes: the placement, rounds 1 to N, and the
+// result the file ends with; written here from what the file says, not from the caption's code.
+std::vector<TCaption> ExpectedCaptions(const TReplay& Replay) {
+  const std::vector<std::string> Players{"tactician", "rusher"};
+  EXPECT_EQ(Replay.Players, (std::vector<std::string>{"tactician.dll", "rusher.dll"}));
+  const auto Rounds = (*Replay.Result)["rounds"].get<int32_t>();
+  EXPECT_EQ((*Replay.Result)["winner"], 1) << "tactician beats rusher";
+  std::vector<TCaption> Captions{{Players, "Placement"}};
+  for (int32_t Round = 1; Round <= Rounds; ++Round)
+    Captions.push_back(
+        {Players, "Round " + std::to_string(Round) + " of " + std::to_string(Rounds)});
+  Captions.push_back(
+      {Players, "tactician (team 1) wins after " + std::to_string(Rounds) + " rounds"});
+  return Captions;
+}
+
+TEST_F(ExportTest, TheCaptionSaysThePlayersTheRoundAndTheResultOfTheReplay) {
+  const TReplay& Replay = TacticianRusherReplay();
+  const std::vector<TCaption> Expected = ExpectedCaptions(Replay);
+  std::vector<std::vector<uint32_t>> Bands;
+  for (const TCaption& Caption : Expected)
+    Bands.push_back(BandFor(Caption));
+  for (size_t I = 1; I < Bands.size(); ++I)
+    ASSERT_NE(Bands[I], Bands[I - 1]) << "the band shows the text: " << Expected[I].Progress;
+  const TKeptAnimation Captioned = KeptAnimation(Replay, true);
+  // Each frame's band is one of the expected, never an earlier one than the frame before. The
+  // placement takes no time: the first frame may be one into round 1 already.
+  size_t Shown = 0;
+  for (size_t I = 0; I < Captioned.Frames.size(); ++I) {
+    const std::vector<uint32_t> Band = BandOf(Captioned.Frames[I]);
+    const auto Found = std::find(Bands.begin() + long(Shown), Bands.end(), Band);
+    ASSERT_NE(Found, Bands.end()) << "frame " << I << " shows none of the captions due";
+    Shown = size_t(Found - Bands.begin());
+    if (I == 0) {
+      EXPECT_LE(Shown, 1u) << "the first frame: the placement or round 1";
+    }
+  }
+  EXPECT_EQ(Shown, Bands.size() - 1) << "the last frame: the result";
+  EXPECT_EQ(PlayersLine({"tactician", "rusher", "idle"}),
+            "tactician (team 1) against rusher (team 2) against idle (team 3)");
+}
+
+// arena-replay --caption, as a user runs it: the animations grow by the band and last as long;
+// the page gets the caption's place below its board.
+TEST_F(ExportTest, TheProgramsCaptionMakesTheFramesTallerAndTheExportNoLonger) {
+  const auto Folder = std::filesystem::temp_directory_path();
+  const std::string Replay = Quoted(TacticianRusherFile().string());
+  const struct {
+    const char* Extension;
+    TDecoded (*Decode)(const std::filesystem::path&);
+  } Kinds[] = {{".gif", DecodeGif}, {".webp", DecodeWebp}};
+  for (const auto& Kind : Kinds) {
+    std::vector<TDecoded> Decoded;
+    for (const char* Caption : {"", "--caption "}) {
+      const auto Output = Folder / (std::to_string(getpid()) + "caption" + Kind.Extension);
+      const TProgramRun Run = RunShell(Quoted(ARENA_REPLAY) + " --speed 8 " + Caption +
+                                       "--export " + Quoted(Output.string()) + " " + Replay);
+      EXPECT_EQ(Run.Status, 0) << Caption << Kind.Extension << "\n" << Run.Err;
+      Decoded.push_back(Kind.Decode(Output));
+      std::filesystem::remove(Output);
+    }
+    EXPECT_EQ(Decoded[0].Width, 640) << Kind.Extension;
+    EXPECT_EQ(Decoded[0].Height, 640) << Kind.Extension;
+    EXPECT_EQ(Decoded[1].Width, 640) << Kind.Extension;
+    EXPECT_EQ(Decoded[1].Height, 640 + CaptionHeight) << Kind.Extension;
+    ASSERT_FALSE(Decoded[0].EndsMs.empty() || Decoded[1].EndsMs.empty()) << Kind.Extension;
+    EXPECT_EQ(Decoded[1].EndsMs.back(), Decoded[0].EndsMs.back())
+        << Kind.Extension << ": the caption leaves the length as it was";
+  }
+  for (const bool Caption : {false, true}) {
+    const auto Page = Folder / (std::to_string(getpid()) + "caption.html");
+    const TProgramRun Run = RunShell(Quoted(ARENA_REPLAY) + (Caption ? " --caption" : "") +
+                                     " --export " + Quoted(Page.string()) + " " + Replay);
+    EXPECT_EQ(Run.Status, 0) << Run.Err;
+    EXPECT_EQ(ReadBytes(Page).find(R"(<figcaption id="caption">)") != std::string::npos, Caption);
+    std::filesystem::remove(Page);
+  }
+}
+
 // The program itself, as a user runs it: its statuses and messages for files and arguments.
 TEST_F(ExportTest, TheProgramSaysWhatIsWrongWithAFileOrAnArgument) {
   const auto Folder = std::filesystem::temp_directory_path();
@@ -220,7 +368,13 @@ TEST_F(ExportTest, TheProgramSaysWhatIsWrongWithAFileOrAnArgument) {
       {"--to 1001 --export x.gif " + Quoted(TacticianRusherFile().string()), 2,
        "--to 1001: the replay has "},
       {"--still 2 " + Quoted(Damaged.string()), 2, "--still wants --export"},
+      {"--caption --still 2 --export x.png " + Quoted(Damaged.string()), 2,
+       "--caption goes with --export OUT.gif, OUT.webp or OUT.html"},
+      {"--caption " + Quoted(Damaged.string()), 2, "--caption goes with --export"},
       {"", 2, "no replay file given"},
+      {"--play " + Quoted(ARENA_PLAYERS_DIR "/rusher.dll"), 2, "--play wants two players"},
+      {"--play --export x.gif a.dll b.dll", 2, "--play shows the match"},
+      {"--map fords " + Quoted(Damaged.string()), 2, "go with --play"},
   };
   for (const auto& Case : Cases) {
     const TProgramRun Run = RunShell(Quoted(ARENA_REPLAY) + " " + Case.Arguments);
@@ -236,6 +390,12 @@ TEST_F(ExportTest, TheProgramSaysWhatIsWrongWithAFileOrAnArgument) {
                Quoted(TacticianRusherFile().string()));
   EXPECT_EQ(Headless.Status, 4) << Headless.Err;
   EXPECT_NE(Headless.Err.find("needs an X display"), std::string::npos) << Headless.Err;
+  const TProgramRun HeadlessPlay = RunShell(
+      "env -u DISPLAY -u QT_QPA_PLATFORM " + Quoted(ARENA_REPLAY) + " --play " +
+      Quoted(ARENA_PLAYERS_DIR "/rusher.dll") + " " + Quoted(ARENA_PLAYERS_DIR "/rusher.dll"));
+  EXPECT_EQ(HeadlessPlay.Status, 4) << HeadlessPlay.Err;
+  EXPECT_NE(HeadlessPlay.Err.find("arena-run plays a match without one"), std::string::npos)
+      << HeadlessPlay.Err;
   const TProgramRun Version = RunShell(Quoted(ARENA_REPLAY) + " --version");
   EXPECT_EQ(Version.Out, "arena-replay " ARENA_VERSION "\n");
 }

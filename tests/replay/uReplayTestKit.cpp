@@ -7,15 +7,18 @@
 
 #include "display/uGraphics.h"
 #include "replay/uReplayPlayer.h"
+#include "tests/support/uAmpleBudgets.h"
 #include "tests/support/uProgramRun.h"
 
 const std::filesystem::path& TacticianRusherFile() {
   static const std::filesystem::path Path = [] {
     const auto File = std::filesystem::temp_directory_path() /
                       ("arena-replay-" + std::to_string(getpid()) + ".jsonl");
-    const TProgramRun Run = RunShell(Quoted(ARENA_RUN) + " --log " + Quoted(File.string()) + " " +
-                                     Quoted(ARENA_PLAYERS_DIR "/tactician.dll") + " " +
-                                     Quoted(ARENA_PLAYERS_DIR "/rusher.dll"));
+    std::vector<std::string> Command = {ARENA_RUN, "--log", File.string()};
+    Command.insert(Command.end(), AmpleBudgets.begin(), AmpleBudgets.end());
+    Command.insert(Command.end(),
+                   {ARENA_PLAYERS_DIR "/tactician.dll", ARENA_PLAYERS_DIR "/rusher.dll"});
+    const TProgramRun Run = RunProgram(Command);
     if (Run.Status != 0) std::abort();
     std::atexit([] { std::filesystem::remove(TacticianRusherFile()); });
     return File;

@@ -3,6 +3,7 @@
 // playing there.
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QProcess>
 #include <QTest>
 
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include "replay/uPlayRunner.h"
 #include "tests/engine/XcbScreen.h"
 #include "tests/replay/uReplayTestKit.h"
+#include "tests/support/uAmpleBudgets.h"
 #include "tests/support/uProgramRun.h"
 
 namespace {
@@ -37,7 +39,7 @@ class ViewerTest : public ::testing::Test {
     Form = std::make_unique<TReplayForm>(TacticianRusherReplay(), "viewer test");
     Form->move(0, 0);
     Form->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    ASSERT_TRUE(Exposed(Form.get()));
     ASSERT_TRUE(EngineRenderer) << "the engine opens on the view";
   }
 
@@ -46,13 +48,18 @@ class ViewerTest : public ::testing::Test {
     TGameGraphics::Finalize();
   }
 
-  // Runs the window until Done holds, for at most Seconds.
-  static bool Until(const std::function<bool()>& Done, int Seconds = 20) {
+  // Runs the window until Done holds, for at most Seconds: ample for a turn played at speed 1 on a
+  // slow build and a busy machine.
+  static bool Until(const std::function<bool()>& Done, int Seconds = 60) {
     const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(Seconds);
     while (!Done() && std::chrono::steady_clock::now() < Deadline)
       QTest::qWait(10);
     return Done();
   }
+
+  // Whether Window is on screen, within a budget that a slow build and a busy X server keep to
+  // (the toolkit's own default is five seconds).
+  static bool Exposed(QWidget* Window) { return QTest::qWaitForWindowExposed(Window, 60000); }
 
   void Key(Qt::Key Which, Qt::KeyboardModifiers Modifiers = Qt::NoModifier) {
     QTest::keyClick(Form.get(), Which, Modifiers);
@@ -150,9 +157,11 @@ const TReplay& IdleReplay() {
   static const TReplay Replay = [] {
     const auto File = std::filesystem::temp_directory_path() /
                       ("arena-idle-" + std::to_string(getpid()) + ".jsonl");
-    const TProgramRun Run =
-        RunProgram({ARENA_RUN, "--team1", "1,0,0", "--team2", "1,0,0", "--log", File.string(),
-                    ARENA_PLAYERS_DIR "/idle.dll", ARENA_PLAYERS_DIR "/idle.dll"});
+    std::vector<std::string> Command = {ARENA_RUN, "--team1", "1,0,0",      "--team2",
+                                        "1,0,0",   "--log",   File.string()};
+    Command.insert(Command.end(), AmpleBudgets.begin(), AmpleBudgets.end());
+    Command.insert(Command.end(), {ARENA_PLAYERS_DIR "/idle.dll", ARENA_PLAYERS_DIR "/idle.dll"});
+    const TProgramRun Run = RunProgram(Command);
     EXPECT_EQ(Run.Status, 0) << Run.Err;
     TReplay Read = ReadReplayFile(File);
     std::filesystem::remove(File);
@@ -190,7 +199,7 @@ TEST_F(ViewerTest, TurnKeysStepByTurnsEmptyOnesIncluded) {
     Form =
         std::make_unique<TReplayForm>(Row.Idle ? IdleReplay() : TacticianRusherReplay(), "turns");
     Form->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    ASSERT_TRUE(Exposed(Form.get()));
     if (Row.FromTheEnd) {
       Player().SeekRecord(1 << 30);
       EXPECT_EQ(Player().Round(), 1000);
@@ -273,7 +282,7 @@ TEST_F(ViewerTest, TheRunnerShowsTheMatchAsItComesAndPlaysItAgain) {
   ASSERT_TRUE(Runner.Start()) << Runner.Problem();
   const auto Status = [&] { return Form ? Form->StatusLabel->text().toStdString() : ""; };
   ASSERT_TRUE(Until([&] { return Status().ends_with("; the match goes on"); }, 60)) << Status();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+  ASSERT_TRUE(Exposed(Form.get()));
   EXPECT_TRUE(Runner.Running()) << "shown while the match waits at the gate";
   EXPECT_NE(Status().find("Round 1 of 1 so far, gated (team 1) to move; gated (team 1) against "
                           "rusher (team 2)"),
@@ -304,6 +313,88 @@ TEST_F(ViewerTest, TheRunnerShowsTheMatchAsItComesAndPlaysItAgain) {
   std::filesystem::remove_all(Folder);
 }
 
+// The top-level window titled Title on the screen; 0 when there is none.
+xcb_window_t WindowTitled(xcb_connection_t* Connection, const std::string& Title) {
+  const xcb_window_t Root = xcb_setup_roots_iterator(xcb_get_setup(Connection)).data->root;
+  xcb_query_tree_reply_t* Tree =
+      xcb_query_tree_reply(Connection, xcb_query_tree(Connection, Root), nullptr);
+  if (!Tree) return 0;
+  xcb_window_t Found = 0;
+  const xcb_window_t* Children = xcb_query_tree_children(Tree);
+  for (int I = 0; I < xcb_query_tree_children_length(Tree) && !Found; ++I) {
+    xcb_get_property_reply_t* Name =
+        xcb_get_property_reply(Connection,
+                               xcb_get_property(Connection, 0, Children[I], XCB_ATOM_WM_NAME,
+                                                XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
+                               nullptr);
+    if (!Name) continue;
+    const std::string Text(static_cast<const char*>(xcb_get_property_value(Name)),
+                           size_t(xcb_get_property_value_length(Name)));
+    if (Text == Title) Found = Children[I];
+    free(Name);
+  }
+  free(Tree);
+  return Found;
+}
+
+xcb_atom_t Atom(xcb_connection_t* Connection, const std::string& Name) {
+  xcb_intern_atom_reply_t* Reply = xcb_intern_atom_reply(
+      Connection, xcb_intern_atom(Connection, 0, uint16_t(Name.size()), Name.c_str()), nullptr);
+  const xcb_atom_t Found = Reply ? Reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+  free(Reply);
+  return Found;
+}
+
+// Asks Window to close, as a window manager's close button does.
+void CloseWindow(xcb_connection_t* Connection, xcb_window_t Window) {
+  xcb_client_message_event_t Message{};
+  Message.response_type = XCB_CLIENT_MESSAGE;
+  Message.format = 32;
+  Message.window = Window;
+  Message.type = Atom(Connection, "WM_PROTOCOLS");
+  Message.data.data32[0] = Atom(Connection, "WM_DELETE_WINDOW");
+  Message.data.data32[1] = XCB_CURRENT_TIME;
+  xcb_send_event(Connection, 0, Window, XCB_EVENT_MASK_NO_EVENT,
+                 reinterpret_cast<const char*>(&Message));
+  xcb_flush(Connection);
+}
+
+// arena-replay --play itself, as an author runs it: two libraries on a bundled map named by its
+// name, each in its sandboxed process; the runner's window opens on the match, and arena-run's
+// report, naming the map and the players, comes out once the match is over; closing the window
+// ends the program.
+TEST_F(ViewerTest, ThePlayCommandOpensTheRunnerOnTheMatchAndPrintsItsReport) {
+  QProcess Program;
+  Program.start(ARENA_REPLAY, {"--play", "--map", "fords", ARENA_PLAYERS_DIR "/tactician.dll",
+                               ARENA_PLAYERS_DIR "/rusher.dll"});
+  ASSERT_TRUE(Program.waitForStarted());
+  std::string Out;
+  const bool Reported = Until(
+      [&] {
+        Out += Program.readAllStandardOutput().toStdString();
+        return Out.find('\n') != std::string::npos;
+      },
+      120);
+  xcb_window_t Window = 0;
+  EXPECT_TRUE(Until(
+      [&] { return (Window = WindowTitled(XcbScreen.Connection(), "arena-replay --play")) != 0; },
+      60))
+      << "the runner's window is on the screen";
+  if (Window) CloseWindow(XcbScreen.Connection(), Window);
+  if (!Program.waitForFinished(60000)) {
+    ADD_FAILURE() << "closing the window ends the program";
+    Program.kill();
+    Program.waitForFinished();
+  }
+  EXPECT_EQ(Program.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(Program.exitCode(), 0);
+  ASSERT_TRUE(Reported) << Out << Program.readAllStandardError().toStdString();
+  const nlohmann::json Report = nlohmann::json::parse(Out.substr(0, Out.find('\n')));
+  EXPECT_EQ(Report.at("map"), "fords");
+  EXPECT_EQ(Report.at("players"), (nlohmann::json{{"1", "tactician.dll"}, {"2", "rusher.dll"}}));
+  EXPECT_EQ(Report.at("sandbox"), "full");
+}
+
 // The replay's file with two notes of team 2 after the records of round 2's second turn, one of
 // them a mark and one of them markup.
 TReplay WithNotes() {
@@ -325,7 +416,7 @@ TEST_F(ViewerTest, TheRoundsNotesStandBesideTheBoardAndTheEndsAreOneClickAway) {
   static const TReplay Noted = WithNotes();
   Form = std::make_unique<TReplayForm>(Noted, "notes");
   Form->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+  ASSERT_TRUE(Exposed(Form.get()));
   Form->RoundSlider->setValue(2);
   QTest::qWait(50);
   ASSERT_EQ(Form->NotesList->count(), 2) << "the notes of round 2";

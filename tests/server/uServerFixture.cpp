@@ -1,12 +1,9 @@
 #include "tests/server/uServerFixture.h"
 
-#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <signal.h>
 #include <sys/prctl.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -55,64 +52,8 @@ std::string AddAuthor(const std::vector<std::string>& Where, const std::string& 
   return Token;
 }
 
-nlohmann::json THttpAnswer::Json() const {
-  return nlohmann::json::parse(Body, nullptr, false);
-}
-
-THttpAnswer Http(uint16_t Port, const std::string& Method, const std::string& Target,
-                 const std::map<std::string, std::string>& Headers, const std::string& Body) {
-  THttpAnswer Answer;
-  const int Socket = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in Address{};
-  Address.sin_family = AF_INET;
-  Address.sin_port = htons(Port);
-  Address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (connect(Socket, reinterpret_cast<sockaddr*>(&Address), sizeof Address) != 0) {
-    close(Socket);
-    return Answer;
-  }
-  std::string Request =
-      Method + " " + Target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
-  for (const auto& [Name, Value] : Headers)
-    Request += Name + ": " + Value + "\r\n";
-  Request += "Content-Length: " + std::to_string(Body.size()) + "\r\n\r\n" + Body;
-  // A server that answers before the body is whole may stop reading; what it said still counts.
-  for (size_t Sent = 0; Sent < Request.size();) {
-    const ssize_t Wrote = send(Socket, Request.data() + Sent, Request.size() - Sent, MSG_NOSIGNAL);
-    if (Wrote <= 0) break;
-    Sent += size_t(Wrote);
-  }
-  std::string Reply;
-  char Buffer[65536];
-  for (ssize_t Read; (Read = recv(Socket, Buffer, sizeof Buffer, 0)) > 0;)
-    Reply.append(Buffer, size_t(Read));
-  close(Socket);
-  const size_t HeadEnd = Reply.find("\r\n\r\n");
-  if (!Reply.starts_with("HTTP/1.1 ") || HeadEnd == std::string::npos) return Answer;
-  Answer.Status = std::stoi(Reply.substr(9, 3));
-  const std::string Head = Reply.substr(0, HeadEnd);
-  const size_t Type = Head.find("Content-Type: ");
-  if (Type != std::string::npos)
-    Answer.ContentType = Head.substr(Type + 14, Head.find("\r\n", Type) - Type - 14);
-  Answer.Body = Reply.substr(HeadEnd + 4);
-  return Answer;
-}
-
 THttpAnswer Get(uint16_t Port, const std::string& Target) {
   return Http(Port, "GET", Target);
-}
-
-THttpAnswer Upload(uint16_t Port, const TUpload& Upload) {
-  const std::string Boundary = "----arena-test-boundary-7d3f";
-  std::string Body = "--" + Boundary + "\r\nContent-Disposition: form-data; name=\"name\"\r\n\r\n" +
-                     Upload.Name + "\r\n--" + Boundary +
-                     "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"" +
-                     Upload.FileName + "\"\r\nContent-Type: application/octet-stream\r\n\r\n" +
-                     Upload.Bytes + "\r\n--" + Boundary + "--\r\n";
-  std::map<std::string, std::string> Headers = {
-      {"Content-Type", "multipart/form-data; boundary=" + Boundary}};
-  if (!Upload.Token.empty()) Headers["Authorization"] = "Bearer " + Upload.Token;
-  return Http(Port, "POST", "/api/players", Headers, Body);
 }
 
 std::string ReadFile(const std::filesystem::path& File) {

@@ -1,6 +1,5 @@
 // What the server's tests share: arena-server run as the real program on a data folder of the
-// test's own, listening on a free port of 127.0.0.1, and a small HTTP client that speaks to it
-// over a real socket, as any client would.
+// test's own, listening on a free port of 127.0.0.1, spoken to by the tests' HTTP client.
 #pragma once
 
 #include <sys/types.h>
@@ -8,12 +7,11 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
-#include <map>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "tests/support/uAmpleBudgets.h"
+#include "tests/support/uHttpClient.h"
 #include "tests/support/uScratchFolder.h"
 #include "tournament/uChildProcess.h"
 
@@ -31,27 +29,7 @@ TChildResult ServerCommand(const std::vector<std::string>& Arguments);
 std::string AddAuthor(const std::vector<std::string>& Where, const std::string& Name);
 std::string AddAuthor(const std::filesystem::path& Data, const std::string& Name);
 
-struct THttpAnswer {
-  int Status = 0;  // 0: no answer
-  std::string ContentType;
-  std::string Body;
-  nlohmann::json Json() const;
-};
-
-// One request on a connection of its own.
-THttpAnswer Http(uint16_t Port, const std::string& Method, const std::string& Target,
-                 const std::map<std::string, std::string>& Headers = {},
-                 const std::string& Body = "");
 THttpAnswer Get(uint16_t Port, const std::string& Target);
-
-// A multipart/form-data upload of the file's bytes under the player's name.
-struct TUpload {
-  std::string Token;  // empty: no Authorization header
-  std::string Name;
-  std::string FileName;
-  std::string Bytes;
-};
-THttpAnswer Upload(uint16_t Port, const TUpload& Upload);
 std::string ReadFile(const std::filesystem::path& File);
 
 // arena-server with Arguments, running until the object goes (SIGTERM, and a clean end is

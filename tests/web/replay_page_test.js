@@ -113,6 +113,25 @@ test("the controls move to the rounds they name", async () => {
   await page.until("document.getElementById('play').textContent === 'Pause'");
 });
 
+test("with --caption the page shows the animations' caption below its board, as the replay goes", async () => {
+  const page = path.join(scratch, "captioned.html");
+  run("arena-replay", ["--caption", "--export", page, fight.replay]);
+  const rounds = JSON.parse(fs.readFileSync(fight.replay, "utf8").trim().split("\n").pop()).rounds;
+  const captioned = await opened(`file://${page}#round=4`);
+  assert.equal(await text(captioned, "caption-players"), "tactician (team 1) against rusher (team 2)");
+  assert.equal(await text(captioned, "caption-progress"), `Round 4 of ${rounds}`);
+  const below = await captioned.evaluate(
+      "document.getElementById('caption').getBoundingClientRect().top - " +
+      "document.getElementById('board').getBoundingClientRect().bottom");
+  assert.ok(below >= 0 && below < 1, `the caption is right below the board (${below} pixels)`);
+  await captioned.evaluate("document.getElementById('to-end').click()");
+  await captioned.until("document.getElementById('caption-progress').textContent.includes('wins')");
+  assert.equal(await text(captioned, "caption-progress"), `tactician (team 1) wins after ${rounds} rounds`);
+  const plain = await opened(fight.url);
+  assert.equal(await plain.evaluate("document.getElementById('caption')"), null,
+               "without --caption the page has none");
+});
+
 test("the page opens from a web server too, and asks it for nothing else", async () => {
   const asked = [];
   const server = http.createServer((request, response) => {

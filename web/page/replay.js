@@ -97,6 +97,10 @@
       slider.max = String(state.rounds);
       if (document.activeElement !== slider) slider.value = String(state.round);
       byId("status").textContent = state.status;
+      if (byId("caption")) {
+        byId("caption-players").textContent = state.caption.players;
+        byId("caption-progress").textContent = state.caption.progress;
+      }
       showNotes(state);
       document.body.dataset.round = String(state.round);
     }

@@ -10,6 +10,7 @@
 
 #include "base/uJsonText.h"
 #include "display/uGraphics.h"
+#include "replay/uReplayCaption.h"
 #include "replay/uReplayFile.h"
 #include "replay/uReplayPlayer.h"
 
@@ -109,10 +110,12 @@ EMSCRIPTEN_KEEPALIVE double arena_speed() {
   return Page->Player->Speed();
 }
 
-// Where the replay stands, for the controls and the notes beside the board: {"round", "rounds",
-// "playing", "at_end", "status", "notes": [{"team", "entry", "round", "text", "mark"}]}.
+// Where the replay stands, for the controls, the caption and the notes beside the board:
+// {"round", "rounds", "playing", "at_end", "status", "caption": {"players", "progress"},
+// "notes": [{"team", "entry", "round", "text", "mark"}]}.
 EMSCRIPTEN_KEEPALIVE const char* arena_state() {
   const TReplayPlayer& Player = *Page->Player;
+  const TCaption Caption = CaptionOf(Player);
   nlohmann::json Notes = nlohmann::json::array();
   for (const TReplayNote* Note : Player.Notes())
     Notes.push_back({{"team", Note->Note.Team},
@@ -120,12 +123,14 @@ EMSCRIPTEN_KEEPALIVE const char* arena_state() {
                      {"round", Note->Note.Round},
                      {"text", Note->Note.Text},
                      {"mark", bool(Note->Mark)}});
-  return Handed(JsonText(nlohmann::json{{"round", Player.Round()},
-                                        {"rounds", Player.Rounds()},
-                                        {"playing", Player.Playing()},
-                                        {"at_end", Player.AtEnd()},
-                                        {"status", Player.StatusLine()},
-                                        {"notes", Notes}}));
+  return Handed(JsonText(nlohmann::json{
+      {"round", Player.Round()},
+      {"rounds", Player.Rounds()},
+      {"playing", Player.Playing()},
+      {"at_end", Player.AtEnd()},
+      {"status", Player.StatusLine()},
+      {"caption", {{"players", PlayersLine(Caption.Players)}, {"progress", Caption.Progress}}},
+      {"notes", Notes}}));
 }
 
 // What the page says of the match: {"players", "armies": {"1", "2"}, "map", "result"}.

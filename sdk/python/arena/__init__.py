@@ -10,9 +10,10 @@
     if __name__ == "__main__":
         run(Forward())
 
-The arena starts the program (`arena-run other.dll "cmd:python3 forward.py"`) and talks to it
-over its standard input and output; print() goes to standard error, the player's log. Both
-note() and what the player prints are kept in the replay with the turn they were written in.
+The arena starts the program (`arena-run other.dll "cmd:/usr/bin/python3 forward.py"`, the
+interpreter named by its path) and talks to it over its standard input and output; print() goes
+to standard error, the player's log. Both note() and what the player prints are kept in the
+replay with the turn they were written in.
 """
 
 from .connection import PROTOCOL, Connection, HostGone

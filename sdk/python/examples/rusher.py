@@ -4,7 +4,7 @@ to its own units: they may stand in its line of fire or in its blasts.
 
 The same player as the C++ sample rusher, call for call.
 
-    arena-run tactician.dll "cmd:python3 rusher.py"
+    arena-run tactician.dll "cmd:/usr/bin/python3 rusher.py"
 """
 
 from collections import deque
