@@ -51,9 +51,9 @@ void DrawFrameOf(const TRef<IQuadTexture>& Texture, double X, double Y, int32_t 
 
 }  // namespace
 
-TDrawObject::TDrawObject(IInternalWarUnit* AUnit, const TRef<IQuadTexture>& ATexture)
+TDrawObject::TDrawObject(IInternalWarUnit* AUnit)
     : FUnit(TRef<IInternalWarUnit>::Retain(AUnit)),
-      Texture(ATexture),
+      Texture(UnitTexture(AUnit->UnitType())),
       ShotTexture(BangTexture),
       FX(AUnit->Coordinate().X * CellSize),
       FY(AUnit->Coordinate().Y * CellSize),
@@ -107,7 +107,7 @@ void TDrawObject::Draw() {
   DrawHealth();
 }
 
-TDrawTank::TDrawTank(IInternalWarUnit* AUnit) : TDrawObject(AUnit, TankTexture) {}
+TDrawTank::TDrawTank(IInternalWarUnit* AUnit) : TDrawObject(AUnit) {}
 
 void TDrawTank::Draw() {
   static constexpr TPoint FlashOffsets[] = {{72, 20}, {-10, 20}, {38, -10}, {38, 74}};
@@ -115,7 +115,7 @@ void TDrawTank::Draw() {
   DrawFlash(FlashOffsets[FDirection]);
 }
 
-TDrawArtillery::TDrawArtillery(IInternalWarUnit* AUnit) : TDrawObject(AUnit, ArtilleryTexture) {}
+TDrawArtillery::TDrawArtillery(IInternalWarUnit* AUnit) : TDrawObject(AUnit) {}
 
 void TDrawArtillery::Draw() {
   static constexpr TPoint FlashOffsets[] = {{72, 30}, {-10, 30}, {28, -10}, {28, 70}};
@@ -127,7 +127,7 @@ void TDrawArtillery::Shoot(TPoint, TPoint, double FCurrentTimer) {
   FShotFrame = FlashFrame(FCurrentTimer);
 }
 
-TDrawSoldier::TDrawSoldier(IInternalWarUnit* AUnit) : TDrawObject(AUnit, SoldierTexture) {}
+TDrawSoldier::TDrawSoldier(IInternalWarUnit* AUnit) : TDrawObject(AUnit) {}
 
 void TDrawSoldier::Draw() {
   struct TFigure {

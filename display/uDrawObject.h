@@ -36,7 +36,8 @@ class TDrawObject {
   int32_t ShotFrame() const { return FShotFrame; }
 
  protected:
-  TDrawObject(IInternalWarUnit* AUnit, const TRef<IQuadTexture>& ATexture);
+  // Drawn with the sprite sheet of the unit's kind.
+  explicit TDrawObject(IInternalWarUnit* AUnit);
 
   // The team's marking colour, damaged while the sprite blinks after a hit.
   uint32_t MarkingColor() const;

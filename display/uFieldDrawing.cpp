@@ -3,6 +3,7 @@
 #include "display/uColor.h"
 #include "display/uGraphics.h"
 #include "display/uResources.h"
+#include "model/uTerrains.h"
 #include "model/uWarField.h"
 
 namespace {
@@ -20,20 +21,10 @@ void SetBlendMode(TQuadBlendMode BlendMode) {
 void TCell::Draw() const {
   const double X = FCoordinate.X * 80.0, Y = FCoordinate.Y * 80.0;
   SetBlendMode(qbmSrcAlpha);
-  switch (FTerrain) {
-    case tField:
-      DrawAt(FieldTexture, X, Y);
-      break;
-    case tForest:
-      DrawAt(FieldTexture, X, Y);
-      DrawAt(ForestTexture, X, Y);
-      break;
-    case tLake:
-      DrawAt(FieldTexture, X, Y);
-      DrawAt(LakeTexture, X, Y);
-      break;
-    default:
-      break;
+  // Every cell lies on the field's ground; another ground's picture is drawn over it.
+  if (TerrainKind(FTerrain).Picture) {
+    DrawAt(TerrainTexture(tField), X, Y);
+    if (FTerrain != tField) DrawAt(TerrainTexture(FTerrain), X, Y);
   }
   SetBlendMode(qbmNone);
 }

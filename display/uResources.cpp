@@ -1,22 +1,23 @@
 #include "display/uResources.h"
 
+#include <array>
 #include <cerrno>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "base/uExecutablePath.h"
 #include "display/uGraphics.h"
+#include "model/uTerrains.h"
+#include "model/uUnitKinds.h"
 
-TRef<IQuadTexture> FieldTexture;
-TRef<IQuadTexture> ForestTexture;
-TRef<IQuadTexture> LakeTexture;
-TRef<IQuadTexture> ArtilleryTexture;
-TRef<IQuadTexture> SoldierTexture;
-TRef<IQuadTexture> TankTexture;
 TRef<IQuadTexture> BangTexture;
 TRef<IQuadFont> GameFont;
 
 namespace {
+
+std::array<TRef<IQuadTexture>, std::size(TerrainKinds)> TerrainTextures;
+std::array<TRef<IQuadTexture>, std::size(UnitKinds)> UnitTextures;
 
 struct TTextureFile {
   TRef<IQuadTexture>& Texture;
@@ -24,15 +25,16 @@ struct TTextureFile {
   int32_t FrameSize;  // square frames; 0 for the whole image
 };
 
-TTextureFile TextureFiles[] = {
-    {FieldTexture, "textures/field.jpg", 0},
-    {ForestTexture, "textures/wood.png", 0},
-    {LakeTexture, "textures/lake.png", 0},
-    {ArtilleryTexture, "textures/artillery.png", 80},
-    {SoldierTexture, "textures/soldier_2.png", 40},
-    {TankTexture, "textures/tank_all.png", 80},
-    {BangTexture, "textures/bang.png", 24},
-};
+// Every picture the tables name, and the flash.
+std::vector<TTextureFile> TextureFiles() {
+  std::vector<TTextureFile> Files;
+  for (const TTerrainKind& Kind : TerrainKinds)
+    if (Kind.Picture) Files.push_back({TerrainTexture(Kind.Terrain), Kind.Picture, 0});
+  for (const TUnitKind& Kind : UnitKinds)
+    if (Kind.Sprite) Files.push_back({UnitTexture(Kind.Type), Kind.Sprite, Kind.SpriteFrame});
+  Files.push_back({BangTexture, "textures/bang.png", 24});
+  return Files;
+}
 
 // One line on standard error for each picture or font the view goes on without.
 void ReportUnusable(const std::string& What, const char* Reason) {
@@ -43,9 +45,17 @@ void ReportUnusable(const std::string& What, const char* Reason) {
 
 }  // namespace
 
+TRef<IQuadTexture>& TerrainTexture(TTerrain Terrain) {
+  return TerrainTextures[size_t(&TerrainKind(Terrain) - TerrainKinds)];
+}
+
+TRef<IQuadTexture>& UnitTexture(TWarUnitType Kind) {
+  return UnitTextures[size_t(&UnitKind(Kind) - UnitKinds)];
+}
+
 void TResources::Initialize() {
   if (!EngineDevice) return;
-  for (TTextureFile& File : TextureFiles) {
+  for (const TTextureFile& File : TextureFiles()) {
     EngineDevice->CreateTexture(File.Texture.Receive());
     const std::string Path = FindBesideExecutable(File.Path);
     if (!File.Texture) continue;
@@ -61,7 +71,7 @@ void TResources::Initialize() {
 }
 
 void TResources::Finalize() {
-  for (TTextureFile& File : TextureFiles)
+  for (const TTextureFile& File : TextureFiles())
     File.Texture.Reset();
   GameFont.Reset();
 }

@@ -1,17 +1,18 @@
 // The pictures and the font that all drawing shares. Sprites and cells copy these references.
+// Which picture a ground or a kind of unit has is written in the model's tables of terrains and
+// unit kinds; the view loads every picture they name.
 #pragma once
 
 #include "engine/QuadEngine.h"
 #include "model/uRefCounted.h"
+#include "plugin_api/uInterface.h"
 
-extern TRef<IQuadTexture> FieldTexture;      // the ground of every cell, one frame
-extern TRef<IQuadTexture> ForestTexture;     // over the ground of a forest, one frame
-extern TRef<IQuadTexture> LakeTexture;       // over the ground of a lake, one frame
-extern TRef<IQuadTexture> ArtilleryTexture;  // 80 by 80: facings 0-3, their markings 4-7
-extern TRef<IQuadTexture> SoldierTexture;    // 40 by 40 figures: facings 0-3, markings 4-7
-extern TRef<IQuadTexture> TankTexture;       // 80 by 80: facings 0-3, their markings 4-7
-extern TRef<IQuadTexture> BangTexture;       // 24 by 24: six stages of a flash or blast
-extern TRef<IQuadFont> GameFont;             // the health numbers
+// The picture of a cell of Terrain; an empty reference outside the field.
+TRef<IQuadTexture>& TerrainTexture(TTerrain Terrain);
+// The sprite sheet of Kind; an empty reference for utError.
+TRef<IQuadTexture>& UnitTexture(TWarUnitType Kind);
+extern TRef<IQuadTexture> BangTexture;  // 24 by 24: six stages of a flash or blast
+extern TRef<IQuadFont> GameFont;        // the health numbers
 
 class TResources {
  public:

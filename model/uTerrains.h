@@ -1,7 +1,7 @@
 // The grounds of a cell, one row each. Map files, replay files, the protocol and the boundary's
 // trace read their letters and names here, the field its costs and cover, the rules what may
-// not stand on it. The rows are in the order of TTerrain, from tError,
-// the outside of the field, which no file writes.
+// not stand on it, the battle view its picture. The rows are in the order of TTerrain, from
+// tError, the outside of the field, which no file writes.
 #pragma once
 
 #include <cstddef>
@@ -23,13 +23,16 @@ struct TTerrainKind {
   bool EndsMove;
   int32_t SoldierCover;  // damage points a soldier standing there is spared per hit
   TRefusal Closed;       // why no unit may stand there; rfNone where one may
+  // The battle view's picture of the cell, a file of the pictures beside the program, one frame:
+  // the field's is the ground under every cell, the others' are drawn over it. None outside.
+  const char* Picture;
 };
 
 inline constexpr TTerrainKind TerrainKinds[] = {
-    {tError, "tError", '?', "outside", 0, false, 0, rfOffField},
-    {tField, "tField", '.', "field", 1, false, 0, rfNone},
-    {tForest, "tForest", 'F', "forest", 0, true, 1, rfNone},
-    {tLake, "tLake", 'L', "lake", 0, false, 0, rfLake},
+    {tError, "tError", '?', "outside", 0, false, 0, rfOffField, nullptr},
+    {tField, "tField", '.', "field", 1, false, 0, rfNone, "textures/field.jpg"},
+    {tForest, "tForest", 'F', "forest", 0, true, 1, rfNone, "textures/wood.png"},
+    {tLake, "tLake", 'L', "lake", 0, false, 0, rfLake, "textures/lake.png"},
 };
 
 // The row of Terrain; tError's for a value that names no ground.

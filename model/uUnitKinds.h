@@ -1,7 +1,7 @@
 // The kinds of unit, one row each. Everything that names, counts, builds or sees by kind reads
 // this table: the units themselves, the rules' fog of war, replay files, the protocol, the
-// boundary's trace, the test kit and the armies. The rows are in the order of TWarUnitType,
-// from utError, which names no kind.
+// boundary's trace, the test kit, the armies and the battle view's sprites. The rows are in the
+// order of TWarUnitType, from utError, which names no kind.
 #pragma once
 
 #include <cstddef>
@@ -19,6 +19,13 @@ struct TUnitKind {
   char Letter;         // in a test diagram: lower case for team 1, upper case for team 2
   int32_t Health;      // full health, in points
   int32_t MovePoints;  // move points at the start of each of its team's turns
+  // The battle view's sprite sheet, a file of the pictures beside the program: square frames of
+  // SpriteFrame pixels, the kind facing right, left, up and down, then its markings the same way.
+  const char* Sprite;
+  int32_t SpriteFrame;
+  // The most of the kind in an army of the symmetric set, which tournaments and the contest
+  // server play every pairing over.
+  int32_t SymmetricMost;
   // Whether the kind sees the cell DX columns and DY rows away from its own (both -2..2).
   bool (*Sees)(int32_t DX, int32_t DY);
 };
@@ -30,12 +37,12 @@ constexpr int32_t Magnitude(int32_t Value) {
 }  // namespace unit_kinds
 
 inline constexpr TUnitKind UnitKinds[] = {
-    {utError, "utError", "", '?', 0, 0, [](int32_t, int32_t) { return false; }},
-    {utSoldier, "utSoldier", "soldiers", 's', 6, 2,
+    {utError, "utError", "", '?', 0, 0, nullptr, 0, 0, [](int32_t, int32_t) { return false; }},
+    {utSoldier, "utSoldier", "soldiers", 's', 6, 2, "textures/soldier_2.png", 40, 5,
      [](int32_t DX, int32_t DY) { return unit_kinds::Magnitude(DX * DY) <= 1; }},
-    {utTank, "utTank", "tanks", 't', 9, 3,
+    {utTank, "utTank", "tanks", 't', 9, 3, "textures/tank_all.png", 80, 2,
      [](int32_t DX, int32_t DY) { return unit_kinds::Magnitude(DX * DY) != 4; }},
-    {utArtillery, "utArtillery", "artillery", 'a', 4, 1,
+    {utArtillery, "utArtillery", "artillery", 'a', 4, 1, "textures/artillery.png", 80, 2,
      [](int32_t DX, int32_t DY) { return unit_kinds::Magnitude(DX * DY) == 0; }},
 };
 

@@ -26,14 +26,27 @@ std::vector<TArmyPair> DefaultArmies() {
 
 std::vector<TArmyPair> SymmetricArmies() {
   std::vector<TArmyPair> Pairs;
-  for (int Soldiers = 0; Soldiers <= 5; ++Soldiers)
-    for (int Tanks = 0; Tanks <= 2; ++Tanks)
-      for (int Artillery = 0; Artillery <= 2; ++Artillery) {
-        const int Units = Soldiers + Tanks + Artillery;
-        const TArmy Army{{Soldiers, Tanks, Artillery}};
-        if (Units >= 2 && Units <= 8) Pairs.push_back({Army, Army});
-      }
-  return Pairs;
+  TArmy Army;
+  while (true) {
+    const int32_t Units = Army.Units();
+    if (Units >= SymmetricFewestUnits && Units <= SymmetricMostUnits) Pairs.push_back({Army, Army});
+    // The next army: the last count that is below its kind's most goes up, those after it start
+    // again from 0.
+    size_t Kind = ArmyKindCount;
+    for (; Kind > 0 && Army.Counts[Kind - 1] == ArmyKinds[Kind - 1].SymmetricMost; --Kind)
+      Army.Counts[Kind - 1] = 0;
+    if (Kind == 0) return Pairs;
+    ++Army.Counts[Kind - 1];
+  }
+}
+
+std::string SymmetricCountsDescribed() {
+  std::string Text;
+  for (size_t Kind = 0; Kind < ArmyKindCount; ++Kind) {
+    if (Kind > 0) Text += Kind + 1 == ArmyKindCount ? " and " : ", ";
+    Text += "0-" + std::to_string(ArmyKinds[Kind].SymmetricMost) + " " + ArmyKinds[Kind].Army;
+  }
+  return Text;
 }
 
 std::vector<TArmyPair> ArmiesFromFile(const std::filesystem::path& File) {

@@ -23,11 +23,20 @@ struct TArmyPair {
   bool operator==(const TArmyPair&) const = default;
 };
 
-// The standard 4,1,2 a side.
+// The standard army a side.
 std::vector<TArmyPair> DefaultArmies();
 
-// Every equal pair of 0-5 soldiers, 0-2 tanks and 0-2 artillery with 2 to 8 units a side.
+// The units of an army of the symmetric set: 2 at the least, a unit each, and 8 at the most, a
+// whole edge column.
+constexpr int32_t SymmetricFewestUnits = 2;
+constexpr int32_t SymmetricMostUnits = 8;
+
+// Every equal pair of armies with up to each kind's SymmetricMost of it and SymmetricFewestUnits
+// to SymmetricMostUnits units a side, in the order of their counts, the last kind's fastest.
 std::vector<TArmyPair> SymmetricArmies();
+
+// The counts of the symmetric set for people: "0-5 soldiers, 0-2 tanks and 0-2 artillery".
+std::string SymmetricCountsDescribed();
 
 // "S,T,A S,T,A" a line; blank lines and lines starting with '#' are passed over. Raises
 // ETournamentInput naming the file and the line for anything else.

@@ -123,9 +123,10 @@ void AddOptions(TCommandLine& Line, TTournamentOptions& Options) {
   Line.Value("--gauntlet", "P", "P plays each of the other players; without it every pair plays",
              Into(Options.Gauntlet));
   Line.Value("--armies", "SET",
-             R"(default (4,1,2 a side), symmetric (every equal army of 0-5 soldiers,
-0-2 tanks and 0-2 artillery with 2 to 8 units), or a file of lines
-"S,T,A S,T,A" (team 1's army, team 2's army; '#' starts a comment))",
+             "default (" + StandardArmy.Text() + " a side), symmetric (every equal army of\n" +
+                 SymmetricCountsDescribed() + " with " + std::to_string(SymmetricFewestUnits) +
+                 " to " + std::to_string(SymmetricMostUnits) + R"( units), or a file of
+lines "S,T,A S,T,A" (team 1's army, team 2's army; '#' starts a comment))",
              Into(Options.Armies));
   Line.Value("--maps", "M,M,...",
              R"(the maps to play on: map files, or the names of the maps in the folder

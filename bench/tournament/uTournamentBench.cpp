@@ -16,11 +16,13 @@
 #include <vector>
 
 #include "bench/support/uLoadAverage.h"
+#include "tournament/uArmies.h"
 #include "tournament/uChildProcess.h"
 
 namespace {
 
-constexpr int SymmetricMatches = 294;  // 49 compositions, 3 pairings, both sides
+// Every army of the set, for each of the three pairings of the samples, on both sides.
+const int SymmetricMatches = int(SymmetricArmies().size()) * 3 * 2;
 constexpr int Repeats = 3;
 constexpr double Goal = 0.70;
 

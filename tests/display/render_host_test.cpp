@@ -10,15 +10,22 @@
 #include "display/uGraphicManager.h"
 #include "display/uGraphics.h"
 #include "display/uResources.h"
+#include "model/uTerrains.h"
+#include "model/uUnitKinds.h"
 #include "model/uWarField.h"
 
 namespace {
 
 using std::chrono::milliseconds;
 
+// The picture of every ground and every kind of unit, and the flash.
 std::vector<TRef<IQuadTexture>*> AllTextures() {
-  return {&FieldTexture,   &ForestTexture, &LakeTexture, &ArtilleryTexture,
-          &SoldierTexture, &TankTexture,   &BangTexture};
+  std::vector<TRef<IQuadTexture>*> All = {&BangTexture};
+  for (const TTerrainKind& Kind : TerrainKinds)
+    if (Kind.Terrain != tError) All.push_back(&TerrainTexture(Kind.Terrain));
+  for (const TUnitKind& Kind : ArmyKinds)
+    All.push_back(&UnitTexture(Kind.Type));
+  return All;
 }
 
 class RenderHostTest : public ::testing::Test {

@@ -124,8 +124,8 @@ TEST_F(SpriteTest, ShotAtTheShootersOwnCellKeepsTheFacingAndFlashes) {
 }
 
 TEST_F(SpriteTest, SoldierShowsFewerFiguresAsItLosesHealth) {
-  SoldierTexture = MakeSolidTexture(40, {0xFF404040, 0xFF404040, 0xFF404040, 0xFF404040, 0xFFFFFFFF,
-                                         0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF});
+  UnitTexture(utSoldier) = MakeSolidTexture(40, {0xFF404040, 0xFF404040, 0xFF404040, 0xFF404040,
+                                                 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF});
   struct TCase {
     int32_t Damage;
     bool A, B;
@@ -146,8 +146,8 @@ TEST_F(SpriteTest, SoldierShowsFewerFiguresAsItLosesHealth) {
 }
 
 TEST_F(SpriteTest, MarkingsOfTeamTwoArePaintedInBlue) {
-  TankTexture = MakeSolidTexture(80, {0xFF000000, 0xFF000000, 0xFF000000, 0xFF000000, 0xFFFFFFFF,
-                                      0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF});
+  UnitTexture(utTank) = MakeSolidTexture(80, {0xFF000000, 0xFF000000, 0xFF000000, 0xFF000000,
+                                              0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF});
   ASSERT_TRUE(Manager->AddUnit(utTank, {7, 0}, 2));
   Frame(0.016);
   const uint32_t Marked = PixelAt(560 + 10, 10);

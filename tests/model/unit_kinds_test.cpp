@@ -3,6 +3,7 @@
 // but not to these fails here.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <regex>
@@ -88,6 +89,24 @@ TEST(UnitKinds, ThePythonKitNamesEveryKindAndTerrainWithItsValue) {
     const auto Member = Terrains.find(PythonName(Terrain.Name, "t"));
     ASSERT_NE(Member, Terrains.end()) << Terrain.Name << " is in the kit's Terrain";
     EXPECT_EQ(Member->second, int32_t(Terrain.Terrain)) << Terrain.Name;
+  }
+}
+
+// The pictures the battle view draws each ground and kind with are files of the assets.
+TEST(UnitKinds, EveryGroundAndKindHasAPictureOfTheAssets) {
+  const std::filesystem::path Assets = std::filesystem::path(ARENA_SOURCE_DIR) / "assets";
+  for (const TTerrainKind& Terrain : TerrainKinds) {
+    if (Terrain.Terrain == tError) {
+      EXPECT_EQ(Terrain.Picture, nullptr) << "the outside of the field is not drawn";
+      continue;
+    }
+    ASSERT_NE(Terrain.Picture, nullptr) << Terrain.Name;
+    EXPECT_TRUE(std::filesystem::is_regular_file(Assets / Terrain.Picture)) << Terrain.Picture;
+  }
+  for (const TUnitKind& Kind : ArmyKinds) {
+    ASSERT_NE(Kind.Sprite, nullptr) << Kind.Name;
+    EXPECT_TRUE(std::filesystem::is_regular_file(Assets / Kind.Sprite)) << Kind.Sprite;
+    EXPECT_GT(Kind.SpriteFrame, 0) << Kind.Name;
   }
 }
 

@@ -5,19 +5,15 @@
 #include <tuple>
 
 #include "tests/protocol/uProtocolPlayers.h"
+#include "tournament/uArmies.h"
 
 namespace {
 
-// Every equal composition of 0 to 5 soldiers, 0 to 2 tanks and 0 to 2 artillery pieces with 2
-// to 8 units a side.
+// The armies of the symmetric set, one a side.
 std::vector<std::string> SymmetricArmies() {
   std::vector<std::string> Armies;
-  for (int Soldiers = 0; Soldiers <= 5; ++Soldiers)
-    for (int Tanks = 0; Tanks <= 2; ++Tanks)
-      for (int Artillery = 0; Artillery <= 2; ++Artillery)
-        if (const int Units = Soldiers + Tanks + Artillery; Units >= 2 && Units <= 8)
-          Armies.push_back(std::to_string(Soldiers) + "," + std::to_string(Tanks) + "," +
-                           std::to_string(Artillery));
+  for (const TArmyPair& Pair : ::SymmetricArmies())
+    Armies.push_back(Pair.Team1.Text());
   return Armies;
 }
 

@@ -118,13 +118,14 @@ TEST(ArenaResources, EachPictureOrFontItCannotUseIsNamedOnceAndTheWindowStillOpe
     const std::string Line = Run.Err.substr(At, End - At);
     if (Line.find("cannot be used") != std::string::npos) Lines.push_back(Line);
   }
+  // In the order of the tables of grounds and kinds, which the view loads them in.
   const std::pair<const char*, const char*> Expected[] = {
       {"textures/field.jpg", "not a regular file"},
       {"textures/wood.png", "No such file or directory"},
       {"textures/lake.png", "cannot be decoded"},
-      {"textures/artillery.png", "cannot be decoded"},
       {"textures/soldier_2.png", "not a regular file"},
       {"textures/tank_all.png", "smaller than one frame"},
+      {"textures/artillery.png", "cannot be decoded"},
       {"fonts/uv.qef", "not a regular file"},
   };
   ASSERT_EQ(Lines.size(), std::size(Expected)) << "one line a resource:\n" << Run.Err;
