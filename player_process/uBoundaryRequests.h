@@ -57,9 +57,10 @@ enum class TTarget : uint8_t {
 // answer the same again: a player's side may keep those answers until the next change.
 #define ARENA_COMMANDS(R) R(Place) R(Move) R(Shoot)
 
-// The methods whose answers cannot change during a match at all (the field's size and ground):
-// a player's side may keep those answers for the whole match.
-#define ARENA_FIXED_METHODS(R) R(Height) R(Width) R(Terrain)
+// The methods whose answers cannot change during a match at all (the field's size and ground, a
+// unit's team and kind, which it has from its making on, before any player sees it): a player's
+// side may keep those answers for the whole match.
+#define ARENA_FIXED_METHODS(R) R(Height) R(Width) R(Terrain) R(Team) R(UnitType)
 
 // The methods through which objects cross, each answered by the host side in a way of its own:
 //   QueryInterface  Unit or Field; Arguments[0] 1 when the player passed a holder, IID set;

@@ -22,18 +22,33 @@ struct TCallBudget {
 // The ceiling for a budget when none is set: ten times the budget, at least 10 s.
 std::chrono::milliseconds DefaultCeiling(std::chrono::milliseconds Budget);
 
+// The processor time of one process, all its threads, from outside it.
+class TProcessorClock {
+ public:
+  // Measures nothing, as for a process not known yet.
+  TProcessorClock() = default;
+  explicit TProcessorClock(pid_t Process);
+
+  // The processor time the process has used so far, in nanoseconds; nothing once it is gone.
+  std::optional<int64_t> Used() const;
+
+ private:
+  clockid_t FClock{};
+  bool FMeasurable = false;
+};
+
 class TCallMeter {
  public:
   using TClock = std::chrono::steady_clock;
 
-  // Starts metering a call of Entry in the process Player now.
-  TCallMeter(pid_t Player, TEntry Entry, TCallBudget Budget);
+  // Starts metering a call of Entry in the process that Player measures now.
+  TCallMeter(const TProcessorClock& Player, TEntry Entry, TCallBudget Budget);
   // Starts the wall-clock ceiling of a call of Entry now, before its process is known.
   TCallMeter(TEntry Entry, TCallBudget Budget);
 
   // Counts from now on all the processor time that the process Player has ever used: for a
   // process whose every instruction so far was spent on this call (loading its player).
-  void MeasureWhole(pid_t Player);
+  void MeasureWhole(const TProcessorClock& Player);
 
   // When the wall-clock ceiling is reached.
   TClock::time_point Deadline() const { return FDeadline; }
@@ -44,13 +59,15 @@ class TCallMeter {
   std::string Silent() const;
 
  private:
-  // The processor time the process has used so far, in nanoseconds; nothing once it is gone.
-  std::optional<int64_t> Used() const;
+  // Whether so little wall time has passed since the call began that no process could have
+  // used its budget in it, on every CPU of the machine at once: then the clock need not be read.
+  bool SurelyWithin() const;
 
   TEntry FEntry;
   TCallBudget FBudget;
-  clockid_t FClock{};
-  bool FMeasurable = false;
+  TProcessorClock FPlayer;
   int64_t FStart = 0;
+  TClock::time_point FBegun;  // before FStart was read
+  bool FFromBegun = false;    // FStart was read at FBegun, not at the process's start
   TClock::time_point FDeadline;
 };

@@ -22,9 +22,6 @@ constexpr auto HostSpin = std::chrono::milliseconds(1);
 // What it spins counts against its budget, so it is short; a host that does not answer by then
 // has lost its CPU, and the player sleeps.
 constexpr auto PlayerSpin = std::chrono::microseconds(5);
-// How long a side that was woken ahead of its message spins for it: about the other team's turn.
-// It is not yet in a call, so this costs no budget.
-constexpr auto NudgedSpin = std::chrono::microseconds(500);
 // How often a sleeping host looks whether the player's process still runs.
 constexpr auto CheckEvery = std::chrono::milliseconds(2);
 
@@ -48,7 +45,16 @@ int32_t CurrentCpu() {
   return int32_t(sched_getcpu());
 }
 
+bool MayRunOnOneCpuOnly() {
+  cpu_set_t Allowed;
+  CPU_ZERO(&Allowed);
+  return sched_getaffinity(0, sizeof Allowed, &Allowed) == 0 && CPU_COUNT(&Allowed) == 1;
+}
+
 }  // namespace
+
+TChannel::TChannel(TChannelBlock* Block, TSide Me)
+    : FBlock(Block), FMe(Me), FOneCpu(MayRunOnOneCpuOnly()) {}
 
 void TChannel::Prepare(TChannelBlock* Block) {
   new (Block) TChannelBlock{};
@@ -76,15 +82,21 @@ void TChannel::Pass() {
 }
 
 void TChannel::Nudge() {
+  FBlock->Cpu[size_t(FMe)].store(CurrentCpu(), std::memory_order_relaxed);
   FBlock->Nudged[size_t(Other())].store(1, std::memory_order_seq_cst);
-  if (FBlock->Sleeping[size_t(Other())].load(std::memory_order_seq_cst)) FutexWake(FBlock->Owner);
+  // A player on this CPU would only yield it back: it stays asleep until its call comes.
+  if (FBlock->Sleeping[size_t(Other())].load(std::memory_order_seq_cst) && !SharesCpu())
+    FutexWake(FBlock->Owner);
+}
+
+bool TChannel::SharesCpu() const {
+  const int32_t Mine = CurrentCpu();
+  return Mine >= 0 && FBlock->Cpu[size_t(Other())].load(std::memory_order_relaxed) == Mine;
 }
 
 bool TChannel::SpinFor(std::chrono::nanoseconds Span) const {
   if (Span <= std::chrono::nanoseconds::zero()) return Ours();
-  const int32_t Mine = CurrentCpu();
-  const bool Shared =
-      Mine >= 0 && FBlock->Cpu[size_t(Other())].load(std::memory_order_relaxed) == Mine;
+  bool Shared = SharesCpu();
   const TClock::time_point End = TClock::now() + Span;
   for (uint32_t Spins = 0; !Ours(); ++Spins) {
     // Every few microseconds the CPU is offered to whatever else waits for it, so that on a
@@ -93,24 +105,47 @@ bool TChannel::SpinFor(std::chrono::nanoseconds Span) const {
       sched_yield();
     else
       Relax();
-    if ((Shared || Spins % 64 == 63) && TClock::now() >= End) return false;
+    if (!Shared && Spins % 64 != 63) continue;
+    if (TClock::now() >= End) return false;
+    // The other side may have been woken onto this CPU, or this side moved onto its CPU.
+    Shared = SharesCpu();
   }
   return true;
 }
 
+void TChannel::SpinForCall(std::chrono::nanoseconds Span) const {
+  // Where both sides may use other CPUs, yielding keeps this side runnable, so that the
+  // scheduler can move one of them away; where they may not, the host has the other team's
+  // turn to play on this CPU first, and a side that yields only takes that from it.
+  if (!(FOneCpu && SharesCpu())) SpinFor(Span);
+}
+
 TWaitResult TChannel::Wait(std::optional<TClock::time_point> Deadline,
                            const std::function<bool()>& StillRunning) {
-  if (FMe == TSide::Host)
+  if (FMe == TSide::Host) {
     SpinFor(HostSpin);
-  else if (!FWokeOther)
-    SpinFor(PlayerSpin);
+  } else {
+    SpinForCall(CallSpin);
+    // A nudge is for a side that sleeps; one that came while this side spun is spent.
+    FBlock->Nudged[size_t(FMe)].store(0, std::memory_order_seq_cst);
+  }
+  return Sleep(Deadline, StillRunning);
+}
+
+void TChannel::AwaitAnswer() {
+  if (!FWokeOther) SpinFor(PlayerSpin);
+  Sleep(std::nullopt, {});
+}
+
+TWaitResult TChannel::Sleep(std::optional<TClock::time_point> Deadline,
+                            const std::function<bool()>& StillRunning) {
   std::atomic<uint32_t>& Sleeping = FBlock->Sleeping[size_t(FMe)];
   // Only the host nudges: a host that heeded nudges could be kept spinning by its player.
   std::atomic<uint32_t>& Nudged = FBlock->Nudged[size_t(FMe)];
   const bool Heeds = FMe == TSide::Player;
   while (!Ours()) {
     if (Heeds && Nudged.exchange(0, std::memory_order_seq_cst)) {
-      SpinFor(NudgedSpin);
+      SpinForCall(CallSpin);
       continue;
     }
     const TClock::time_point Now = TClock::now();
@@ -124,6 +159,10 @@ TWaitResult TChannel::Wait(std::optional<TClock::time_point> Deadline,
     if (Seen != uint32_t(FMe) && !(Heeds && Nudged.load(std::memory_order_seq_cst)))
       FutexWait(FBlock->Owner, Seen, Nap);
     Sleeping.store(0, std::memory_order_relaxed);
+    // Woken where the scheduler chose: the other side's spin looks where this side now runs.
+    FBlock->Cpu[size_t(FMe)].store(CurrentCpu(), std::memory_order_relaxed);
   }
+  // A nudge that came while this side was asleep anyway was for the call it now has.
+  if (Heeds) Nudged.store(0, std::memory_order_relaxed);
   return TWaitResult::Ours;
 }

@@ -5,16 +5,18 @@
 // Why shared memory and a futex: a match makes hundreds of thousands of calls, each a short
 // question that waits for its answer, so the cost of one round trip decides the speed of a match.
 // A pipe costs a write, a read and a wake-up in the kernel each way; here a message is written
-// in place and the owner word flips, so while a player is busy calling, a round trip needs no
-// system call at all. A sleeping side is woken only when it said that it sleeps.
+// in place and the owner word flips, so while both sides run, a round trip needs no system call
+// at all. A sleeping side is woken only when it said that it sleeps.
 //
 // How a side waits decides both the speed and the fairness of the budgets, which count the
 // player's processor time. Each side says on which CPU it handed over: a side that would wait on
-// the CPU the other side needs yields it instead of spinning. Otherwise the host spins longer than
-// a wake-up takes, so that a player that calls again soon finds it awake; the player spins only
-// briefly for an answer, and not at all when its request had to wake the host, so that its own
-// waiting costs its budget next to nothing. The next team's player is woken while the other team
-// plays its turn, so that its own turn does not begin with a wake-up.
+// the CPU the other side needs yields it to the other side when that side is about to answer,
+// and sleeps at once when it waits for its next call. On different CPUs the host, and a player
+// between two calls, spin longer than a wake-up takes, so that the other side finds them awake;
+// within a call the player spins only briefly for an answer, and not at all when its request had
+// to wake the host, so that its own waiting costs its budget next to nothing. The next team's
+// player is woken while the other team plays its turn, so that its own turn does not begin with
+// a wake-up.
 #pragma once
 
 #include <array>
@@ -82,9 +84,15 @@ enum class TWaitResult { Ours, Late, Stopped };
 
 class TChannel {
  public:
+  // How long a player spins for its next call, once after its call returned and once more when
+  // it is woken ahead of the call: about another team's turn, and many wake-ups, so that a turn
+  // that takes longer pays one wake-up, little beside it. It is outside every budget, but within
+  // the limit of its process's processor time.
+  static constexpr std::chrono::microseconds CallSpin{500};
+
   // The block must stay mapped as long as the channel is used. The host prepares it; the
   // player's process owns it first, to report what it loaded.
-  TChannel(TChannelBlock* Block, TSide Me) : FBlock(Block), FMe(Me) {}
+  TChannel(TChannelBlock* Block, TSide Me);
   static void Prepare(TChannelBlock* Block);
 
   // The message, to be read and written only while this side owns it.
@@ -98,18 +106,30 @@ class TChannel {
   // other side wakes and spins for it, so that the wake-up is paid before the message comes.
   void Nudge();
   // Waits until the message is ours. Without a deadline it waits for ever. StillRunning, when
-  // given, is asked every few milliseconds while asleep; false stops the wait.
+  // given, is asked every few milliseconds while asleep; false stops the wait. On the host's side
+  // this waits for what the player's call says next; on the player's side for its next call.
   TWaitResult Wait(std::optional<std::chrono::steady_clock::time_point> Deadline = std::nullopt,
                    const std::function<bool()>& StillRunning = {});
+  // The player's side, within a call: waits for the answer to the request it passed.
+  void AwaitAnswer();
 
  private:
   TSide Other() const { return FMe == TSide::Host ? TSide::Player : TSide::Host; }
   bool Ours() const;
-  // Spins, or yields when the other side handed over on this CPU, until the message is ours or
-  // Span has passed; whether it is ours.
+  // Whether the other side handed over last on the CPU this side runs on.
+  bool SharesCpu() const;
+  // Spins, or yields the CPU when the other side handed over on this one, until the message is
+  // ours or Span has passed; whether it is ours.
   bool SpinFor(std::chrono::nanoseconds Span) const;
+  // Spins for a call that is to come, yielding the CPU the other side needs; where it has no
+  // other CPU, it does not wait on that one at all.
+  void SpinForCall(std::chrono::nanoseconds Span) const;
+  // Sleeps until the message is ours, as Wait says.
+  TWaitResult Sleep(std::optional<std::chrono::steady_clock::time_point> Deadline,
+                    const std::function<bool()>& StillRunning);
 
   TChannelBlock* FBlock;
   TSide FMe;
+  bool FOneCpu;             // this side may run on one CPU only, as under taskset -c 0
   bool FWokeOther = false;  // the last Pass had to wake the other side
 };

@@ -130,7 +130,9 @@ void AwaitSandboxEntry(const TProcessOptions& Options, TRefusalRecord& Refusals)
 }
 
 int64_t CpuSecondsFor(const TProcessOptions& Options) {
-  return (Options.TurnBudget.count() * MostTurns + Options.SetupBudget.count() * OtherCalls) /
+  const int64_t SpunMs = (MostTurns + OtherCalls) * 2 * TChannel::CallSpin.count() / 1000;
+  return (Options.TurnBudget.count() * MostTurns + Options.SetupBudget.count() * OtherCalls +
+          SpunMs) /
              1000 +
          1;
 }
@@ -236,7 +238,7 @@ bool TProcessSeat::Start(const std::filesystem::path& Library, std::string& Prob
 
 void TProcessSeat::Identify(TCallMeter& Loading) {
   if (const std::optional<pid_t> Player = FRefusals->Player(Loading.Deadline())) {
-    FPlayer = *Player;
+    FPlayer = TProcessorClock(*Player);
     Loading.MeasureWhole(FPlayer);
   }
 }

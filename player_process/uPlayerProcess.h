@@ -55,7 +55,8 @@ TCallBudget BudgetFor(const TProcessOptions& Options, TEntry Entry);
 // the budget begins at the start.
 void AwaitSandboxEntry(const TProcessOptions& Options, TRefusalRecord& Refusals);
 
-// The CPU time a player's process may use in a whole match: every budget, spent to the end.
+// The CPU time a player's process may use in a whole match: every budget, spent to the end, and
+// what its side of the channel spins between calls.
 int64_t CpuSecondsFor(const TProcessOptions& Options);
 
 // The program beside the running executable.
@@ -133,7 +134,7 @@ class TProcessSeat final : public TPlayerSeat {
   TChannelBlock* FBlock = nullptr;
   std::optional<TChannel> FChannel;
   pid_t FPid = -1;                 // the process started, which holds the sandbox's namespaces
-  pid_t FPlayer = -1;              // the process that runs the player's code, once known
+  TProcessorClock FPlayer;         // of the process that runs the player's code, once known
   std::optional<int> FWaitStatus;  // once the process has been reaped
   TFaultReason FFault;             // once it has faulted, every later call answers the same
   TFaultReason FStopped;           // why the last wait was stopped

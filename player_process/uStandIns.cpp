@@ -49,7 +49,7 @@ std::optional<TAnswer> TStandIns::Ask(const TRequest& Request) {
   Message.Kind = TMessageKind::Request;
   Message.Request = Request;
   FChannel.Pass();
-  FChannel.Wait();
+  FChannel.AwaitAnswer();
   const TAnswer Answer = FChannel.Received().Answer;
   if (Repeatable) Memo.emplace(Key, Answer);
   return Answer;

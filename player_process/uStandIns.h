@@ -4,9 +4,10 @@
 // process. Requests are carried one at a time whatever thread makes them, and only while an entry
 // call is on: a thread that goes on calling after its call returned gets the answers of a hidden
 // unit and a refused command, and never reaches the host. Within a call the answers of the
-// repeatable methods are kept until the next command (see ARENA_COMMANDS), and those of the
-// field's size and ground for the whole match (see ARENA_FIXED_METHODS), so a player that asks
-// the same again pays no round trip and gets the very same answer.
+// repeatable methods are kept until the next command (see ARENA_COMMANDS), and those that cannot
+// change during a match (the field's size and ground, a unit's team and kind) for the whole match
+// (see ARENA_FIXED_METHODS), so a player that asks the same again pays no round trip and gets the
+// very same answer.
 #pragma once
 
 #include <memory>

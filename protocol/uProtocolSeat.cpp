@@ -218,7 +218,7 @@ TFaultReason TProtocolSeat::Exchange(const std::string& Line, TEntry Entry,
 
 void TProtocolSeat::Identify(TCallMeter& Loading) {
   if (const std::optional<pid_t> Player = FRefusals->Player(Loading.Deadline())) {
-    FPlayer = *Player;
+    FPlayer = TProcessorClock(*Player);
     Loading.MeasureWhole(FPlayer);
   }
 }

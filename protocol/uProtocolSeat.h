@@ -88,9 +88,9 @@ class TProtocolSeat final : public TPlayerSeat {
   TProtocolSession FSession{FHost};
   std::unique_ptr<TLineProcess> FProcess;
   int32_t FRound = 0;
-  std::string FLastDone;  // the entry whose "done" came last, for a line written after it
-  pid_t FPlayer = -1;     // the process that runs the player's program, once known
-  TFaultReason FFault;    // once it has faulted, every later call answers the same
+  std::string FLastDone;    // the entry whose "done" came last, for a line written after it
+  TProcessorClock FPlayer;  // of the process that runs the player's program, once known
+  TFaultReason FFault;      // once it has faulted, every later call answers the same
   std::unique_ptr<TPlayerOutput> FOutput;
   std::unique_ptr<TRefusalRecord> FRefusals;
 };

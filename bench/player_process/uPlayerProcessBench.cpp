@@ -1,7 +1,8 @@
 // Players in processes of their own, measured side by side with the same work in process:
 // - RoundTrip: one call from the player to the host and back, through the real stand-ins,
 //   channel and host side; the median and 99th percentile of the time between two requests the
-//   host sees while the player does nothing but call (AddRef and Release of a unit).
+//   host sees while the player does nothing but call (AddRef and Release of a unit); free, and
+//   with the benchmark and the player's process on one CPU.
 // - Whole matches, each from the start of the players' processes to their end: tactician
 //   against rusher with the default armies, and idle against idle with eight soldiers a side over
 //   1000 rounds; in process and through the helper. HelperOverInProcess is the ratio of the two,
@@ -47,7 +48,29 @@ TUnitManager* FreshArena() {
   return new TUnitManager(Field);
 }
 
-void BM_RoundTrip(benchmark::State& State) {
+// Keeps the process, and the processes it starts, on the first CPU it may use while it lives.
+class TPinned {
+ public:
+  TPinned() {
+    sched_getaffinity(0, sizeof FBefore, &FBefore);
+    cpu_set_t One;
+    CPU_ZERO(&One);
+    for (int Cpu = 0; Cpu < CPU_SETSIZE; ++Cpu)
+      if (CPU_ISSET(Cpu, &FBefore)) {
+        CPU_SET(Cpu, &One);
+        break;
+      }
+    sched_setaffinity(0, sizeof One, &One);
+  }
+  ~TPinned() { sched_setaffinity(0, sizeof FBefore, &FBefore); }
+
+ private:
+  cpu_set_t FBefore;
+};
+
+void BM_RoundTrip(benchmark::State& State, bool Pinned) {
+  std::optional<TPinned> Pin;
+  if (Pinned) Pin.emplace();
   TUnitManager* Manager = FreshArena();
   Manager->AddUnit(utSoldier, TPoint{0, 0}, 1);
   std::vector<TClock::time_point> Seen;
@@ -75,7 +98,8 @@ void BM_RoundTrip(benchmark::State& State) {
   State.counters["P99Microseconds"] = Gaps[Gaps.size() * 99 / 100];
   State.counters["Calls"] = double(Gaps.size());
 }
-BENCHMARK(BM_RoundTrip)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK_CAPTURE(BM_RoundTrip, Free, false)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK_CAPTURE(BM_RoundTrip, Pinned, true)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 struct TMatchCase {
   std::string Team1, Team2;
@@ -115,26 +139,6 @@ double PlayThroughHelper(const TMatchCase& Case, int64_t& Requests) {
       Hooks);
   return std::chrono::duration<double>(TClock::now() - Start).count();
 }
-
-// Keeps the process, and the processes it starts, on the first CPU it may use while it lives.
-class TPinned {
- public:
-  TPinned() {
-    sched_getaffinity(0, sizeof FBefore, &FBefore);
-    cpu_set_t One;
-    CPU_ZERO(&One);
-    for (int Cpu = 0; Cpu < CPU_SETSIZE; ++Cpu)
-      if (CPU_ISSET(Cpu, &FBefore)) {
-        CPU_SET(Cpu, &One);
-        break;
-      }
-    sched_setaffinity(0, sizeof One, &One);
-  }
-  ~TPinned() { sched_setaffinity(0, sizeof FBefore, &FBefore); }
-
- private:
-  cpu_set_t FBefore;
-};
 
 // Both ways in turn, so that the machine's load falls on both alike.
 void BM_Match(benchmark::State& State, const std::string& Name, bool Pinned) {

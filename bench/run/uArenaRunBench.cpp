@@ -1,9 +1,10 @@
 // Whole arena-run matches, each from the program's start to its end, sandboxed (every player in
 // a process of its own) beside --in-process, in turn, so that the machine's load falls on both
 // alike: tactician against rusher with the default armies, free and with both runs pinned to one
-// CPU (taskset), and two idle armies of eight over 1000 rounds. Medians of wall time and of the
-// processor time of arena-run and all its processes; the goals are ratios of the wall times.
-// Then, from one traced match each, the requests that cross from the players' processes.
+// CPU (taskset), and two idle armies of eight over 1000 rounds, free and pinned. Medians of wall
+// time and of the processor time of arena-run and all its processes; the goals are ratios of the
+// wall times. Then, from one traced match each, the requests that cross from the players'
+// processes.
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/resource.h>
@@ -141,6 +142,7 @@ int main() {
       {"tactician-rusher, free", Battle, false, 31, 2},
       {"tactician-rusher, pinned to 1 CPU", Battle, true, 31, 3},
       {"idle 8 against 8, 1000 rounds", Idle, false, 11, 0},
+      {"idle 8 against 8, pinned to 1 CPU", Idle, true, 11, 0},
   };
   for (const TCase& Case : Cases)
     Measure(Case);
