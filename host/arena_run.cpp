@@ -1,4 +1,5 @@
-// arena-run: plays one match of the arena without a window and reports it as JSON. Run with
+// arena-run: plays one match of the arena without a window and reports it as JSON, or with
+// --serve one match for each request line it reads, as arena-tournament's worker. Run with
 // --help for the command line and the exit statuses.
 #include <unistd.h>
 
@@ -7,6 +8,7 @@
 #include <fstream>
 #include <iostream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "host/uRunOptions.h"
 #include "host/uRunReplay.h"
 #include "host/uRunReport.h"
+#include "host/uServedMatches.h"
 #include "maps/uMapFile.h"
 #include "match/uCallTrace.h"
 #include "match/uLoader.h"
@@ -28,28 +31,30 @@
 
 namespace {
 
-constexpr int ExitPlayed = 0;
-// A player raised an error with --in-process, or arena-run itself met one it did not foresee.
-constexpr int ExitFailed = 1;
-constexpr int ExitUsage = 2;
-constexpr int ExitOutdated = 3;
-constexpr int ExitLogFailed = 4;
+// Where a match's report and arena-run's own messages go: standard output and error for one
+// match, the answer line of its request for --serve.
+struct TRunStreams {
+  std::ostream& Report;
+  std::ostream& Messages;
+};
 
-int Usage(const std::string& Problem) {
-  std::cerr << "arena-run: " << Problem << "\nTry 'arena-run --help'.\n";
+int Usage(std::ostream& Messages, const std::string& Problem) {
+  Messages << UsageMessage(Problem);
   return ExitUsage;
 }
 
 // The window's end request is deferred to the end of the match; here it becomes the status.
 struct TRunLoader {
+  explicit TRunLoader(std::ostream& Messages)
+      : Hooks{[&Messages](const std::string& Message) { Messages << Message << '\n'; },
+              [this] { Outdated = true; }} {}
   bool Outdated = false;
-  TLoaderHooks Hooks{[](const std::string& Message) { std::cerr << Message << '\n'; },
-                     [this] { Outdated = true; }};
+  TLoaderHooks Hooks;
 };
 
 // Today's way: the libraries in arena-run's own process. Named files are checked first.
 int PlayInProcess(const TRunOptions& Options, TUnitManager& UnitManager, TRunLoader& Loader,
-                  TMatchHooks MatchHooks, TMatchResult& Result) {
+                  TMatchHooks MatchHooks, std::ostream& Messages, TMatchResult& Result) {
   // A named file that cannot serve loses the match for its team, before any player is called.
   for (size_t Row = 0; Row < Options.Players.size(); ++Row)
     if (const auto Reason = UnservableReason(Options.Players[Row])) {
@@ -72,10 +77,10 @@ int PlayInProcess(const TRunOptions& Options, TUnitManager& UnitManager, TRunLoa
   try {
     Result = PlayMatch(UnitManager, ArmyCountTexts(Options.Armies), DLLList, MatchHooks);
   } catch (const std::exception& Error) {
-    std::cerr << "arena-run: a player failed: " << Error.what() << '\n';
+    Messages << "arena-run: a player failed: " << Error.what() << '\n';
     return ExitFailed;
   } catch (...) {
-    std::cerr << "arena-run: a player failed with an error that is no std::exception\n";
+    Messages << "arena-run: a player failed with an error that is no std::exception\n";
     return ExitFailed;
   }
   return ExitPlayed;
@@ -85,19 +90,19 @@ int PlayInProcess(const TRunOptions& Options, TUnitManager& UnitManager, TRunLoa
 // Their notes go into the replay.
 int PlayInProcesses(const TRunOptions& Options, TUnitManager& UnitManager, TRunLoader& Loader,
                     TMatchHooks MatchHooks, std::ostream* TraceStream, TReplayRecorder& Recorder,
-                    TMatchResult& Result) {
+                    std::ostream& Messages, TMatchResult& Result) {
   TProcessOptions Process = Options.Process;
   Process.Helper = DefaultHelper();
   Process.Notes = [&Recorder](int32_t Team, TEntry Entry, TPlayerText Text) {
     Recorder.Notes(Team, EntryName(Entry), Text.Text, Text.LostBytes, Text.LostLines);
   };
   if (access(Process.Helper.c_str(), X_OK) != 0)
-    return Usage("the player program '" + Process.Helper.string() +
-                 "' cannot be run; --in-process plays without it");
+    return Usage(Messages, "the player program '" + Process.Helper.string() +
+                               "' cannot be run; --in-process plays without it");
   const uint32_t Layers = AvailableSandboxLayers(Process.Helper);
   if (Options.RequireFullSandbox && (Layers & AllSandboxLayers) != AllSandboxLayers)
-    return Usage("--require-full-sandbox: the players' sandbox has " +
-                 MissingSandboxLayers(Layers) + " on this machine");
+    return Usage(Messages, "--require-full-sandbox: the players' sandbox has " +
+                               MissingSandboxLayers(Layers) + " on this machine");
   // Every seat, library or program, is watched from its host side.
   std::optional<TCallTrace> Trace;
   if (TraceStream) {
@@ -138,14 +143,14 @@ nlohmann::ordered_json MatchHeader(const TRunOptions& Options,
 
 // Live: where the replay's lines go as the match goes, if anywhere.
 int Run(const TRunOptions& Options, TReplacedFile* Log, std::ofstream* TraceStream,
-        std::ostream* Live) {
+        std::ostream* Live, const TRunStreams& Streams) {
   auto* WarField = new TWarField(8, 8);
   if (Options.Map)
     LayMap(*WarField, *Options.Map);
   else
     LayStandardMap(*WarField);
   auto* UnitManager = new TUnitManager(WarField);
-  TRunLoader Loader;
+  TRunLoader Loader(Streams.Messages);
   TMatchHooks MatchHooks;
   MatchHooks.Pause = nullptr;
   TReplayRecorder Recorder(*UnitManager);
@@ -158,22 +163,23 @@ int Run(const TRunOptions& Options, TReplacedFile* Log, std::ofstream* TraceStre
   };
   MatchHooks.FinalizeBegins = [&Recorder] { Recorder.FinalizeBegins(); };
   TMatchResult Result;
-  const int Played = Options.InProcess
-                         ? PlayInProcess(Options, *UnitManager, Loader, MatchHooks, Result)
-                         : PlayInProcesses(Options, *UnitManager, Loader, MatchHooks, TraceStream,
-                                           Recorder, Result);
+  const int Played =
+      Options.InProcess
+          ? PlayInProcess(Options, *UnitManager, Loader, MatchHooks, Streams.Messages, Result)
+          : PlayInProcesses(Options, *UnitManager, Loader, MatchHooks, TraceStream, Recorder,
+                            Streams.Messages, Result);
   if (Played != ExitPlayed) return Played;
   // A player that could not be seated is still the one its team had; the report names it.
   if (Result.Players.size() < Options.Players.size()) Result.Players = NamedPlayers(Options);
   nlohmann::ordered_json Summary = MatchSummary(Result);
   Summary["sandbox"] = SandboxLevel(Options);
   if (Options.Map) Summary["map"] = Options.Map->Name;
-  std::cout << JsonText(Summary) << std::endl;
+  Streams.Report << JsonText(Summary) << std::endl;
   const nlohmann::ordered_json Header = MatchHeader(Options, Result.Players, *WarField);
   if (Live) Recorder.EndLive(*Live, LiveHeader, Summary);
   if (Log && !WriteReplay(*Log, Recorder, Header, Summary)) {
-    std::cerr << "arena-run: the log file '" << Log->Target().string()
-              << "' could not be written: " << Log->Error() << '\n';
+    Streams.Messages << "arena-run: the log file '" << Log->Target().string()
+                     << "' could not be written: " << Log->Error() << '\n';
     return ExitLogFailed;
   }
   return Loader.Outdated ? ExitOutdated : ExitPlayed;
@@ -197,6 +203,57 @@ void CheckOutputs(const TRunOptions& Options) {
   }
 }
 
+// One match as Options ask for it, from the check of what it writes to the report.
+int PlayRun(const TRunOptions& Options, const TRunStreams& Streams) {
+  if (Options.Players.empty()) {
+    const size_t Found = LibraryNames(PluginFolder()).size();
+    if (Found < 2)
+      return Usage(Streams.Messages, "no player files given, and the folder '" +
+                                         PluginFolder().string() + "' holds " +
+                                         std::to_string(Found) +
+                                         " \"*.dll\": a match wants two players");
+  }
+  try {
+    CheckOutputs(Options);
+  } catch (const EUsageError& Error) {
+    return Usage(Streams.Messages, Error.what());
+  }
+  std::optional<TReplacedFile> Log;
+  if (Options.LogFile && !Log.emplace(*Options.LogFile).Open())
+    return Usage(Streams.Messages,
+                 "cannot write the log file '" + Options.LogFile->string() + "': " + Log->Error());
+  std::ofstream TraceStream;
+  if (Options.TraceFile) {
+    TraceStream.open(*Options.TraceFile, std::ios::out | std::ios::trunc);
+    if (!TraceStream)
+      return Usage(Streams.Messages, "cannot write the trace file '" + Options.TraceFile->string() +
+                                         "': " + std::strerror(errno));
+  }
+  // A pipe that a viewer reads, written in place.
+  std::ofstream LiveStream;
+  if (Options.LiveFile) {
+    LiveStream.open(*Options.LiveFile, std::ios::out | std::ios::trunc);
+    if (!LiveStream)
+      return Usage(Streams.Messages, "cannot write the live file '" + Options.LiveFile->string() +
+                                         "': " + std::strerror(errno));
+  }
+  const int Status = Run(Options, Log ? &*Log : nullptr, Options.TraceFile ? &TraceStream : nullptr,
+                         Options.LiveFile ? &LiveStream : nullptr, Streams);
+  if (TraceStream.is_open() && !TraceStream.flush()) {
+    Streams.Messages << "arena-run: the trace file '" << Options.TraceFile->string()
+                     << "' could not be written\n";
+    return ExitLogFailed;
+  }
+  return Status;
+}
+
+// A match of --serve: what a single arena-run would print and write, kept for its answer.
+TServedMatch PlayServed(const TRunOptions& Options) {
+  std::ostringstream Report, Messages;
+  const int Status = PlayRun(Options, {Report, Messages});
+  return {Status, Report.str(), Messages.str()};
+}
+
 }  // namespace
 
 static int Main(int argc, char** argv) {
@@ -204,7 +261,7 @@ static int Main(int argc, char** argv) {
   try {
     Options = ParseRunOptions(std::vector<std::string>(argv + 1, argv + argc));
   } catch (const EUsageError& Error) {
-    return Usage(Error.what());
+    return Usage(std::cerr, Error.what());
   }
   if (Options.Help) {
     std::cout << RunHelp();
@@ -214,43 +271,11 @@ static int Main(int argc, char** argv) {
     std::cout << VersionLine("arena-run") << '\n';
     return ExitPlayed;
   }
-  if (Options.Players.empty()) {
-    const size_t Found = LibraryNames(PluginFolder()).size();
-    if (Found < 2)
-      return Usage("no player files given, and the folder '" + PluginFolder().string() +
-                   "' holds " + std::to_string(Found) + " \"*.dll\": a match wants two players");
+  if (Options.Serve) {
+    ServeMatches(std::cin, std::cout, PlayServed);
+    return ExitPlayed;
   }
-  try {
-    CheckOutputs(Options);
-  } catch (const EUsageError& Error) {
-    return Usage(Error.what());
-  }
-  std::optional<TReplacedFile> Log;
-  if (Options.LogFile && !Log.emplace(*Options.LogFile).Open())
-    return Usage("cannot write the log file '" + Options.LogFile->string() + "': " + Log->Error());
-  std::ofstream TraceStream;
-  if (Options.TraceFile) {
-    TraceStream.open(*Options.TraceFile, std::ios::out | std::ios::trunc);
-    if (!TraceStream)
-      return Usage("cannot write the trace file '" + Options.TraceFile->string() +
-                   "': " + std::strerror(errno));
-  }
-  // A pipe that a viewer reads, written in place.
-  std::ofstream LiveStream;
-  if (Options.LiveFile) {
-    LiveStream.open(*Options.LiveFile, std::ios::out | std::ios::trunc);
-    if (!LiveStream)
-      return Usage("cannot write the live file '" + Options.LiveFile->string() +
-                   "': " + std::strerror(errno));
-  }
-  const int Status = Run(Options, Log ? &*Log : nullptr, Options.TraceFile ? &TraceStream : nullptr,
-                         Options.LiveFile ? &LiveStream : nullptr);
-  if (TraceStream.is_open() && !TraceStream.flush()) {
-    std::cerr << "arena-run: the trace file '" << Options.TraceFile->string()
-              << "' could not be written\n";
-    return ExitLogFailed;
-  }
-  return Status;
+  return PlayRun(Options, {std::cout, std::cerr});
 }
 
 int main(int argc, char** argv) {

@@ -71,6 +71,7 @@ const char* const Head =
                 [--trace FILE [--trace-refused]] [--turn-budget MS] [--setup-budget MS]
                 [--memory-limit MIB] [--player-output DIR] [--require-full-sandbox] [--in-process]
                 [PLAYER PLAYER [PLAYER ...]]
+       arena-run --serve
 A PLAYER is a library (PLAYER.dll) or a program ("cmd:PROGRAM ARGS").
 
 Plays one match of the arena without a window and without pauses, and prints one JSON object:
@@ -204,6 +205,17 @@ loses the match for its team: "forfeit", with the fault's entry "load")");
 (docs/player-protocol.md) on its standard input and output; the words after
 "cmd:" are the program and its arguments (no shell); it runs sandboxed under
 the same budgets and limits, and breaking the protocol is a fault)");
+  Line.Flag("--serve", Options.Serve,
+            R"(for arena-tournament, which keeps one such worker per job for its whole
+run: plays many matches in this one process, each line of the standard
+input one match's request, {"arguments": ["--team1", "4,1,2", "--log",
+"FILE", "A.dll", "B.dll"]} (the arguments of a single arena-run; not
+--in-process), and answers each on its own line of the standard output at
+once, in order: the object a single arena-run would print when it would
+end with status 0, else {"status": N, "error": "its message"} with
+"report": {...} when it printed one (3, 4); a bad line gets status 2. It
+ends (status 0) at the end of the input; the players' shared network
+namespace and the probe of the sandbox serve all its matches)");
   Line.HelpAndVersion(Options.Help, Options.Version, "arena-run");
   Line.Positionals(Players);
 }
@@ -216,6 +228,9 @@ TRunOptions ParseRunOptions(const std::vector<std::string>& Arguments) {
   TCommandLine Line("arena-run", Head, Tail);
   AddOptions(Line, Options, Players);
   Line.Parse(Arguments);
+  if (Options.Serve && Arguments.size() > 1)
+    throw EUsageError(
+        "--serve reads each match's arguments from its standard input: nothing else with it");
   for (const std::string& Player : Players)
     Options.Players.push_back(ExistingPlayer(Player));
   for (const std::filesystem::path& Player : Options.Players)
@@ -244,4 +259,8 @@ std::string RunHelp() {
   TCommandLine Line("arena-run", Head, Tail);
   AddOptions(Line, Options, Players);
   return Line.Help();
+}
+
+std::string UsageMessage(const std::string& Problem) {
+  return "arena-run: " + Problem + "\nTry 'arena-run --help'.\n";
 }

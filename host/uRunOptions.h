@@ -11,6 +11,14 @@
 #include "match/uMatchDriver.h"
 #include "player_process/uPlayerProcess.h"
 
+// arena-run's exit statuses, as --help tells them.
+constexpr int ExitPlayed = 0;
+// A player raised an error with --in-process, or arena-run itself met one it did not foresee.
+constexpr int ExitFailed = 1;
+constexpr int ExitUsage = 2;
+constexpr int ExitOutdated = 3;
+constexpr int ExitLogFailed = 4;
+
 struct TRunOptions {
   TArmies Armies = {StandardArmy, StandardArmy};
   std::optional<std::filesystem::path> LogFile;
@@ -23,6 +31,7 @@ struct TRunOptions {
   bool Version = false;
   bool InProcess = false;           // the libraries loaded into arena-run itself
   bool RequireFullSandbox = false;  // refuses to play when a layer of the sandbox is missing
+  bool Serve = false;               // plays the matches its standard input asks for
   TProcessOptions Process;          // the budgets, limits and output of players' processes
 };
 
@@ -33,3 +42,7 @@ TRunOptions ParseRunOptions(const std::vector<std::string>& Arguments);
 
 // The text of --help.
 std::string RunHelp();
+
+// What arena-run writes on standard error when it refuses to play (status 2): the problem and
+// the hint at --help.
+std::string UsageMessage(const std::string& Problem);

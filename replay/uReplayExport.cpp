@@ -94,8 +94,9 @@ std::vector<uint32_t> PaletteSample(const TReplay& Replay, bool Caption) {
   if (!Caption) return Sample;
   TReplayPlayer Player(Replay);
   Player.SeekRecord(int32_t(Replay.Records.size()));
-  const std::vector<uint32_t>& Band = TCaptionBand().Pixels(CaptionOf(Player));
-  Sample.insert(Sample.end(), Band.begin(), Band.end());
+  TCaptionBand Band;
+  const std::vector<uint32_t>& Pixels = Band.Pixels(CaptionOf(Player));
+  Sample.insert(Sample.end(), Pixels.begin(), Pixels.end());
   return Sample;
 }
 

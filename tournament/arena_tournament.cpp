@@ -1,11 +1,12 @@
-// arena-tournament: plays many matches between player libraries, each its own arena-run
-// process, keeps every result in a SQLite database and shows the standings. Run with --help for
-// the command line and the exit statuses.
+// arena-tournament: plays many matches between player libraries on arena-run workers, one a job
+// slot for its whole run (each match its own arena-run with --in-process), keeps every result in a
+// SQLite database and shows the standings. Run with --help for the command line and the exit
+// statuses.
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iostream>
-#include <regex>
 #include <thread>
 
 #include "base/uGuardedMain.h"
@@ -33,7 +34,9 @@ TRunnerSettings RunnerSettings(const TTournamentOptions& Options) {
   const std::filesystem::path ArenaRun = ProgramFolder() / "arena-run";
   if (access(ArenaRun.c_str(), X_OK) != 0)
     throw ETournamentInput("arena-run is not beside this program: '" + ArenaRun.string() + "'");
-  return {ArenaRun, Options.PassOn, Options.MatchTimeout.value_or(DefaultMatchTimeout)};
+  const bool InProcess = std::find(Options.PassOn.begin(), Options.PassOn.end(), "--in-process") !=
+                         Options.PassOn.end();
+  return {ArenaRun, Options.PassOn, Options.MatchTimeout.value_or(DefaultMatchTimeout), !InProcess};
 }
 
 void WriteText(const std::filesystem::path& File, const std::string& Text) {
@@ -65,18 +68,6 @@ TStandings ShowStandings(const TTournamentOptions& Options, const TTournamentDb&
   return Standings;
 }
 
-// A replay is written beside its name as "NAME.jsonl.XXXXXX" and renamed once whole; a run that
-// was killed leaves that file behind. Its match was never stored, so the match is played again
-// and its replay written anew.
-void RemoveUnfinishedReplays(const std::filesystem::path& Folder) {
-  static const std::regex Unfinished(R"(.+\.jsonl\.[A-Za-z0-9]{6})");
-  std::error_code Error;
-  for (std::filesystem::directory_iterator It(Folder, Error), End; !Error && It != End;
-       It.increment(Error))
-    if (It->is_regular_file(Error) && std::regex_match(It->path().filename().string(), Unfinished))
-      std::filesystem::remove(It->path(), Error);
-}
-
 // The tournament's matches still missing from the database, with their replay files.
 std::vector<TMatchRecord> MissingWithReplays(const TTournamentOptions& Options,
                                              const TTournament& Tournament, TTournamentDb& Db) {
@@ -88,6 +79,8 @@ std::vector<TMatchRecord> MissingWithReplays(const TTournamentOptions& Options,
     std::filesystem::create_directories(*Options.Replays, Error);
     if (Error)
       throw ETournamentInput("cannot make the replays folder '" + Options.Replays->string() + "'");
+    // A replay is written beside its name and renamed once whole; the match of one that a
+    // killed run left unfinished was never stored, and is played again.
     RemoveUnfinishedReplays(*Options.Replays);
     for (TMatchRecord& Match : Missing)
       Match.Replay = ReplayFile(Match, *Options.Replays);
@@ -95,20 +88,11 @@ std::vector<TMatchRecord> MissingWithReplays(const TTournamentOptions& Options,
   return Missing;
 }
 
-// Every player that has a match to play is checked before the first: one that cannot serve would
-// lose every match it is in, and the tournament would mean nothing.
-void CheckEntrants(const TTournament& Tournament, const TRunnerSettings& Settings) {
-  for (const TEntrant& Entrant : Tournament.Entrants)
-    if (const std::optional<std::string> Reason = CannotServe(Entrant, Settings))
-      throw ETournamentInput("the player '" + Entrant.File + "' cannot serve: " + *Reason);
-}
-
 int Play(const TTournamentOptions& Options) {
   const TTournament Tournament = PrepareTournament(Options);
   const TRunnerSettings Settings = RunnerSettings(Options);
   TTournamentDb Db(Options.Db, TTournamentDb::TMode::Write);
   const std::vector<TMatchRecord> Missing = MissingWithReplays(Options, Tournament, Db);
-  if (!Missing.empty()) CheckEntrants(Tournament, Settings);
   const auto Mode = Options.Quiet           ? TProgress::TMode::Quiet
                     : isatty(STDERR_FILENO) ? TProgress::TMode::Live
                                             : TProgress::TMode::Plain;
@@ -117,7 +101,7 @@ int Play(const TTournamentOptions& Options) {
   CreditStored(Db, Progress);
   const unsigned Jobs =
       Options.Jobs ? Options.Jobs : std::max(1u, std::thread::hardware_concurrency());
-  PlayMatches(Db, Missing, Settings, Jobs, Progress);
+  PlayMatches(Db, Tournament.Entrants, Missing, Settings, Jobs, Progress);
   Progress.Finish(TProgress::TClock::now());
   const TStandings Standings = ShowStandings(Options, Db);
   if (Standings.Errors == 0 && Standings.Failed == 0) return ExitDone;

@@ -10,39 +10,15 @@
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 #include "base/uProcessStart.h"
 
 namespace {
 
-struct TPipe {
-  int Read = -1;
-  int Write = -1;
-  TPipe() {
-    int Ends[2];
-    // Close-on-exec, so that a match started by another worker meanwhile holds no copy of the
-    // write end and this one's reader sees the end of the output.
-    if (pipe2(Ends, O_CLOEXEC) != 0) throw std::runtime_error(std::strerror(errno));
-    Read = Ends[0];
-    Write = Ends[1];
-  }
-  ~TPipe() {
-    if (Read >= 0) close(Read);
-    if (Write >= 0) close(Write);
-  }
-  TPipe(const TPipe&) = delete;
-  TPipe& operator=(const TPipe&) = delete;
-};
-
-// Keeps the start of the output and the end of the error output.
-void Keep(std::string& Text, const char* Bytes, size_t Size, size_t Most, bool Tail) {
-  if (!Tail) {
-    Text.append(Bytes, std::min(Size, Most - std::min(Most, Text.size())));
-    return;
-  }
-  Text.append(Bytes, Size);
-  // Erasing only once twice the tail has gathered keeps the work linear in what was written.
-  if (Text.size() > 2 * Most) Text.erase(0, Text.size() - Most);
+// Keeps the start of the output, up to Most bytes.
+void Keep(std::string& Text, const char* Bytes, size_t Size, size_t Most) {
+  Text.append(Bytes, std::min(Size, Most - std::min(Most, Text.size())));
 }
 
 // Reads both pipes to their ends, whichever writes first; false when the deadline came first.
@@ -70,9 +46,9 @@ bool Collect(int OutFd, int ErrFd, TChildResult& Result, const TChildLimits& Lim
       const ssize_t Read = read(Fds[I].fd, Buffer, sizeof Buffer);
       if (Read > 0) {
         if (I == 0)
-          Keep(Result.Out, Buffer, size_t(Read), Limits.Out, false);
+          Keep(Result.Out, Buffer, size_t(Read), Limits.Out);
         else
-          Keep(Result.Err, Buffer, size_t(Read), Limits.ErrTail, true);
+          KeepTail(Result.Err, Buffer, size_t(Read), Limits.ErrTail);
       } else if (Read == 0 || errno != EINTR) {
         Fds[I].fd = -1;
         --Open;
@@ -83,6 +59,37 @@ bool Collect(int OutFd, int ErrFd, TChildResult& Result, const TChildLimits& Lim
 }
 
 }  // namespace
+
+TPipe::TPipe() {
+  int Ends[2];
+  if (pipe2(Ends, O_CLOEXEC) != 0) throw std::runtime_error(std::strerror(errno));
+  Read = Ends[0];
+  Write = Ends[1];
+}
+
+TPipe::~TPipe() {
+  if (Read >= 0) close(Read);
+  CloseWrite();
+}
+
+void TPipe::CloseWrite() {
+  if (Write >= 0) close(Write);
+  Write = -1;
+}
+
+int TPipe::TakeRead() {
+  return std::exchange(Read, -1);
+}
+
+void KeepTail(std::string& Text, const char* Bytes, size_t Size, size_t Most) {
+  Text.append(Bytes, Size);
+  if (Text.size() > 2 * Most) Text.erase(0, Text.size() - Most);
+}
+
+std::string TailOf(std::string Text, size_t Most) {
+  if (Text.size() > Most) Text.erase(0, Text.size() - Most);
+  return Text;
+}
 
 TChildResult RunChild(const std::vector<std::string>& Argv, const TChildLimits& Limits) {
   if (Argv.empty()) throw std::runtime_error("no program named");
@@ -95,10 +102,8 @@ TChildResult RunChild(const std::vector<std::string>& Argv, const TChildLimits& 
   Start.OwnProcessGroup = true;
   const TStartedProcess Child = StartProcess(Start);
   close(Null);
-  close(Out.Write);
-  Out.Write = -1;
-  close(Err.Write);
-  Err.Write = -1;
+  Out.CloseWrite();
+  Err.CloseWrite();
   if (Child.Pid < 0)
     throw std::runtime_error("cannot start '" + Argv[0] + "': " + std::strerror(Child.Error));
   TChildResult Result;
@@ -106,7 +111,7 @@ TChildResult RunChild(const std::vector<std::string>& Argv, const TChildLimits& 
     Result.TimedOut = true;
     kill(-Child.Pid, SIGKILL);
   }
-  if (Result.Err.size() > Limits.ErrTail) Result.Err.erase(0, Result.Err.size() - Limits.ErrTail);
+  Result.Err = TailOf(std::move(Result.Err), Limits.ErrTail);
   const int Status = Reap(Child.Pid);
   if (Status == -1) throw std::runtime_error(std::strerror(errno));
   if (WIFEXITED(Status))

@@ -24,6 +24,28 @@ struct TChildLimits {
   std::optional<std::chrono::milliseconds> Timeout;
 };
 
+// A pipe whose ends are closed on exec, so that a child that another thread starts meanwhile holds
+// no copy of its write end and this one's reader sees the end of the output; each end still open
+// is closed with the pipe.
+struct TPipe {
+  int Read = -1;
+  int Write = -1;
+  // Raises std::runtime_error when the system has no pipe to give.
+  TPipe();
+  ~TPipe();
+  TPipe(const TPipe&) = delete;
+  TPipe& operator=(const TPipe&) = delete;
+  // Closes the write end, once the child holds its own copy.
+  void CloseWrite();
+  // Hands the read end over to the caller, who closes it.
+  int TakeRead();
+};
+
+// Appends Bytes to Text, which keeps about its last Most bytes: at most twice as many, so that
+// the work stays linear in what was written. TailOf cuts it to Most exactly.
+void KeepTail(std::string& Text, const char* Bytes, size_t Size, size_t Most);
+std::string TailOf(std::string Text, size_t Most);
+
 // Runs Argv[0] with Argv, no shell in between, and waits for it. The child gets a process group
 // of its own, so that a Ctrl-C at the terminal reaches only the tournament, and it is killed
 // when the thread that started it dies, so that no match outlives a tournament that was killed.

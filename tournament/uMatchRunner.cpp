@@ -4,13 +4,14 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <regex>
 
 #include "base/uExecutablePath.h"
 #include "base/uInputFile.h"
 #include "base/uJsonText.h"
 #include "base/uReplacedFile.h"
-#include "tournament/uChildProcess.h"
 #include "tournament/uResultSignature.h"
 
 std::vector<std::string> RunnerArguments(const TMatchRecord& Record,
@@ -24,29 +25,44 @@ std::vector<std::string> RunnerArguments(const TMatchRecord& Record,
   return Arguments;
 }
 
-TMatchRecord PlayOne(TMatchRecord Record, const TRunnerSettings& Settings) {
+TChildLimits RunnerLimits(const TRunnerSettings& Settings) {
   TChildLimits Limits;
   Limits.Timeout = Settings.MatchTimeout;
-  const TChildResult Child = RunChild(RunnerArguments(Record, Settings), Limits);
-  if (Child.TimedOut) {
+  return Limits;
+}
+
+TMatchRecord RecordedRun(TMatchRecord Record, const TChildResult& Run,
+                         const TRunnerSettings& Settings) {
+  // Only a process that was killed leaves its replay half written.
+  if (Run.TimedOut || Run.ExitStatus < 0) RemoveUnfinishedReplay(Record.Replay);
+  if (Run.TimedOut) {
     MarkError(Record,
               "arena-run ran longer than the match timeout of " +
                   std::to_string(Settings.MatchTimeout.count()) + " s and was killed",
-              Child.Err);
+              Run.Err);
     return Record;
   }
-  ReadRunnerReport(Record, Child.ExitStatus, Child.Signal, Child.Out, Child.Err);
+  ReadRunnerReport(Record, Run.ExitStatus, Run.Signal, Run.Out, Run.Err);
   return Record;
 }
 
-std::optional<std::string> CannotServe(const TEntrant& Entrant, const TRunnerSettings& Settings) {
+TMatchRecord PlayOne(TMatchRecord Record, const TRunnerSettings& Settings) {
+  const TChildResult Run = RunChild(RunnerArguments(Record, Settings), RunnerLimits(Settings));
+  return RecordedRun(std::move(Record), Run, Settings);
+}
+
+std::vector<std::string> ServeCheckArguments(const TEntrant& Entrant,
+                                             const TRunnerSettings& Settings) {
   std::vector<std::string> Arguments = {Settings.ArenaRun.string(), "--team1", "0,0,0", "--team2",
                                         "0,0,0"};
   Arguments.insert(Arguments.end(), Settings.PassOn.begin(), Settings.PassOn.end());
   Arguments.insert(Arguments.end(), {Entrant.File, Entrant.File});
-  const TChildResult Child = RunChild(Arguments);
-  if (Child.ExitStatus == 2) return RefusalReason(Child.Err);
-  const nlohmann::json Report = ParsedJson(Child.Out);
+  return Arguments;
+}
+
+std::optional<std::string> CannotServeReason(const TChildResult& Run) {
+  if (Run.ExitStatus == 2) return RefusalReason(Run.Err);
+  const nlohmann::json Report = ParsedJson(Run.Out);
   if (!Report.is_object()) return std::nullopt;
   const auto Fault = Report.find("fault");
   // Only a player that never came to play cannot serve; a fault in play is a match's result.
@@ -130,6 +146,40 @@ std::string ReplayFile(const TMatchRecord& Record, const std::filesystem::path& 
   return std::filesystem::absolute(Folder / (ReplayName(Record) + ".jsonl"))
       .lexically_normal()
       .string();
+}
+
+namespace {
+
+// The replay's file name that Name, a file in a replays folder, is the unfinished copy of; empty
+// when it is none.
+std::string UnfinishedOf(const std::string& Name) {
+  static const std::regex Unfinished(R"((.+\.jsonl)\.[A-Za-z0-9]{6})");
+  std::smatch Match;
+  return std::regex_match(Name, Match, Unfinished) ? Match[1].str() : "";
+}
+
+// Removes the unfinished copies in Folder of the replays that Wanted accepts by name.
+void RemoveUnfinished(const std::filesystem::path& Folder,
+                      const std::function<bool(const std::string& Replay)>& Wanted) {
+  std::error_code Error;
+  for (std::filesystem::directory_iterator It(Folder, Error), End; !Error && It != End;
+       It.increment(Error)) {
+    const std::string Replay = UnfinishedOf(It->path().filename().string());
+    if (!Replay.empty() && Wanted(Replay) && It->is_regular_file(Error))
+      std::filesystem::remove(It->path(), Error);
+  }
+}
+
+}  // namespace
+
+void RemoveUnfinishedReplay(const std::filesystem::path& File) {
+  if (File.empty()) return;
+  const std::string Name = File.filename().string();
+  RemoveUnfinished(File.parent_path(), [&](const std::string& Replay) { return Replay == Name; });
+}
+
+void RemoveUnfinishedReplays(const std::filesystem::path& Folder) {
+  RemoveUnfinished(Folder, [](const std::string&) { return true; });
 }
 
 std::filesystem::path ProgramFolder() {

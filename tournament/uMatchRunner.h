@@ -1,5 +1,5 @@
-// Plays one match as its own arena-run process and turns what it printed into a match record;
-// writes and reads the result files that jobs of a plan leave behind.
+// Plays one match as its own arena-run process and turns what an arena-run printed into a match
+// record; writes and reads the result files that jobs of a plan leave behind.
 #pragma once
 
 #include <chrono>
@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tournament/uChildProcess.h"
 #include "tournament/uMatchRecord.h"
 
 inline constexpr std::chrono::seconds DefaultMatchTimeout{600};
@@ -19,6 +20,9 @@ struct TRunnerSettings {
   // The players are bounded by arena-run; this bounds arena-run itself, which is killed with
   // its players when it runs longer.
   std::chrono::seconds MatchTimeout = DefaultMatchTimeout;
+  // Whether each job slot keeps one arena-run --serve for all its matches (uMatchWorker.h);
+  // not with --in-process, whose players each match loads afresh into an arena-run of its own.
+  bool Workers = true;
 };
 
 // arena-run's command line for the match: its armies, its map unless standard, the options
@@ -26,15 +30,28 @@ struct TRunnerSettings {
 std::vector<std::string> RunnerArguments(const TMatchRecord& Record,
                                          const TRunnerSettings& Settings);
 
+// What is kept of a single arena-run, which may run for the match timeout.
+TChildLimits RunnerLimits(const TRunnerSettings& Settings);
+
+// Fills in Record's result from what arena-run, run with RunnerArguments(Record, Settings),
+// printed and how it ended; a run killed at the match timeout is an error, and the replay it left
+// unfinished is removed, as is one that a signal ended. Raises ETournamentInput when arena-run
+// refused the command line.
+TMatchRecord RecordedRun(TMatchRecord Record, const TChildResult& Run,
+                         const TRunnerSettings& Settings);
+
 // Plays the match described by Record (players, armies, map, and the replay file unless empty)
-// and fills in its result. Raises
-// ETournamentInput when arena-run refuses the command line.
+// as an arena-run of its own and fills in its result, as RecordedRun does.
 TMatchRecord PlayOne(TMatchRecord Record, const TRunnerSettings& Settings);
 
-// Why Entrant cannot serve in a match at all (a file that is no player library, one without
-// "Proceed2", a program that cannot be started), in arena-run's words; nothing when it can. It
-// plays one match of empty armies against itself, in the sandbox, as every match is played.
-std::optional<std::string> CannotServe(const TEntrant& Entrant, const TRunnerSettings& Settings);
+// The check of a player before a tournament: arena-run's command line for one match of empty
+// armies that Entrant plays against itself, in the sandbox, as every match is played.
+std::vector<std::string> ServeCheckArguments(const TEntrant& Entrant,
+                                             const TRunnerSettings& Settings);
+// Why the player of the check that Run is cannot serve in a match at all (a file that is no
+// player library, one without "Proceed2", a program that cannot be started), in arena-run's
+// words; nothing when it can.
+std::optional<std::string> CannotServeReason(const TChildResult& Run);
 
 // The version of the result files written; files of a later version are refused. Version 2
 // carries the signature of the job that wrote it; version 3 has the level of the players'
@@ -62,6 +79,12 @@ std::string ReplayName(const TMatchRecord& Record);
 
 // Where the replay of the match goes when replays are kept in Folder.
 std::string ReplayFile(const TMatchRecord& Record, const std::filesystem::path& Folder);
+
+// Removes what the writer of the replay File left beside it half written ("FILE.XXXXXX") when its
+// arena-run was killed; nothing for an empty File.
+void RemoveUnfinishedReplay(const std::filesystem::path& File);
+// The same for every replay in Folder: a run that was killed leaves such files behind.
+void RemoveUnfinishedReplays(const std::filesystem::path& Folder);
 
 // The folder of the running program, where arena-run is found beside arena-tournament.
 std::filesystem::path ProgramFolder();

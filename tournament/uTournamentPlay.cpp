@@ -4,19 +4,60 @@
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <thread>
 
 #include "maps/uBundledMaps.h"
 #include "maps/uMapFile.h"
+#include "tournament/uMatchWorker.h"
 
 namespace {
 
-// The workers take matches in order and hand their records to the thread that owns the
-// database; the first refusal stops them all.
+// The workers first check the players, then take matches in order and hand their records to the
+// thread that owns the database; the first refusal stops them all, and a player that cannot
+// serve stops them before any match.
 class TWorkQueue {
  public:
-  explicit TWorkQueue(const std::vector<TMatchRecord>& Matches) : FMatches(Matches) {}
+  TWorkQueue(const std::vector<TEntrant>& Checks, const std::vector<TMatchRecord>& Matches)
+      : FChecks(Checks), FMatches(Matches) {}
+
+  // The next player to check, by its place among the checks.
+  std::optional<size_t> NextCheck() {
+    if (FStopped) return std::nullopt;
+    const size_t Index = FNextCheck++;
+    return Index < FChecks.size() ? std::optional(Index) : std::nullopt;
+  }
+
+  const TEntrant& CheckOf(size_t Index) const { return FChecks[Index]; }
+
+  // Why the player of check Index cannot serve, if it cannot.
+  void Checked(size_t Index, std::optional<std::string> Refusal) {
+    std::lock_guard Lock(FMutex);
+    if (Refusal) FRefusals.emplace(Index, std::move(*Refusal));
+    ++FChecked;
+    FWake.notify_all();
+  }
+
+  // Waits until every player has been checked; false when one cannot serve, which stops the
+  // queue with the reason of the first such player, or when the queue was stopped meanwhile.
+  bool ChecksPassed() {
+    std::unique_lock Lock(FMutex);
+    FWake.wait(Lock, [&] { return FChecked == FChecks.size() || FStopped; });
+    if (!FRefusals.empty() && !FStopped) {
+      const auto& [Index, Reason] = *FRefusals.begin();
+      FProblem = "the player '" + FChecks[Index].File + "' cannot serve: " + Reason;
+      FStopped = true;
+      FWake.notify_all();
+    }
+    return !FStopped;
+  }
+
+  // Whether the players are still being checked: no match has been played yet.
+  bool Checking() {
+    std::lock_guard Lock(FMutex);
+    return FChecked < FChecks.size() && !FStopped;
+  }
 
   const TMatchRecord* Next() {
     if (FStopped) return nullptr;
@@ -27,20 +68,20 @@ class TWorkQueue {
   void Deliver(TMatchRecord Record) {
     std::lock_guard Lock(FMutex);
     FDone.push_back(std::move(Record));
-    FWake.notify_one();
+    FWake.notify_all();
   }
 
   void Stop(const std::string& Problem) {
     std::lock_guard Lock(FMutex);
     if (FProblem.empty()) FProblem = Problem;
     FStopped = true;
-    FWake.notify_one();
+    FWake.notify_all();
   }
 
   void WorkerEnds() {
     std::lock_guard Lock(FMutex);
     ++FEnded;
-    FWake.notify_one();
+    FWake.notify_all();
   }
 
   // Waits a while for records; false once every worker has ended and nothing is left.
@@ -57,20 +98,33 @@ class TWorkQueue {
   }
 
  private:
+  const std::vector<TEntrant>& FChecks;
   const std::vector<TMatchRecord>& FMatches;
+  std::atomic<size_t> FNextCheck = 0;
   std::atomic<size_t> FNext = 0;
   std::atomic<bool> FStopped = false;
   std::mutex FMutex;
   std::condition_variable FWake;
   std::deque<TMatchRecord> FDone;
+  size_t FChecked = 0;
+  std::map<size_t, std::string> FRefusals;  // by the place of the check
   unsigned FEnded = 0;
   std::string FProblem;
 };
 
 void Work(TWorkQueue& Queue, const TRunnerSettings& Settings) {
   try {
-    while (const TMatchRecord* Match = Queue.Next())
-      Queue.Deliver(PlayOne(*Match, Settings));
+    std::optional<TMatchWorker> Worker;
+    if (Settings.Workers) Worker.emplace(Settings);
+    const auto Run = [&](const std::vector<std::string>& Argv) {
+      return Worker ? Worker->Run(Argv) : RunChild(Argv, RunnerLimits(Settings));
+    };
+    while (const std::optional<size_t> Check = Queue.NextCheck())
+      Queue.Checked(*Check,
+                    CannotServeReason(Run(ServeCheckArguments(Queue.CheckOf(*Check), Settings))));
+    if (Queue.ChecksPassed())
+      while (const TMatchRecord* Match = Queue.Next())
+        Queue.Deliver(RecordedRun(*Match, Run(RunnerArguments(*Match, Settings)), Settings));
   } catch (const std::exception& Error) {
     Queue.Stop(Error.what());
   }
@@ -138,9 +192,10 @@ void CreditStored(const TTournamentDb& Db, TProgress& Progress) {
     Credit(Progress, Match.Record);
 }
 
-TPlayCount PlayMatches(TTournamentDb& Db, const std::vector<TMatchRecord>& Matches,
-                       const TRunnerSettings& Settings, unsigned Jobs, TProgress& Progress) {
-  TWorkQueue Queue(Matches);
+TPlayCount PlayMatches(TTournamentDb& Db, const std::vector<TEntrant>& Checked,
+                       const std::vector<TMatchRecord>& Matches, const TRunnerSettings& Settings,
+                       unsigned Jobs, TProgress& Progress) {
+  TWorkQueue Queue(Checked, Matches);
   const unsigned Workers = std::max(1u, std::min<unsigned>(Jobs, unsigned(Matches.size())));
   std::vector<std::thread> Threads;
   for (unsigned I = 0; I < Workers && !Matches.empty(); ++I)
@@ -155,7 +210,7 @@ TPlayCount PlayMatches(TTournamentDb& Db, const std::vector<TMatchRecord>& Match
         Progress.MatchDone();
       }
       Records.clear();
-      Progress.Show(TProgress::TClock::now());
+      if (!Queue.Checking()) Progress.Show(TProgress::TClock::now());
     }
   } catch (const std::exception& Error) {
     Queue.Stop(Error.what());

@@ -28,10 +28,15 @@ struct TPlayCount {
   int Errors = 0;  // matches that could not be played, stored as errors
 };
 
-// Plays Matches, Jobs at once, storing each result in Db as it arrives. Raises ETournamentInput
-// when arena-run refuses its command line; the results stored until then stay.
-TPlayCount PlayMatches(TTournamentDb& Db, const std::vector<TMatchRecord>& Matches,
-                       const TRunnerSettings& Settings, unsigned Jobs, TProgress& Progress);
+// Plays Matches, Jobs at once, storing each result in Db as it arrives. First, when there is a
+// match to play, each player of Checked plays its check (ServeCheckArguments) on the same
+// workers: one that cannot serve would lose every match it is in, and the tournament would mean
+// nothing, so it raises ETournamentInput naming the first such player before any match is played.
+// Raises ETournamentInput too when arena-run refuses its command line; the results stored until
+// then stay.
+TPlayCount PlayMatches(TTournamentDb& Db, const std::vector<TEntrant>& Checked,
+                       const std::vector<TMatchRecord>& Matches, const TRunnerSettings& Settings,
+                       unsigned Jobs, TProgress& Progress);
 
 // Credits every result in the database to its players' names.
 void CreditStored(const TTournamentDb& Db, TProgress& Progress);

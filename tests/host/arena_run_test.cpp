@@ -207,7 +207,8 @@ TEST(ArenaRun, HelpDocumentsTheCommandLine) {
   for (const char* Word :
        {"--team1", "--team2", "--log", "--map", "--version", "PLAYER.dll", "placement_failed", "3 ",
         "--turn-budget", "--setup-budget", "--memory-limit", "--player-output", "--in-process",
-        "forfeit", "\"fault\"", "processor time", "did not answer for", "4 "})
+        "forfeit", "\"fault\"", "processor time", "did not answer for", "4 ", "--serve",
+        "arena-tournament", "{\"arguments\": ["})
     EXPECT_NE(Run.Out.find(Word), std::string::npos) << Word;
 }
 

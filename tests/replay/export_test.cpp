@@ -301,8 +301,8 @@ TEST_F(ExportTest, TheCaptionSaysThePlayersTheRoundAndTheResultOfTheReplay) {
             "tactician (team 1) against rusher (team 2) against idle (team 3)");
 }
 
-// arena-replay --caption, as a user runs it: the animations grow by the band and last as long;
-// the page gets the caption's place below its board.
+// arena-replay --caption, as a user runs it: the animations grow by the band and last as long.
+// (The page's caption is tested in the browser, tests/web, where the page is built.)
 TEST_F(ExportTest, TheProgramsCaptionMakesTheFramesTallerAndTheExportNoLonger) {
   const auto Folder = std::filesystem::temp_directory_path();
   const std::string Replay = Quoted(TacticianRusherFile().string());
@@ -327,14 +327,6 @@ TEST_F(ExportTest, TheProgramsCaptionMakesTheFramesTallerAndTheExportNoLonger) {
     ASSERT_FALSE(Decoded[0].EndsMs.empty() || Decoded[1].EndsMs.empty()) << Kind.Extension;
     EXPECT_EQ(Decoded[1].EndsMs.back(), Decoded[0].EndsMs.back())
         << Kind.Extension << ": the caption leaves the length as it was";
-  }
-  for (const bool Caption : {false, true}) {
-    const auto Page = Folder / (std::to_string(getpid()) + "caption.html");
-    const TProgramRun Run = RunShell(Quoted(ARENA_REPLAY) + (Caption ? " --caption" : "") +
-                                     " --export " + Quoted(Page.string()) + " " + Replay);
-    EXPECT_EQ(Run.Status, 0) << Run.Err;
-    EXPECT_EQ(ReadBytes(Page).find(R"(<figcaption id="caption">)") != std::string::npos, Caption);
-    std::filesystem::remove(Page);
   }
 }
 

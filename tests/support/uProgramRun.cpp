@@ -21,9 +21,11 @@ std::string ReadWhole(const std::filesystem::path& File) {
 
 }  // namespace
 
-TProgramRun RunProgram(const std::vector<std::string>& Arguments) {
+TProgramRun RunProgram(const std::vector<std::string>& Arguments,
+                       const std::optional<std::string>& Input) {
   TScratchFolder Scratch;
-  const auto OutFile = Scratch / "stdout", ErrFile = Scratch / "stderr";
+  const auto InFile = Scratch / "stdin", OutFile = Scratch / "stdout", ErrFile = Scratch / "stderr";
+  if (Input) std::ofstream(InFile, std::ios::binary) << *Input;
   std::vector<std::string> Words = Arguments;
   std::vector<char*> Argv;
   for (std::string& Word : Words)
@@ -31,6 +33,7 @@ TProgramRun RunProgram(const std::vector<std::string>& Arguments) {
   Argv.push_back(nullptr);
   posix_spawn_file_actions_t Actions;
   posix_spawn_file_actions_init(&Actions);
+  if (Input) posix_spawn_file_actions_addopen(&Actions, STDIN_FILENO, InFile.c_str(), O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&Actions, STDOUT_FILENO, OutFile.c_str(),
                                    O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&Actions, STDERR_FILENO, ErrFile.c_str(),

@@ -2,6 +2,7 @@
 // standard output and error and how it ended.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,8 +13,9 @@ struct TProgramRun {
 };
 
 // Runs the program Arguments[0] (found in PATH when it names no folder) with the rest as its
-// arguments, each passed as it is.
-TProgramRun RunProgram(const std::vector<std::string>& Arguments);
+// arguments, each passed as it is; its standard input is Input when there is one, else ours.
+TProgramRun RunProgram(const std::vector<std::string>& Arguments,
+                       const std::optional<std::string>& Input = std::nullopt);
 
 // Runs Command through the shell, for tests that need its words (cd, env, timeout); quote its
 // arguments with Quoted.

@@ -2,6 +2,8 @@
 // folder for each test, and running arena-tournament as the real program.
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -30,3 +32,18 @@ std::string StandingsText(const std::filesystem::path& Db);
 
 std::string ReadFile(const std::filesystem::path& File);
 void WriteFile(const std::filesystem::path& File, const std::string& Text);
+
+// arena-tournament with Arguments started in the background, its output thrown away; the caller
+// reaps it.
+pid_t StartTournament(const std::vector<std::string>& Arguments);
+
+// The processes whose parent is Parent, and those of their own children and so on, as /proc
+// tells them now.
+std::vector<pid_t> ChildrenOf(pid_t Parent);
+std::vector<pid_t> DescendantsOf(pid_t Parent);
+// Whether Pid runs: neither gone nor a zombie.
+bool Running(pid_t Pid);
+// Its command line, the words joined by spaces; empty once it is gone.
+std::string CommandLineOf(pid_t Pid);
+// The tournament's workers, the arena-run --serve processes it started.
+std::vector<pid_t> WorkersOf(pid_t Tournament);
