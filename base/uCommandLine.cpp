@@ -1,5 +1,6 @@
 #include "base/uCommandLine.h"
 
+#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <sstream>
 
@@ -34,15 +35,20 @@ std::string Laid(const std::string& Name, const std::string& Description, size_t
 
 TCommandLine::TCommandLine(const std::string& Program, std::string Head, std::string Tail,
                            size_t Column)
-    : FApp("", Program), FHead(std::move(Head)), FTail(std::move(Tail)), FColumn(Column) {
-  FApp.set_help_flag();
+    : FApp(std::make_unique<CLI::App>("", Program)),
+      FHead(std::move(Head)),
+      FTail(std::move(Tail)),
+      FColumn(Column) {
+  FApp->set_help_flag();
   // Unknown options are told by their own message; everything else is a positional argument.
-  FApp.allow_extras();
+  FApp->allow_extras();
 }
+
+TCommandLine::~TCommandLine() = default;
 
 void TCommandLine::Value(const std::string& Name, const std::string& ValueName,
                          const std::string& Description, TTake Take, const std::string& Default) {
-  CLI::Option* Option = FApp.add_option(
+  CLI::Option* Option = FApp->add_option(
       Name,
       [Take = std::move(Take)](const CLI::results_t& Values) {
         for (const std::string& Each : Values)
@@ -60,19 +66,19 @@ void TCommandLine::Value(const std::string& Name, const std::string& ValueName,
 }
 
 void TCommandLine::Flag(const std::string& Name, bool& Given, const std::string& Description) {
-  CLI::Option* Option = FApp.add_flag(Name, Given, Description);
+  CLI::Option* Option = FApp->add_flag(Name, Given, Description);
   if (!Description.empty()) FRows.push_back({Option, ShownName(Name, ""), ""});
 }
 
 void TCommandLine::Flag(const std::string& Name, std::function<void()> Given,
                         const std::string& Description) {
-  CLI::Option* Option = FApp.add_flag_callback(Name, std::move(Given), Description);
+  CLI::Option* Option = FApp->add_flag_callback(Name, std::move(Given), Description);
   Option->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
   if (!Description.empty()) FRows.push_back({Option, ShownName(Name, ""), ""});
 }
 
 void TCommandLine::Positionals(std::vector<std::string>& Given) {
-  FApp.add_option("ARGUMENTS", Given);
+  FApp->add_option("ARGUMENTS", Given);
   FPositionals = true;
 }
 
@@ -88,18 +94,18 @@ void TCommandLine::Entry(const std::string& Name, const std::string& Description
 void TCommandLine::Parse(const std::vector<std::string>& Arguments) {
   // A value is the next argument whatever it looks like, so only the last one can lack it.
   if (!Arguments.empty())
-    if (const CLI::Option* Last = FApp.get_option_no_throw(Arguments.back());
+    if (const CLI::Option* Last = FApp->get_option_no_throw(Arguments.back());
         Last && Last->nonpositional() && Last->get_items_expected_min() > 0)
       throw EUsageError(Arguments.back() + " wants a value");
   // CLI11 takes the arguments last first.
   std::vector<std::string> Reversed(Arguments.rbegin(), Arguments.rend());
   try {
-    FApp.parse(Reversed);
+    FApp->parse(Reversed);
   } catch (const CLI::ParseError& Error) {
     throw EUsageError(Error.what());
   }
   if (FLeaveOthers) return;
-  const std::vector<std::string> Extras = FApp.remaining();
+  const std::vector<std::string> Extras = FApp->remaining();
   const auto Unknown = std::find_if(Extras.begin(), Extras.end(), [](const std::string& Each) {
     return Each.size() > 1 && Each.front() == '-';
   });

@@ -4,11 +4,17 @@
 // prose, each default printed from the value the program starts with.
 #pragma once
 
-#include <CLI/CLI.hpp>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+// CLI11 is a large header: only the command line's own source reads it.
+namespace CLI {
+class App;
+class Option;
+}  // namespace CLI
 
 // A command line that cannot be run; the message says what is wrong. Every program ends with
 // status 2 for it, and runs nothing.
@@ -22,6 +28,7 @@ class TCommandLine {
   // Head: the usage lines and the prose before the options; Tail: the prose after them. Column:
   // where the options' descriptions start.
   TCommandLine(const std::string& Program, std::string Head, std::string Tail, size_t Column = 17);
+  ~TCommandLine();
 
   using TTake = std::function<void(const std::string& Value)>;
   // "Name VALUE"; Take gets each value given, in order. "{default}" in Description (which may
@@ -56,7 +63,7 @@ class TCommandLine {
     std::string Name, Description;
   };
 
-  CLI::App FApp;
+  std::unique_ptr<CLI::App> FApp;
   std::string FHead, FTail;
   size_t FColumn;
   std::vector<TRow> FRows;

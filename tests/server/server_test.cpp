@@ -239,6 +239,25 @@ TEST(Server, ClientsThatNeverFinishTheirRequestsDoNotHoldUpOthers) {
     close(Socket);
 }
 
+// As a page that polls asks: one request after another on a connection kept alive, the pages
+// and the data in turn, each answered whole.
+TEST(Server, AKeptAliveConnectionAnswersEachRequestInTurn) {
+  TScratchFolder Scratch;
+  InitWithAuthors(Scratch / "data");
+  TServer Server(Scratch / "data", {"-j", "0"});
+  THttpConnection Connection(Server.Port());
+  ASSERT_TRUE(Connection.Connected());
+  for (int I = 0; I < 3; ++I) {
+    const THttpAnswer Board = Connection.Exchange("GET", "/api/leaderboard");
+    ASSERT_EQ(Board.Status, 200) << "request " << 2 * I;
+    EXPECT_TRUE(Board.Json().is_object()) << Board.Body;
+    const THttpAnswer Page = Connection.Exchange("GET", "/");
+    ASSERT_EQ(Page.Status, 200) << "request " << 2 * I + 1;
+    EXPECT_EQ(Page.Body, Get(Server.Port(), "/").Body)
+        << "the same page as on a connection of its own";
+  }
+}
+
 TEST(Server, ServesOtherMachinesOnlyWhenToldTo) {
   TScratchFolder Scratch;
   InitWithAuthors(Scratch / "data");

@@ -53,7 +53,7 @@ def main():
             if mode == "flood-requests":
                 flood_requests()
             if mode == "sleep":
-                time.sleep(30)
+                time.sleep(3600)
             if mode in LINES:
                 send(LINES[mode])
                 receive()
