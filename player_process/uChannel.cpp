@@ -74,15 +74,23 @@ bool TChannel::Ours() const {
   return FBlock->Owner.load(std::memory_order_acquire) == uint32_t(FMe);
 }
 
+void TChannel::PublishCpu() {
+  // Written only when it changed, so that the line it shares with the sleep flags, which the
+  // other side reads at every hand-over, stays in both sides' caches.
+  std::atomic<int32_t>& Mine = FBlock->Cpu[size_t(FMe)];
+  if (const int32_t Now = CurrentCpu(); Mine.load(std::memory_order_relaxed) != Now)
+    Mine.store(Now, std::memory_order_relaxed);
+}
+
 void TChannel::Pass() {
-  FBlock->Cpu[size_t(FMe)].store(CurrentCpu(), std::memory_order_relaxed);
+  PublishCpu();
   FBlock->Owner.store(uint32_t(Other()), std::memory_order_seq_cst);
   FWokeOther = FBlock->Sleeping[size_t(Other())].load(std::memory_order_seq_cst) != 0;
   if (FWokeOther) FutexWake(FBlock->Owner);
 }
 
 void TChannel::Nudge() {
-  FBlock->Cpu[size_t(FMe)].store(CurrentCpu(), std::memory_order_relaxed);
+  PublishCpu();
   FBlock->Nudged[size_t(Other())].store(1, std::memory_order_seq_cst);
   // A player on this CPU would only yield it back: it stays asleep until its call comes.
   if (FBlock->Sleeping[size_t(Other())].load(std::memory_order_seq_cst) && !SharesCpu())
@@ -160,7 +168,7 @@ TWaitResult TChannel::Sleep(std::optional<TClock::time_point> Deadline,
       FutexWait(FBlock->Owner, Seen, Nap);
     Sleeping.store(0, std::memory_order_relaxed);
     // Woken where the scheduler chose: the other side's spin looks where this side now runs.
-    FBlock->Cpu[size_t(FMe)].store(CurrentCpu(), std::memory_order_relaxed);
+    PublishCpu();
   }
   // A nudge that came while this side was asleep anyway was for the call it now has.
   if (Heeds) Nudged.store(0, std::memory_order_relaxed);

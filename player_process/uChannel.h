@@ -116,6 +116,8 @@ class TChannel {
  private:
   TSide Other() const { return FMe == TSide::Host ? TSide::Player : TSide::Host; }
   bool Ours() const;
+  // Says on which CPU this side runs now.
+  void PublishCpu();
   // Whether the other side handed over last on the CPU this side runs on.
   bool SharesCpu() const;
   // Spins, or yields the CPU when the other side handed over on this one, until the message is

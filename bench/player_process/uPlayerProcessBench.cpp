@@ -3,6 +3,8 @@
 //   channel and host side; the median and 99th percentile of the time between two requests the
 //   host sees while the player does nothing but call (AddRef and Release of a unit); free, and
 //   with the benchmark and the player's process on one CPU.
+// - IdleTurns: the turns of two idle players already loaded, each in a process of its own: what
+//   a call costs when it crosses without a single request; free and on one CPU.
 // - Whole matches, each from the start of the players' processes to their end: tactician
 //   against rusher with the default armies, and idle against idle with eight soldiers a side over
 //   1000 rounds; in process and through the helper. HelperOverInProcess is the ratio of the two,
@@ -12,6 +14,7 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -100,6 +103,43 @@ void BM_RoundTrip(benchmark::State& State, bool Pinned) {
 }
 BENCHMARK_CAPTURE(BM_RoundTrip, Free, false)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK_CAPTURE(BM_RoundTrip, Pinned, true)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Two idle players' turns, as the match driver plays them once both are loaded: each turn wakes
+// the next team's player ahead and calls the one whose turn it is. The median time of a turn over
+// the iterations of 1000 rounds each, without the start and end of the processes.
+void BM_IdleTurns(benchmark::State& State, bool Pinned) {
+  std::optional<TPinned> Pin;
+  if (Pinned) Pin.emplace();
+  TUnitManager* Manager = FreshArena();
+  Manager->AddUnit(utSoldier, TPoint{0, 0}, 1);
+  Manager->AddUnit(utSoldier, TPoint{7, 7}, 2);
+  std::array<TLaunch, 2> Seats = {LaunchPlayer(Options(), Sample("idle"), 1),
+                                  LaunchPlayer(Options(), Sample("idle"), 2)};
+  for (const TLaunch& Launch : Seats)
+    if (!Launch.Seat) throw std::runtime_error("cannot start the idle player");
+  SetMatchUnitManager(Manager);
+  constexpr int Rounds = 1000;
+  std::vector<double> Turns;
+  for (auto _ : State) {
+    const auto Start = TClock::now();
+    for (int Round = 0; Round < Rounds; ++Round)
+      for (size_t Seat = 0; Seat < Seats.size(); ++Seat) {
+        const int32_t Team = int32_t(Seat) + 1;
+        Manager->SetTeamTurn(Team);
+        Seats[(Seat + 1) % Seats.size()].Seat->Anticipate();
+        const TFaultReason Fault =
+            Seats[Seat].Seat->Proceed(&Manager->GetTeamUnitsList(Team),
+                                      &Manager->GetVisibleUnitsList(Team), Manager->WarField());
+        if (Fault) throw std::runtime_error(*Fault);
+      }
+    Turns.push_back(std::chrono::duration<double, std::micro>(TClock::now() - Start).count() /
+                    (Rounds * double(Seats.size())));
+  }
+  std::sort(Turns.begin(), Turns.end());
+  State.counters["MedianMicrosecondsPerTurn"] = Turns[Turns.size() / 2];
+}
+BENCHMARK_CAPTURE(BM_IdleTurns, Free, false)->Unit(benchmark::kMillisecond)->Iterations(21);
+BENCHMARK_CAPTURE(BM_IdleTurns, Pinned, true)->Unit(benchmark::kMillisecond)->Iterations(21);
 
 struct TMatchCase {
   std::string Team1, Team2;
