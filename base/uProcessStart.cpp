@@ -1,7 +1,9 @@
 #include "base/uProcessStart.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +18,7 @@ namespace {
 // Everything the new process needs, made before the fork: between fork and exec a process that
 // has threads may only make calls that are safe there, and allocate nothing.
 struct TPlan {
+  sigset_t Mask;  // the signal mask the program starts with: the caller's
   const char* Program;
   char* const* Arguments;
   char* const* Environment;
@@ -41,11 +44,22 @@ bool IsGiven(const TPlan& Plan, int Descriptor) {
 // In the new process. Every given descriptor is first copied above all the numbers it may get,
 // so that handing out one never overwrites another that is still to be handed out.
 [[noreturn]] void BecomeProgram(const TPlan& Plan) {
+  // None of our handlers may run here, where our memory may be shared: every signal is blocked
+  // until each handled one is back at its default, and SIGPIPE with them.
+  for (int Signal = 1; Signal < NSIG; ++Signal) {
+    struct sigaction Action {};
+    if (sigaction(Signal, nullptr, &Action) != 0) continue;
+    if (Action.sa_handler == SIG_DFL || (Action.sa_handler == SIG_IGN && Signal != SIGPIPE))
+      continue;
+    Action = {};
+    Action.sa_handler = SIG_DFL;
+    sigaction(Signal, &Action, nullptr);
+  }
+  pthread_sigmask(SIG_SETMASK, &Plan.Mask, nullptr);
   if (Plan.OwnProcessGroup) setpgid(0, 0);
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   // The parent may have died before the line above, and then no signal comes.
   if (getppid() != Plan.Parent) _exit(127);
-  signal(SIGPIPE, SIG_DFL);
   const int Report = fcntl(Plan.Report, F_DUPFD_CLOEXEC, Plan.Top);
   if (Report < 0) _exit(127);
   for (size_t I = 0; I < Plan.Given.size(); ++I)
@@ -59,6 +73,45 @@ bool IsGiven(const TPlan& Plan, int Descriptor) {
   if (close_range(unsigned(Plan.Top), ~0U, CLOSE_RANGE_CLOEXEC) != 0) ReportFailure(Report);
   execve(Plan.Program, Plan.Arguments, Plan.Environment);
   ReportFailure(Report);
+}
+
+int RunPlan(void* Plan) {
+  BecomeProgram(*static_cast<const TPlan*>(Plan));
+}
+
+// Under the sanitizers the new process gets a copy of our memory: in a shared one, their own
+// bookkeeping would take its steps for ours.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool SharesMemory = false;
+#else
+constexpr bool SharesMemory = true;
+#endif
+constexpr size_t StackSize = 64 * 1024;
+
+// The new process, which runs Plan. It shares our memory, on a stack of its own, and this thread
+// waits until it has become the program or failed to (CLONE_VFORK): no copy of our page tables is
+// made, which for a large process is most of what a fork costs.
+pid_t Spawn(TPlan& Plan) {
+  sigset_t All;
+  sigfillset(&All);
+  pthread_sigmask(SIG_SETMASK, &All, &Plan.Mask);
+  pid_t Pid = -1;
+  if (!SharesMemory) {
+    Pid = fork();
+    if (Pid == 0) BecomeProgram(Plan);
+  } else if (void* Stack = mmap(nullptr, StackSize, PROT_READ | PROT_WRITE,
+                                MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+             Stack != MAP_FAILED) {
+    Pid = clone(RunPlan, static_cast<char*>(Stack) + StackSize, CLONE_VM | CLONE_VFORK | SIGCHLD,
+                &Plan);
+    const int Error = errno;
+    munmap(Stack, StackSize);
+    errno = Error;
+  }
+  const int Error = errno;
+  pthread_sigmask(SIG_SETMASK, &Plan.Mask, nullptr);
+  errno = Error;
+  return Pid;
 }
 
 std::vector<char*> Pointers(const std::vector<std::string>& Strings) {
@@ -95,17 +148,17 @@ TStartedProcess StartProcess(const TProcessStart& Start) {
   std::vector<int> Moved(Start.Descriptors.size(), -1);
   int Report[2];
   if (pipe2(Report, O_CLOEXEC) != 0) return {-1, errno};
-  const TPlan Plan{Start.Program.c_str(),
-                   Arguments.data(),
-                   Start.Environment ? Environment.data() : environ,
-                   Start.Descriptors,
-                   Moved,
-                   TopDescriptor(Start.Descriptors),
-                   Report[1],
-                   getpid(),
-                   Start.OwnProcessGroup};
-  const pid_t Pid = fork();
-  if (Pid == 0) BecomeProgram(Plan);
+  TPlan Plan{{},
+             Start.Program.c_str(),
+             Arguments.data(),
+             Start.Environment ? Environment.data() : environ,
+             Start.Descriptors,
+             Moved,
+             TopDescriptor(Start.Descriptors),
+             Report[1],
+             getpid(),
+             Start.OwnProcessGroup};
+  const pid_t Pid = Spawn(Plan);
   const int ForkError = errno;
   close(Report[1]);
   if (Pid < 0) {

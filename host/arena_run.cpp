@@ -99,10 +99,11 @@ int PlayInProcesses(const TRunOptions& Options, TUnitManager& UnitManager, TRunL
   if (access(Process.Helper.c_str(), X_OK) != 0)
     return Usage(Messages, "the player program '" + Process.Helper.string() +
                                "' cannot be run; --in-process plays without it");
-  const uint32_t Layers = AvailableSandboxLayers(Process.Helper);
-  if (Options.RequireFullSandbox && (Layers & AllSandboxLayers) != AllSandboxLayers)
-    return Usage(Messages, "--require-full-sandbox: the players' sandbox has " +
-                               MissingSandboxLayers(Layers) + " on this machine");
+  if (Options.RequireFullSandbox)
+    if (const uint32_t Layers = WarmFor(Process).Layers();
+        (Layers & AllSandboxLayers) != AllSandboxLayers)
+      return Usage(Messages, "--require-full-sandbox: the players' sandbox has " +
+                                 MissingSandboxLayers(Layers) + " on this machine");
   // Every seat, library or program, is watched from its host side.
   std::optional<TCallTrace> Trace;
   if (TraceStream) {
@@ -131,7 +132,7 @@ std::vector<std::string> NamedPlayers(const TRunOptions& Options) {
 }
 
 std::string SandboxLevel(const TRunOptions& Options) {
-  return Options.InProcess ? "none" : SandboxLevelName(AvailableSandboxLayers(DefaultHelper()));
+  return Options.InProcess ? "none" : SandboxLevelName(WarmProcessFor(DefaultHelper()).Layers());
 }
 
 nlohmann::ordered_json MatchHeader(const TRunOptions& Options,
@@ -237,6 +238,9 @@ int PlayRun(const TRunOptions& Options, const TRunStreams& Streams) {
       return Usage(Streams.Messages, "cannot write the live file '" + Options.LiveFile->string() +
                                          "': " + std::strerror(errno));
   }
+  // Started now, so that its probe of the sandbox runs while the match is set up; the matches of
+  // --serve all start their players from this one.
+  if (!Options.InProcess) WarmProcessFor(DefaultHelper());
   const int Status = Run(Options, Log ? &*Log : nullptr, Options.TraceFile ? &TraceStream : nullptr,
                          Options.LiveFile ? &LiveStream : nullptr, Streams);
   if (TraceStream.is_open() && !TraceStream.flush()) {

@@ -176,6 +176,8 @@ TMatchResult PlaySeats(TUnitManager& UnitManager, const TArmyCounts& Counts,
   for (const auto& Seat : Seating.Seats)
     Players.push_back(Seat->FileName());
   TMatchResult Result = Played(UnitManager, Seating, Hooks);
+  for (const auto& Seat : Seating.Seats)
+    Seat->Dismiss();
   Result.Players = std::move(Players);
   return Result;
 }

@@ -14,40 +14,35 @@
 #include <iostream>
 #include <new>
 #include <string>
+#include <vector>
 
+#include "base/uCommandLine.h"
+#include "base/uStrToInt.h"
 #include "base/uVersion.h"
 #include "player_process/uChannel.h"
 #include "player_process/uFaultReasons.h"
 #include "player_process/uStandIns.h"
+#include "player_process/uWarmLoop.h"
 #include "sandbox/uSandbox.h"
 #include "sandbox/uSandboxLevel.h"
 
 namespace {
 
-constexpr const char* Usage =
+constexpr const char* Head =
     R"(Usage: arena-player --channel FD [--refusals FD] [--network FD] [--layers N]
                     [--memory-limit MIB] [--cpu-seconds S] PLAYER.dll
+       arena-player --warm FD
        arena-player --probe-sandbox [FD]
 
 Plays one player library in a process of its own for arena-run and the arena window, which start
 it; it is not meant to be started by hand. FD is the channel's shared memory, which the host
 passes open. The process enters its sandbox (see the README), loads PLAYER.dll there and calls
-its entry points when the host asks.
+its entry points when the host asks. With --warm it stays, already loaded and linked, and starts
+such a process for every player the host seats, each made anew from a copy of itself.
 
-  --channel FD        the channel's file descriptor
-  --refusals FD       a Unix socket on which the sandbox sends the host its listener for refused
-                      system calls
-  --network FD        the players' shared network namespace, which the process joins
-  --layers N          the sandbox's layers to enter besides those always entered: 1 namespaces,
-                      2 Landlock, 4 the record of refused calls, added up (default 0)
-  --memory-limit MIB  the address space the process may use (default 1024)
-  --cpu-seconds S     the CPU time the process may use (default 3600)
-  --probe-sandbox [FD]  makes the players' shared network namespace and sends it on the Unix
-                      socket FD, then exits with 0 when the namespaces and the view of the files
-                      can be entered joining it, 3 when with a network of their own, else 1
-  --help              this text
-  --version           the version
 )";
+
+constexpr int ExitBadCommandLine = 2;
 
 struct TArguments {
   int Channel = -1;
@@ -57,6 +52,7 @@ struct TArguments {
   int64_t MemoryMiB = 1024;
   int64_t CpuSeconds = 3600;
   std::string Library;
+  const TCompiledFilter* Filter = nullptr;  // compiled by the warm process
 };
 
 TStandIns* GStandIns = nullptr;
@@ -145,70 +141,14 @@ void Serve(const TLibrary& Library, const TMessage& Call, TStandIns& StandIns) {
   StandIns.EndCall(TMessageKind::Returned);
 }
 
-bool ParseArguments(int argc, char** argv, TArguments& Arguments) {
-  for (int I = 1; I < argc; ++I) {
-    const std::string Argument = argv[I];
-    const bool HasValue = I + 1 < argc;
-    if (Argument == "--channel" && HasValue)
-      Arguments.Channel = std::stoi(argv[++I]);
-    else if (Argument == "--refusals" && HasValue)
-      Arguments.Refusals = std::stoi(argv[++I]);
-    else if (Argument == "--network" && HasValue)
-      Arguments.Network = std::stoi(argv[++I]);
-    else if (Argument == "--layers" && HasValue)
-      Arguments.Layers = uint32_t(std::stoul(argv[++I]));
-    else if (Argument == "--memory-limit" && HasValue)
-      Arguments.MemoryMiB = std::stoll(argv[++I]);
-    else if (Argument == "--cpu-seconds" && HasValue)
-      Arguments.CpuSeconds = std::stoll(argv[++I]);
-    else if (Argument.starts_with("-") || !Arguments.Library.empty())
-      return false;
-    else
-      Arguments.Library = Argument;
-  }
-  return Arguments.Channel >= 0 && !Arguments.Library.empty();
-}
-
-}  // namespace
-
-extern "C" int32_t GetReleaseVersion() {
-  return ReleaseVersion;
-}
-
-extern "C" void GetUnits(const IWarUnitList** YourUnits, const IEnemyUnitList** EnemyUnits,
-                         IWarField** WarField) {
-  if (GStandIns) {
-    GStandIns->GetUnits(YourUnits, EnemyUnits, WarField);
-    return;
-  }
-  if (YourUnits) *YourUnits = nullptr;
-  if (EnemyUnits) *EnemyUnits = nullptr;
-  if (WarField) *WarField = nullptr;
-}
-
-int main(int argc, char** argv) {
-  if (argc == 2 && std::string(argv[1]) == "--help") {
-    std::cout << Usage;
-    return 0;
-  }
-  if (argc == 2 && std::string(argv[1]) == "--version") {
-    std::cout << "arena-player " << ARENA_VERSION << '\n';
-    return 0;
-  }
-  if (argc >= 2 && std::string(argv[1]) == "--probe-sandbox")
-    _exit(ProbeSandbox(argc == 3 ? std::atoi(argv[2]) : -1));
-  TArguments Arguments;
-  try {
-    if (!ParseArguments(argc, argv, Arguments)) throw std::invalid_argument("usage");
-  } catch (const std::exception&) {
-    std::cerr << "arena-player: a bad command line\nTry 'arena-player --help'.\n";
-    return 2;
-  }
+// Plays Arguments.Library in this process: enters the sandbox, loads the library there and
+// serves the host's calls until it is told to end; the exit status.
+int Play(TArguments Arguments) {
   void* Memory = mmap(nullptr, sizeof(TChannelBlock), PROT_READ | PROT_WRITE, MAP_SHARED,
                       Arguments.Channel, 0);
   if (Memory == MAP_FAILED) {
     std::perror("arena-player: the channel");
-    return 2;
+    return ExitBadCommandLine;
   }
   close(Arguments.Channel);
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
@@ -224,9 +164,10 @@ int main(int argc, char** argv) {
   Sandbox.Shown = {Arguments.Library};
   Sandbox.RefusalSocket = Arguments.Refusals;
   Sandbox.Network = Arguments.Network;
+  Sandbox.Filter = Arguments.Filter;
   if (const std::string Problem = EnterSandbox(Sandbox); !Problem.empty()) {
     std::cerr << "arena-player: the sandbox failed: " << Problem << '\n';
-    return 2;
+    return ExitBadCommandLine;
   }
   TChannel Channel(static_cast<TChannelBlock*>(Memory), TSide::Player);
   Channel.Wait();
@@ -247,5 +188,117 @@ int main(int argc, char** argv) {
     Serve(Library, Call, StandIns);
   }
   std::fflush(nullptr);
-  _exit(0);
+  return 0;
+}
+
+// A seat the warm process was ordered to start, played in the new process it made.
+int PlayOrder(const TSeatOrder& Order, const TWarmFindings& Found) {
+  TArguments Arguments;
+  Arguments.Channel = pdChannel;
+  Arguments.Refusals = pdRefusals;
+  Arguments.Network = Found.Network ? pdNetwork : -1;
+  Arguments.Layers = Found.Layers;
+  Arguments.Filter = Found.Filter;
+  Arguments.MemoryMiB = Order.MemoryMiB;
+  Arguments.CpuSeconds = Order.CpuSeconds;
+  Arguments.Library = Order.Library.data();
+  return Play(std::move(Arguments));
+}
+
+// What the command line asks for besides playing.
+struct TModes {
+  bool Help = false, Version = false, Probe = false;
+  int Warm = -1;
+  std::vector<std::string> Positionals;
+};
+
+// The options, read into Arguments and Modes.
+void Describe(TCommandLine& Line, TArguments& Arguments, TModes& Modes) {
+  const auto Number = [](auto& Target) {
+    return [&Target](const std::string& Value) { Target = StrToInt(Value); };
+  };
+  Line.Value("--channel", "FD", "the channel's file descriptor", Number(Arguments.Channel));
+  Line.Value("--refusals", "FD",
+             "a Unix socket on which the sandbox sends the host its listener for refused\n"
+             "system calls",
+             Number(Arguments.Refusals));
+  Line.Value("--network", "FD", "the players' shared network namespace, which the process joins",
+             Number(Arguments.Network));
+  Line.Value(
+      "--layers", "N",
+      "the sandbox's layers to enter besides those always entered: 1 namespaces,\n"
+      "2 Landlock, 4 the record of refused calls, added up (default {default})",
+      [&](const std::string& Value) { Arguments.Layers = uint32_t(StrToInt(Value)); },
+      std::to_string(Arguments.Layers));
+  Line.Value("--memory-limit", "MIB", "the address space the process may use (default {default})",
+             Number(Arguments.MemoryMiB), std::to_string(Arguments.MemoryMiB));
+  Line.Value("--cpu-seconds", "S", "the CPU time the process may use (default {default})",
+             Number(Arguments.CpuSeconds), std::to_string(Arguments.CpuSeconds));
+  Line.Value("--warm", "FD",
+             "stays and serves the host on the Unix socket FD: probes the sandbox, says\n"
+             "what it found, then starts a player's process for each seat the host orders,\n"
+             "until the host closes the socket",
+             Number(Modes.Warm));
+  Line.Flag("--probe-sandbox", Modes.Probe, "");
+  Line.Entry("--probe-sandbox [FD]",
+             "makes the players' shared network namespace and sends it on the Unix\n"
+             "socket FD, then exits with 0 when the namespaces and the view of the files\n"
+             "can be entered joining it, 3 when with a network of their own, else 1");
+  Line.HelpAndVersion(Modes.Help, Modes.Version, "arena-player");
+  Line.Positionals(Modes.Positionals);
+}
+
+int BadCommandLine(const std::string& Problem) {
+  std::cerr << "arena-player: a bad command line: " << Problem << "\nTry 'arena-player --help'.\n";
+  return ExitBadCommandLine;
+}
+
+}  // namespace
+
+extern "C" int32_t GetReleaseVersion() {
+  return ReleaseVersion;
+}
+
+extern "C" void GetUnits(const IWarUnitList** YourUnits, const IEnemyUnitList** EnemyUnits,
+                         IWarField** WarField) {
+  if (GStandIns) {
+    GStandIns->GetUnits(YourUnits, EnemyUnits, WarField);
+    return;
+  }
+  if (YourUnits) *YourUnits = nullptr;
+  if (EnemyUnits) *EnemyUnits = nullptr;
+  if (WarField) *WarField = nullptr;
+}
+
+int main(int argc, char** argv) {
+  TArguments Arguments;
+  TModes Modes;
+  TCommandLine Line("arena-player", Head, "", 22);
+  Describe(Line, Arguments, Modes);
+  try {
+    Line.Parse(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const std::exception& Error) {
+    return BadCommandLine(Error.what());
+  }
+  if (Modes.Help) {
+    std::cout << Line.Help();
+    return 0;
+  }
+  if (Modes.Version) {
+    std::cout << VersionLine("arena-player") << '\n';
+    return 0;
+  }
+  if (Modes.Probe) {
+    if (Modes.Positionals.size() > 1) return BadCommandLine("--probe-sandbox takes one socket");
+    try {
+      _exit(ProbeSandboxStatus(Modes.Positionals.empty() ? -1 : StrToInt(Modes.Positionals[0])));
+    } catch (const std::exception& Error) {
+      return BadCommandLine(Error.what());
+    }
+  }
+  if (Modes.Warm >= 0) ServeWarm(Modes.Warm, PlayOrder);
+  if (Modes.Positionals.size() != 1) return BadCommandLine("one player library is wanted");
+  if (Arguments.Channel < 0) return BadCommandLine("--channel is wanted");
+  Arguments.Library = Modes.Positionals[0];
+  _exit(Play(std::move(Arguments)));
 }

@@ -1,6 +1,7 @@
 #include "player_process/uPlayerProcess.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -10,15 +11,12 @@
 #include <cstring>
 #include <vector>
 
-#include "base/uProcessStart.h"
 #include "player_process/uDescriptors.h"
 #include "player_process/uEntryPointHint.h"
 #include "player_process/uFaultReasons.h"
 #include "sandbox/uHostShield.h"
 #include "sandbox/uProcessAnnouncement.h"
 #include "sandbox/uSandboxLevel.h"
-
-extern char** environ;
 
 namespace {
 
@@ -27,44 +25,6 @@ constexpr int64_t MostTurns = 1000;
 constexpr int64_t OtherCalls = 4;
 // How many requests a call may make between two looks at its processor time.
 constexpr uint32_t RequestsBetweenChecks = 256;
-// The child's descriptors above its standard streams: its channel, the socket its sandbox sends
-// the listener for refused calls on (and first says on which process runs the player's code),
-// and the players' shared network namespace.
-constexpr int ChannelDescriptor = 3;
-constexpr int RefusalDescriptor = 4;
-constexpr int NetworkDescriptor = 5;
-
-// Adds Options to the environment's Name (ASAN_OPTIONS, ...), after what it holds already.
-[[maybe_unused]] void AppendOptions(std::vector<std::string>& Environment, const std::string& Name,
-                                    const std::string& Options) {
-  const std::string Prefix = Name + "=";
-  for (std::string& Entry : Environment)
-    if (Entry.starts_with(Prefix)) {
-      Entry += ":" + Options;
-      return;
-    }
-  Environment.push_back(Prefix + Options);
-}
-
-// The process keeps the sanitizers' own signal handling and leak check out of the player's way:
-// a player's crash then ends the process as it would without them, and the sandbox's refusal of
-// new processes does not make the leak check fail.
-std::vector<std::string> ChildEnvironment() {
-  std::vector<std::string> Environment;
-  for (char** Entry = environ; *Entry; ++Entry)
-    Environment.emplace_back(*Entry);
-  [[maybe_unused]] const std::string Signals =
-      "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0";
-#if defined(__SANITIZE_ADDRESS__)
-  AppendOptions(Environment, "ASAN_OPTIONS",
-                Signals + ":detect_leaks=0:allocator_may_return_null=1");
-#endif
-#if defined(__SANITIZE_THREAD__)
-  // The sandbox forks the player's process from one that has the sanitizer's own thread.
-  AppendOptions(Environment, "TSAN_OPTIONS", Signals + ":die_after_fork=0");
-#endif
-  return Environment;
-}
 
 std::string TextOf(const TMessage& Message) {
   return Message.Text.data();
@@ -124,8 +84,12 @@ TCallBudget BudgetFor(const TProcessOptions& Options, TEntry Entry) {
   return {Budget, Options.WallCeiling.value_or(DefaultCeiling(Budget))};
 }
 
+TWarmProcess& WarmFor(const TProcessOptions& Options) {
+  return Options.Warm ? *Options.Warm : WarmProcessFor(Options.Helper);
+}
+
 void AwaitSandboxEntry(const TProcessOptions& Options, TRefusalRecord& Refusals) {
-  if (AvailableSandboxLayers(Options.Helper) & slRefusals)
+  if (WarmFor(Options).Layers() & slRefusals)
     Refusals.AwaitEntry(std::chrono::steady_clock::now() + SandboxEntryBound);
 }
 
@@ -178,52 +142,26 @@ bool TProcessSeat::Start(const std::filesystem::path& Library, std::string& Prob
   FChannel.emplace(FBlock, TSide::Host);
 
   FOutput = OpenPlayerOutput(FOptions, FTeam, Problem);
-  const int Null = RaisedDescriptor(open("/dev/null", O_RDONLY | O_CLOEXEC));
-  if (!FOutput || Null < 0) {
-    for (const int Descriptor : {Memory, Null})
-      if (Descriptor >= 0) close(Descriptor);
-    if (Problem.empty()) Problem = "no /dev/null";
+  if (!FOutput) {
+    close(Memory);
     return false;
   }
-  const int Output = FOutput->WriteEnd();
-
   int Refusals[2];
   if (!AnnouncingPair(Refusals)) {
     Problem = std::string("no socket for the sandbox: ") + std::strerror(errno);
-    for (const int Descriptor : {Memory, Null})
-      close(Descriptor);
+    close(Memory);
     return false;
   }
-  Refusals[0] = RaisedDescriptor(Refusals[0]);
-  Refusals[1] = RaisedDescriptor(Refusals[1]);
-
-  const int64_t CpuSeconds = CpuSecondsFor(FOptions);
-  std::vector<std::string> Arguments = {FOptions.Helper.string(),
-                                        "--channel",
-                                        std::to_string(ChannelDescriptor),
-                                        "--refusals",
-                                        std::to_string(RefusalDescriptor),
-                                        "--layers",
-                                        std::to_string(AvailableSandboxLayers(FOptions.Helper)),
-                                        "--memory-limit",
-                                        std::to_string(FOptions.MemoryLimitMiB),
-                                        "--cpu-seconds",
-                                        std::to_string(CpuSeconds)};
-  const int Network = SharedNetwork(FOptions.Helper);
-  if (Network >= 0)
-    Arguments.insert(Arguments.end(), {"--network", std::to_string(NetworkDescriptor)});
-  Arguments.push_back(Library.string());
-  TProcessStart Program(FOptions.Helper, std::move(Arguments));
-  Program.Environment = ChildEnvironment();
-  Program.Descriptors = {{Null, STDIN_FILENO},
-                         {Output, STDOUT_FILENO},
-                         {Output, STDERR_FILENO},
-                         {Memory, ChannelDescriptor},
-                         {Refusals[1], RefusalDescriptor}};
-  if (Network >= 0) Program.Descriptors.push_back({Network, NetworkDescriptor});
-  const TStartedProcess Started = StartProcess(Program);
+  TPlayerStart Player;
+  Player.Library = Library;
+  Player.MemoryMiB = FOptions.MemoryLimitMiB;
+  Player.CpuSeconds = CpuSecondsFor(FOptions);
+  Player.Channel = Memory;
+  Player.Output = FOutput->WriteEnd();
+  Player.Refusals = Refusals[1];
+  const TStartedProcess Started = WarmFor(FOptions).Start(Player);
   FPid = Started.Pid;
-  for (const int Descriptor : {Memory, Null, Refusals[1]})
+  for (const int Descriptor : {Memory, Refusals[1]})
     close(Descriptor);
   FOutput->CloseWriteEnd();
   if (FPid < 0) {
@@ -363,6 +301,11 @@ TFaultReason TProcessSeat::Finalize() {
 
 void TProcessSeat::Anticipate() {
   if (!FFault) FChannel->Nudge();
+}
+
+void TProcessSeat::Dismiss() {
+  // Reaped only when the seat goes; until then the pid stays ours.
+  if (FPid > 0 && !FWaitStatus) kill(FPid, SIGKILL);
 }
 
 TStartedPlayer StartPlayer(const TProcessOptions& Options, const std::filesystem::path& Library,

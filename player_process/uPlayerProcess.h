@@ -17,10 +17,14 @@
 #include "player_process/uPlayerHost.h"
 #include "player_process/uPlayerOutput.h"
 #include "player_process/uPlayerSeat.h"
+#include "player_process/uWarmProcess.h"
 #include "sandbox/uRefusalRecord.h"
 
 struct TProcessOptions {
   std::filesystem::path Helper;  // the arena-player program
+  // The warm arena-player that starts the players' processes; none: the program's own for
+  // Helper (WarmProcessFor), kept to the program's end.
+  TWarmProcess* Warm = nullptr;
   // Processor time of the player's process for one "Proceed2", and for each of loading,
   // "Initialize", "PlaceUnits" and "Finalize".
   std::chrono::milliseconds TurnBudget{1000};
@@ -47,6 +51,9 @@ void PassNotes(const TProcessOptions& Options, TPlayerOutput& Output, int32_t Te
 void PassNotes(const TProcessOptions& Options, TPlayerText Text, int32_t Team, TEntry Entry);
 // The file of Team's output in Options.OutputFolder.
 std::filesystem::path PlayerOutputFile(const TProcessOptions& Options, int32_t Team);
+
+// The warm process that starts the players' processes of Options.
+TWarmProcess& WarmFor(const TProcessOptions& Options);
 
 // What one call of Entry may use.
 TCallBudget BudgetFor(const TProcessOptions& Options, TEntry Entry);
@@ -102,6 +109,7 @@ class TProcessSeat final : public TPlayerSeat {
                        IWarField* WarField) override;
   TFaultReason Finalize() override;
   void Anticipate() override;
+  void Dismiss() override;
 
   TPlayerHost& Host() { return FHost; }
 

@@ -53,6 +53,9 @@ class TPlayerSeat {
 
   // The seat's next call comes soon: the other team's turn has begun.
   virtual void Anticipate() {}
+  // The match is over and no call comes any more: a player's process may begin to end now, so
+  // that all of a match's players end at once rather than each as its seat goes.
+  virtual void Dismiss() {}
 };
 
 // What starting a player's seat found, a library's in its process or a protocol player's

@@ -12,7 +12,6 @@
 #include "rules/uUnitManager.h"
 #include "sandbox/uHostShield.h"
 #include "sandbox/uProcessAnnouncement.h"
-#include "sandbox/uSandboxLevel.h"
 
 namespace {
 
@@ -77,11 +76,11 @@ TStartedProtocolPlayer StartProtocolPlayer(const TProcessOptions& Options, const
                        "--cpu-seconds",
                        std::to_string(CpuSecondsFor(Options)),
                        "--layers",
-                       std::to_string(AvailableSandboxLayers(Options.Helper)),
+                       std::to_string(WarmFor(Options).Layers()),
                        "--refusals",
                        "3"};
   // The players' shared network namespace, when there is one, as the program's descriptor 4.
-  const int Network = SharedNetwork(Options.Helper);
+  const int Network = WarmFor(Options).Network();
   if (Network >= 0) Process.Arguments.insert(Process.Arguments.end(), {"--network", "4"});
   Process.Arguments.push_back("--");
   Process.Arguments.insert(Process.Arguments.end(), Command->begin(), Command->end());

@@ -180,7 +180,8 @@ std::string EnterNamespaces(const std::vector<std::filesystem::path>& Shown, lon
   const bool Root = geteuid() == 0;
   if (Network >= 0)
     if (std::string Problem = JoinNetwork(Network); !Problem.empty()) return Problem;
-  if (std::string Problem = UnshareMapped(Network >= 0 ? Namespaces & ~CLONE_NEWNET : Namespaces);
+  const bool OwnNetwork = Network == -1;
+  if (std::string Problem = UnshareMapped(OwnNetwork ? Namespaces : Namespaces & ~CLONE_NEWNET);
       !Problem.empty())
     return Problem;
   const unsigned User = geteuid(), Group = getegid();

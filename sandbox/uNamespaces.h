@@ -19,6 +19,9 @@
 // the caller's process, and in the init process, it never returns. What failed, else empty.
 std::string EnterNamespaces(const std::vector<std::filesystem::path>& Shown, long TmpMiB,
                             int Network);
+// As Network: stay in the caller's network namespace. Only a probe does, which tries the others
+// while the shared network namespace is made.
+inline constexpr int CallersNetwork = -2;
 
 // The empty network namespace that every player's process joins, made once: a new one for each
 // would cost each start a millisecond. Players cannot make sockets, so sharing it gives them no

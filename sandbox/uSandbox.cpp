@@ -125,6 +125,9 @@ std::string EnterSandbox(const TSandboxOptions& Options) {
   }
   const bool Record = (Options.Layers & slRefusals) && Options.RefusalSocket >= 0;
   if (!Record && Options.RefusalSocket >= 0) close(Options.RefusalSocket);
-  return InstallSyscallFilter(
-      {Record ? Options.RefusalSocket : -1, /*MayExec=*/!Options.Executable.empty()});
+  const TFilterOptions Filter{Record ? Options.RefusalSocket : -1,
+                              /*MayExec=*/!Options.Executable.empty()};
+  if (Options.Filter && Options.Filter->Options == Filter)
+    return InstallSyscallFilter(*Options.Filter);
+  return InstallSyscallFilter(Filter);
 }

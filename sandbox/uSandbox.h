@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "sandbox/uSandboxLevel.h"
+#include "sandbox/uSyscallFilter.h"
 
 struct TSandboxLimits {
   int64_t MemoryMiB = 1024;   // the address space; 0 for none
@@ -48,6 +49,9 @@ struct TSandboxOptions {
   int RefusalSocket = -1;
   // The players' shared empty network namespace (sandbox/uNamespaces.h); -1: one of its own.
   int Network = -1;
+  // The system-call filter compiled already, by a program that starts many players' processes;
+  // used when it was compiled for what these options ask, else the filter is compiled here.
+  const TCompiledFilter* Filter = nullptr;
 };
 
 // Empty when the sandbox is in force, else what failed. With the namespaces, the caller's

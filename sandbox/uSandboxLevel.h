@@ -1,8 +1,8 @@
-// Which layers of the sandbox this machine offers, found once by the host, and how that is said.
+// Which layers of the sandbox this machine offers, found once by a probe, and how that is said.
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
+#include <functional>
 #include <string>
 
 enum TSandboxLayer : uint32_t {
@@ -12,22 +12,25 @@ enum TSandboxLayer : uint32_t {
 };
 constexpr uint32_t AllSandboxLayers = slNamespaces | slLandlock | slRefusals;
 
-// The layers this machine offers; probed on the first call, then remembered. Prober is a program
-// (arena-player) that answers --probe-sandbox FD with ProbeSandbox's status. The first call also
-// gets the players' shared network namespace, and says on standard error which layers are
-// missing, when one is.
-uint32_t AvailableSandboxLayers(const std::filesystem::path& Prober);
+struct TSandboxProbe {
+  uint32_t Layers = 0;
+  // The players' shared empty network namespace, for each player's process to join
+  // (TSandboxOptions::Network): a descriptor, closed on exec; -1 when there is none and each
+  // player makes its own.
+  int Network = -1;
+};
 
-// The players' shared empty network namespace, for each player's process to join (as its
-// descriptor 5, say, and TSandboxOptions::Network): a descriptor the host keeps, closed on exec;
-// -1 when there is none and each player makes its own. Made with the layers, by Prober.
-int SharedNetwork(const std::filesystem::path& Prober);
-
-// In a program started to probe: makes the players' shared network namespace and sends it on
-// Socket (unless it is -1), then tries whether the namespaces and the view of the files can be
-// entered here, joining it (or, when it could not be made, with a network namespace of their
-// own). 0 when they can joining it, 3 when they can with one of their own, else 1.
-int ProbeSandbox(int Socket);
+// Run in a process with one thread (arena-player): makes the players' shared network namespace
+// in one child and tries in another whether the other namespaces and the view of the files can be
+// entered (and, when the network namespace could not be made, whether they can with one of their
+// own). Meanwhile is the caller's work, done while the children do theirs. It returns once the
+// children have said what they found, before they have ended: the caller reaps them.
+TSandboxProbe ProbeSandbox(const std::function<void()>& Meanwhile);
+// The probe's answer as a status: 0 when the namespaces can be entered joining the shared
+// network, 3 when with one of their own, else 1. The network goes to Socket, unless that is -1.
+int ProbeSandboxStatus(int Socket);
+// The layers that a host finds without a probe: all but the namespaces, where the kernel has them.
+uint32_t LayersWithoutNamespaces();
 
 // "full", or "partial" when a layer is missing.
 std::string SandboxLevelName(uint32_t Layers);

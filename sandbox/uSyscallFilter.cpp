@@ -2,14 +2,19 @@
 
 #include <fcntl.h>
 #include <linux/sched.h>
+#include <linux/seccomp.h>
 #include <sched.h>
 #include <seccomp.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -226,6 +231,10 @@ class TRules {
   std::string FProblem;
 };
 
+// Stands for the process's own pid in the compiled filter: above every pid the kernel gives, and
+// no other number that the rules compare with.
+constexpr uint32_t OwnPidMark = 0x3FFFFFFF;
+
 void AddRules(TRules& Rules, const TFilterOptions& Options) {
   for (const char* Name : Allowed)
     Rules.Allow(Name);
@@ -234,7 +243,7 @@ void AddRules(TRules& Rules, const TFilterOptions& Options) {
   // Its flags lie in memory where no filter can read them; the C library then uses clone.
   Rules.Answer(SCMP_SYS(clone3), ENOSYS);
   // Signals and scheduling for itself alone; 0 names the caller.
-  const scmp_datum_t Self = scmp_datum_t(getpid());
+  const scmp_datum_t Self = OwnPidMark;
   Rules.AllowWhen(SCMP_SYS(kill), SCMP_A0(SCMP_CMP_EQ, Self));
   Rules.AllowWhen(SCMP_SYS(tgkill), SCMP_A0(SCMP_CMP_EQ, Self));
   Rules.AllowWhen(SCMP_SYS(rt_sigqueueinfo), SCMP_A0(SCMP_CMP_EQ, Self));
@@ -259,26 +268,66 @@ void AddRules(TRules& Rules, const TFilterOptions& Options) {
   }
 }
 
+// The program libseccomp made of Filter, which it writes to a file only.
+std::string Exported(const scmp_filter_ctx Filter, std::vector<sock_filter>& Program) {
+  const int File = memfd_create("arena-filter", MFD_CLOEXEC);
+  if (File < 0) return "no memory file for the filter";
+  struct stat Info {};
+  std::string Problem;
+  if (const int Result = seccomp_export_bpf(Filter, File); Result != 0)
+    Problem = "seccomp_export_bpf: " + std::string(std::strerror(-Result));
+  else if (fstat(File, &Info) != 0 || Info.st_size % sizeof(sock_filter) != 0)
+    Problem = "the exported filter";
+  Program.resize(size_t(Info.st_size) / sizeof(sock_filter));
+  if (Problem.empty() && pread(File, Program.data(), size_t(Info.st_size), 0) != Info.st_size)
+    Problem = "the exported filter";
+  close(File);
+  return Problem;
+}
+
+bool NamesOwnPid(const sock_filter& Instruction) {
+  return Instruction.code == (BPF_JMP | BPF_JEQ | BPF_K) && Instruction.k == OwnPidMark;
+}
+
 }  // namespace
 
 bool RefusalsCanBeRecorded() {
   return seccomp_api_get() >= 5;
 }
 
-std::string InstallSyscallFilter(const TFilterOptions& Options) {
+std::string CompileSyscallFilter(const TFilterOptions& Options, TCompiledFilter& Compiled) {
   const bool Record = Options.RefusalSocket >= 0;
   TFilter Filter(seccomp_init(Record ? SCMP_ACT_NOTIFY : SCMP_ACT_ERRNO(EPERM)), &seccomp_release);
   if (!Filter) return "seccomp_init failed";
   TRules Rules(Filter.get());
   AddRules(Rules, Options);
   if (!Rules.Problem().empty()) return Rules.Problem();
-  if (const int Result = seccomp_load(Filter.get()); Result != 0)
-    return "seccomp_load: " + std::string(std::strerror(-Result));
+  Compiled.Options = Options;
+  if (std::string Problem = Exported(Filter.get(), Compiled.Program); !Problem.empty())
+    return Problem;
+  if (std::none_of(Compiled.Program.begin(), Compiled.Program.end(), NamesOwnPid))
+    return "the filter does not name the process";
+  return {};
+}
+
+std::string InstallSyscallFilter(const TCompiledFilter& Filter) {
+  std::vector<sock_filter> Program = Filter.Program;
+  for (sock_filter& Instruction : Program)
+    if (NamesOwnPid(Instruction)) Instruction.k = uint32_t(getpid());
+  const sock_fprog Whole{static_cast<unsigned short>(Program.size()), Program.data()};
+  const bool Record = Filter.Options.RefusalSocket >= 0;
+  const long Listener = syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER,
+                                Record ? SECCOMP_FILTER_FLAG_NEW_LISTENER : 0, &Whole);
+  if (Listener < 0) return "seccomp: " + std::string(std::strerror(errno));
   if (!Record) return {};
-  const int Listener = seccomp_notify_fd(Filter.get());
-  if (Listener < 0) return "no listener for refused calls";
-  const bool Sent = SendDescriptor(Options.RefusalSocket, Listener);
-  close(Listener);
-  close(Options.RefusalSocket);
+  const bool Sent = SendDescriptor(Filter.Options.RefusalSocket, int(Listener));
+  close(int(Listener));
+  close(Filter.Options.RefusalSocket);
   return Sent ? std::string() : "the listener for refused calls could not be sent";
+}
+
+std::string InstallSyscallFilter(const TFilterOptions& Options) {
+  TCompiledFilter Filter;
+  if (std::string Problem = CompileSyscallFilter(Options, Filter); !Problem.empty()) return Problem;
+  return InstallSyscallFilter(Filter);
 }

@@ -96,6 +96,24 @@ TEST(ProcessStart, TheProgramStartsWithSigpipeAtItsDefaultThoughWeIgnoreIt) {
   EXPECT_EQ(Ignored & (1ULL << (SIGPIPE - 1)), 0U);
 }
 
+// The signals are all blocked while the program is started, and only for that time.
+TEST(ProcessStart, TheProgramStartsWithTheSignalMaskOfTheThreadThatStartedIt) {
+  sigset_t Usr2, Before;
+  sigemptyset(&Usr2);
+  sigaddset(&Usr2, SIGUSR2);
+  pthread_sigmask(SIG_BLOCK, &Usr2, &Before);
+  // Not through a shell, which sets a mask of its own.
+  const TRun Status =
+      Output(TProcessStart("/bin/sed", {"sed", "-n", "s/^SigBlk:\\s*//p", "/proc/self/status"}));
+  sigset_t Now;
+  pthread_sigmask(SIG_SETMASK, &Before, &Now);
+  unsigned long long Expected = 0;
+  for (int Signal = 1; Signal <= 64; ++Signal)
+    if (sigismember(&Now, Signal) == 1) Expected |= 1ULL << (Signal - 1);
+  EXPECT_EQ(std::stoull(Status.Out, nullptr, 16), Expected) << Status.Out;
+  EXPECT_NE(Expected & (1ULL << (SIGUSR2 - 1)), 0U);
+}
+
 TEST(ProcessStart, AFailedExecIsToldBackAndLeavesNoProcess) {
   const struct {
     const char* Program;
