@@ -19,9 +19,10 @@ export LSAN_OPTIONS := suppressions=$(SUPPRESSIONS)/lsan.supp:print_suppressions
 export UBSAN_OPTIONS := halt_on_error=1:print_stacktrace=1
 export TSAN_OPTIONS := halt_on_error=1:second_deadlock_stack=1:suppressions=$(SUPPRESSIONS)/tsan.supp
 
-# The sanitizer trees compile each target's sources a few at a time in one unit (a unity build), and
-# keep only the line tables the sanitizers' reports need (-g1): the same checks, in a third of the
-# time.
+# The sanitizer and fuzz trees compile each target's sources several at a time as one unit (a unity
+# build) and keep only the line tables their reports need (-g1): the same checks, built in about a
+# third of the time. The Release tree stays an ordinary build, which shows each source compiles on
+# its own.
 SANITIZER_TREE := -G Ninja -DCMAKE_BUILD_TYPE=Debug -DARENA_WERROR=ON -DCMAKE_UNITY_BUILD=ON \
                   -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1
 
@@ -89,7 +90,7 @@ test-tsan: deps
 FUZZ_SECONDS ?= 20
 FUZZERS := rules protocol replay
 test-fuzz fuzz: deps
-	cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DARENA_WERROR=ON -DARENA_SANITIZE=fuzzer \
+	cmake -S . -B build/fuzz $(SANITIZER_TREE) -DARENA_SANITIZE=fuzzer \
 	  -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14
 	cmake --build build/fuzz -j $(JOBS) --target $(addsuffix _fuzzer,$(FUZZERS))
 	for f in $(FUZZERS); do \

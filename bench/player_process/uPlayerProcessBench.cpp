@@ -28,15 +28,18 @@
 #include "match/uMatchDriver.h"
 #include "match/uProcessPlayers.h"
 #include "model/uWarField.h"
+#include "player_process/uWarmProcess.h"
 #include "rules/uUnitManager.h"
 
 namespace {
 
 using TClock = std::chrono::steady_clock;
 
-TProcessOptions Options() {
+// Warm: the warm process to start the players' processes; none: the program's own.
+TProcessOptions Options(TWarmProcess* Warm = nullptr) {
   TProcessOptions Options;
   Options.Helper = ARENA_PLAYER_PROGRAM;
+  Options.Warm = Warm;
   return Options;
 }
 
@@ -52,6 +55,8 @@ TUnitManager* FreshArena() {
 }
 
 // Keeps the process, and the processes it starts, on the first CPU it may use while it lives.
+// The players' processes are made by a warm process of its own, started there: the program's own
+// warm process, started before, may run on every CPU, and so would every process it makes.
 class TPinned {
  public:
   TPinned() {
@@ -64,12 +69,24 @@ class TPinned {
         break;
       }
     sched_setaffinity(0, sizeof One, &One);
+    FWarm.emplace(ARENA_PLAYER_PROGRAM);
   }
-  ~TPinned() { sched_setaffinity(0, sizeof FBefore, &FBefore); }
+  ~TPinned() {
+    FWarm.reset();
+    sched_setaffinity(0, sizeof FBefore, &FBefore);
+  }
+
+  TWarmProcess* Warm() { return &*FWarm; }
 
  private:
   cpu_set_t FBefore;
+  std::optional<TWarmProcess> FWarm;
 };
+
+// The options for players' processes, pinned to one CPU when Pin holds.
+TProcessOptions Options(std::optional<TPinned>& Pin) {
+  return Options(Pin ? Pin->Warm() : nullptr);
+}
 
 void BM_RoundTrip(benchmark::State& State, bool Pinned) {
   std::optional<TPinned> Pin;
@@ -78,7 +95,7 @@ void BM_RoundTrip(benchmark::State& State, bool Pinned) {
   Manager->AddUnit(utSoldier, TPoint{0, 0}, 1);
   std::vector<TClock::time_point> Seen;
   Seen.reserve(1 << 20);
-  TProcessOptions Process = Options();
+  TProcessOptions Process = Options(Pin);
   Process.Watch = [&](TPlayerHost& Host, int32_t) {
     Host.SetObserver([&](const TRequest&, const TAnswer&) { Seen.push_back(TClock::now()); });
   };
@@ -113,8 +130,8 @@ void BM_IdleTurns(benchmark::State& State, bool Pinned) {
   TUnitManager* Manager = FreshArena();
   Manager->AddUnit(utSoldier, TPoint{0, 0}, 1);
   Manager->AddUnit(utSoldier, TPoint{7, 7}, 2);
-  std::array<TLaunch, 2> Seats = {LaunchPlayer(Options(), Sample("idle"), 1),
-                                  LaunchPlayer(Options(), Sample("idle"), 2)};
+  std::array<TLaunch, 2> Seats = {LaunchPlayer(Options(Pin), Sample("idle"), 1),
+                                  LaunchPlayer(Options(Pin), Sample("idle"), 2)};
   for (const TLaunch& Launch : Seats)
     if (!Launch.Seat) throw std::runtime_error("cannot start the idle player");
   SetMatchUnitManager(Manager);
@@ -162,11 +179,10 @@ double PlayInProcess(const TMatchCase& Case) {
   return std::chrono::duration<double>(TClock::now() - Start).count();
 }
 
-double PlayThroughHelper(const TMatchCase& Case, int64_t& Requests) {
+double PlayThroughHelper(const TMatchCase& Case, TProcessOptions Process, int64_t& Requests) {
   TMatchHooks Hooks;
   Hooks.Pause = nullptr;
   TUnitManager* Manager = FreshArena();
-  TProcessOptions Process = Options();
   Process.Watch = [&Requests](TPlayerHost& Host, int32_t) {
     Host.SetObserver([&Requests](const TRequest&, const TAnswer&) { ++Requests; });
   };
@@ -188,7 +204,8 @@ void BM_Match(benchmark::State& State, const std::string& Name, bool Pinned) {
   double InProcess = 0, Helper = 0;
   int64_t Requests = 0;
   for (auto _ : State) {
-    const double Here = PlayInProcess(Case), There = PlayThroughHelper(Case, Requests);
+    const double Here = PlayInProcess(Case),
+                 There = PlayThroughHelper(Case, Options(Pin), Requests);
     State.SetIterationTime(There);
     InProcess += Here;
     Helper += There;
