@@ -214,8 +214,9 @@ input one match's request, {"arguments": ["--team1", "4,1,2", "--log",
 once, in order: the object a single arena-run would print when it would
 end with status 0, else {"status": N, "error": "its message"} with
 "report": {...} when it printed one (3, 4); a bad line gets status 2. It
-ends (status 0) at the end of the input; the players' shared network
-namespace and the probe of the sandbox serve all its matches)");
+ends (status 0) at the end of the input; its one warm arena-player, with
+the probe of the sandbox and the players' shared network namespace,
+starts the players of all its matches)");
   Line.HelpAndVersion(Options.Help, Options.Version, "arena-run");
   Line.Positionals(Players);
 }

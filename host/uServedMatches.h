@@ -1,6 +1,6 @@
 // arena-run --serve: many matches in one process, for arena-tournament, which keeps one such
-// process a worker for its whole run instead of starting arena-run, its probe of the sandbox and
-// the players' shared network namespace again for every match.
+// process a worker for its whole run instead of starting arena-run and its warm arena-player
+// (with the probe of the sandbox and the players' shared network namespace) for every match.
 //
 // Each line of the standard input is one request, a JSON object that holds the arguments a
 // single arena-run would be given: {"arguments": ["--team1", "4,1,2", "--log", "FILE",

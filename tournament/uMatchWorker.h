@@ -1,7 +1,8 @@
 // One job slot's arena-run --serve, kept for the tournament's whole run: it plays the slot's
-// matches one after another, so that arena-run's start, its probe of the sandbox and the players'
-// shared network namespace serve them all. A worker that dies costs only the match it was
-// playing, which is told as the death of a single arena-run; the next match starts a new worker.
+// matches one after another, so that arena-run's start and its warm arena-player (with the probe
+// of the sandbox and the players' shared network namespace) serve them all. A worker that dies
+// costs only the match it was playing, which is told as the death of a single arena-run; the next
+// match starts a new worker.
 #pragma once
 
 #include <sys/types.h>
