@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/uProcessStart.h"
 #include "sandbox/uDescriptorPassing.h"
 #include "sandbox/uSystemError.h"
 
@@ -152,6 +154,28 @@ std::string UnshareMapped(int Flags) {
   return MapIds(User, Group);
 }
 
+// A new process in new namespaces of Flags, CLONE_NEWUSER and CLONE_NEWPID among them: the new
+// pid namespace's init. Made by the clone system call alone, as a bare fork (sandbox/uBareFork.h).
+pid_t BornIn(int Flags) {
+  return pid_t(syscall(SYS_clone, Flags | SIGCHLD, nullptr, nullptr, nullptr, 0));
+}
+
+// Writes the id maps of Child's new user namespace from outside it, where this process has the
+// rights to: root's and nobody's for a host run as root (the player becomes nobody; root builds
+// the view), else this process's own ids, which it may map without any right.
+std::string MapChild(pid_t Child, unsigned User, unsigned Group) {
+  const std::string Folder = "/proc/" + std::to_string(Child) + "/";
+  const auto Map = [](unsigned Id) {
+    return std::to_string(Id) + " " + std::to_string(Id) + " 1\n";
+  };
+  const bool Mapped = User == 0 ? WriteFile((Folder + "uid_map").c_str(), Map(0) + Map(Nobody)) &&
+                                      WriteFile((Folder + "gid_map").c_str(), Map(0) + Map(Nobody))
+                                : WriteFile((Folder + "setgroups").c_str(), "deny") &&
+                                      WriteFile((Folder + "uid_map").c_str(), Map(User)) &&
+                                      WriteFile((Folder + "gid_map").c_str(), Map(Group));
+  return Mapped ? std::string() : Failed("the id map");
+}
+
 // Joins the shared network namespace and the user namespace that owns it, in which the process
 // then makes its own; Network is closed.
 std::string JoinNetwork(int Network) {
@@ -177,31 +201,50 @@ std::string MakeSharedNetwork(int Socket) {
 
 std::string EnterNamespaces(const std::vector<std::filesystem::path>& Shown, long TmpMiB,
                             int Network) {
-  const bool Root = geteuid() == 0;
   if (Network >= 0)
     if (std::string Problem = JoinNetwork(Network); !Problem.empty()) return Problem;
   const bool OwnNetwork = Network == -1;
-  if (std::string Problem = UnshareMapped(OwnNetwork ? Namespaces : Namespaces & ~CLONE_NEWNET);
-      !Problem.empty())
-    return Problem;
   const unsigned User = geteuid(), Group = getegid();
-  // Opened in the new mount namespace, where the view binds them.
-  const std::vector<TShownFile> Files = OpenShownFiles(Shown);
-  const unsigned Owner = Root ? Nobody : User, OwnerGroup = Root ? Nobody : Group;
-  int Report[2], Lifeline[2];
+  int Report[2], Lifeline[2], Go[2];
   if (pipe2(Report, O_CLOEXEC) != 0) return Failed("pipe");
   if (pipe2(Lifeline, O_CLOEXEC) != 0) return Failed("pipe");
-  const pid_t Init = fork();
-  if (Init < 0) return Failed("the namespace's init");
-  if (Init > 0) {
-    close(Report[1]);
-    close(Lifeline[0]);
-    PassOnTheEnd(Init, Report[0]);
+  if (pipe2(Go, O_CLOEXEC) != 0) return Failed("pipe");
+  // Dumpable, so that its files in /proc are its user's, and its init's too until it says so.
+  prctl(PR_SET_DUMPABLE, 1, 0, 0, 0);
+  const pid_t Init = BornIn(OwnNetwork ? Namespaces : Namespaces & ~CLONE_NEWNET);
+  if (Init < 0) {
+    const int Error = errno;
+    for (const int Descriptor : {Report[0], Report[1], Lifeline[0], Lifeline[1], Go[0], Go[1]})
+      close(Descriptor);
+    errno = Error;
+    return Failed("new namespaces");
   }
-  close(Report[0]);
-  close(Lifeline[1]);
+  if (Init > 0) {
+    for (const int Descriptor : {Report[1], Lifeline[0], Go[0]})
+      close(Descriptor);
+    const std::string Problem = MapChild(Init, User, Group);
+    prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+    const char Mapped = 1;
+    if (Problem.empty() && write(Go[1], &Mapped, 1) == 1) {
+      close(Go[1]);
+      PassOnTheEnd(Init, Report[0]);
+    }
+    for (const int Descriptor : {Go[1], Report[0], Lifeline[1]})
+      close(Descriptor);
+    KillAndReap(Init);
+    return Problem.empty() ? Failed("starting the namespace's init") : Problem;
+  }
+  for (const int Descriptor : {Report[0], Lifeline[1], Go[1]})
+    close(Descriptor);
+  char Mapped = 0;
+  if (read(Go[0], &Mapped, 1) != 1) _exit(126);
+  close(Go[0]);
   DieWithParent(Lifeline[0]);
   prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+  // Opened in the new mount namespace, where the view binds them.
+  const std::vector<TShownFile> Files = OpenShownFiles(Shown);
+  const bool Root = User == 0;
+  const unsigned Owner = Root ? Nobody : User, OwnerGroup = Root ? Nobody : Group;
   if (std::string Problem = EnterFileView(Files, TmpMiB, Owner, OwnerGroup); !Problem.empty()) {
     std::fprintf(stderr, "the sandbox's view of the files: %s\n", Problem.c_str());
     _exit(126);

@@ -1,6 +1,7 @@
 // The namespaces of a player's process, and the processes that hold them: the caller stays
 // outside and passes on how the player ended; the first process inside is the pid namespace's
-// init, which waits for the player; the player is its only child.
+// init, made in all its new namespaces at once and given its ids by the caller, which waits for
+// the player; the player is its only child.
 #pragma once
 
 #include <filesystem>
