@@ -76,12 +76,22 @@ TEST(TournamentWorkers, PlayTheResultsOfMatchesPlayedInProcess) {
 
 // The napping player sleeps 2.5 s in its first turn, within its budgets: each of its matches
 // lasts that long at least, so a worker seen starting its players is killed in the middle of
-// the match. Four matches on two workers, after the check of each player.
-std::vector<std::string> NapperGauntlet(const std::string& Db,
+// the match. Four matches on two workers, after the check of each player; their replays are kept
+// in the folder replays beside the database.
+std::vector<std::string> NapperGauntlet(const std::filesystem::path& Db,
                                         const std::filesystem::path& Armies) {
   return With(
-      With({"--db", Db, "--armies", Armies, "--quiet", "-j", "2"}, AmpleBudgets),
+      With({"--db", Db, "--replays", Db.parent_path() / "replays", "--armies", Armies, "--quiet",
+            "-j", "2"},
+           AmpleBudgets),
       {"--gauntlet", HostilePlayer("hp_nap"), SamplePlayer("idle"), SamplePlayer("rusher")});
+}
+
+std::vector<std::string> FilesIn(const std::filesystem::path& Folder) {
+  std::vector<std::string> Names;
+  for (const auto& Entry : std::filesystem::directory_iterator(Folder))
+    Names.push_back(Entry.path().filename().string());
+  return Names;
 }
 
 // The results stored so far by a tournament that is running.
@@ -134,6 +144,10 @@ TEST(TournamentWorkers, AWorkerKilledInTheMiddleOfAMatchCostsOnlyThatMatch) {
     EXPECT_EQ(Record.FaultTeam, 0) << Record.Fault;
   }
   EXPECT_EQ(Errors, 1) << "only the killed worker's match";
+  const std::vector<std::string> Replays = FilesIn(Scratch / "replays");
+  EXPECT_EQ(Replays.size(), 3u) << "the replay of each match played, nothing of the lost one's";
+  for (const std::string& Replay : Replays)
+    EXPECT_TRUE(Replay.ends_with(".jsonl")) << "no unfinished replay is left behind: " << Replay;
 
   const TChildResult Again = Tournament(NapperGauntlet(Db, Scratch / "armies.txt"));
   EXPECT_EQ(Again.ExitStatus, 0) << Again.Err;
