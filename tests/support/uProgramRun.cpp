@@ -58,3 +58,9 @@ TProgramRun RunShell(const std::string& Command) {
 std::string Quoted(const std::string& Text) {
   return "'" + Text + "'";
 }
+
+std::vector<std::string> With(std::vector<std::string> Arguments,
+                              const std::vector<std::string>& More) {
+  Arguments.insert(Arguments.end(), More.begin(), More.end());
+  return Arguments;
+}

@@ -21,5 +21,9 @@ TProgramRun RunProgram(const std::vector<std::string>& Arguments,
 // arguments with Quoted.
 TProgramRun RunShell(const std::string& Command);
 
+// Arguments followed by More: a command line with options added.
+std::vector<std::string> With(std::vector<std::string> Arguments,
+                              const std::vector<std::string>& More);
+
 // Text in single quotes for the shell.
 std::string Quoted(const std::string& Text);

@@ -14,18 +14,13 @@
 
 #include "base/uVersion.h"
 #include "tests/support/uAmpleBudgets.h"
+#include "tests/support/uProgramRun.h"
 #include "tests/tournament/uTournamentFixture.h"
 #include "tournament/uTournamentDb.h"
 
 namespace {
 
 using nlohmann::json;
-
-std::vector<std::string> With(std::vector<std::string> Arguments,
-                              const std::vector<std::string>& More) {
-  Arguments.insert(Arguments.end(), More.begin(), More.end());
-  return Arguments;
-}
 
 json PlayerNamed(const json& Standings, const std::string& Name) {
   for (const json& Player : Standings.at("players"))

@@ -10,18 +10,13 @@
 #include <thread>
 
 #include "tests/support/uAmpleBudgets.h"
+#include "tests/support/uProgramRun.h"
 #include "tests/tournament/uTournamentFixture.h"
 #include "tournament/uTournamentDb.h"
 
 namespace {
 
 using nlohmann::json;
-
-std::vector<std::string> With(std::vector<std::string> Arguments,
-                              const std::vector<std::string>& More) {
-  Arguments.insert(Arguments.end(), More.begin(), More.end());
-  return Arguments;
-}
 
 // Waits until Holds, looking again every few milliseconds; false when it did not come within a
 // bound meant only to end a test that would otherwise hang.
