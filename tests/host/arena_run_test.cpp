@@ -204,12 +204,14 @@ TEST(ArenaRun, InProcessAnErrorInsideAPlayerEndsWithItsMessage) {
 TEST(ArenaRun, HelpDocumentsTheCommandLine) {
   const TRun Run = RunArena("--help");
   EXPECT_EQ(Run.Status, 0);
-  for (const char* Word :
-       {"--team1", "--team2", "--log", "--map", "--version", "PLAYER.dll", "placement_failed", "3 ",
-        "--turn-budget", "--setup-budget", "--memory-limit", "--player-output", "--in-process",
-        "forfeit", "\"fault\"", "processor time", "did not answer for", "4 ", "--serve",
-        "arena-tournament", "{\"arguments\": ["})
-    EXPECT_NE(Run.Out.find(Word), std::string::npos) << Word;
+  for (const char* Option :
+       {"--team1", "--team2", "--log", "--map", "--version", "--turn-budget", "--setup-budget",
+        "--memory-limit", "--player-output", "--in-process", "--serve"})
+    EXPECT_NE(Run.Out.find(Option), std::string::npos) << Option;
+  for (const char* Phrase :
+       {"PLAYER.dll", "placement_failed", "3 ", "forfeit", "\"fault\"", "processor time",
+        "did not answer for", "4 ", "arena-tournament", "{\"arguments\": ["})
+    EXPECT_NE(Run.Out.find(Phrase), std::string::npos) << Phrase;
 }
 
 TEST(ArenaRun, VersionIsOneLineOfNameAndVersion) {
