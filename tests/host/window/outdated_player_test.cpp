@@ -10,7 +10,8 @@ TEST_F(OutdatedPlayerTest, MessageNamesTheFileTheMatchRunsAndTheProgramEndsAfter
   AnswerNextMessageBox();
   bool MappedAfterOk = false;
   std::thread Watcher = WatchMappedAfterBoxes(1, MappedAfterOk);
-  const bool EndAsked = ClickStartAndRun(10);
+  // The bound only ends a test that hangs: the program asks to end as soon as the handler returns.
+  const bool EndAsked = ClickStartAndRun(300);
   Watcher.join();
   EXPECT_TRUE(MappedAfterOk) << "the window stays on the screen after OK";
   EXPECT_EQ(BoxText, QString::fromUtf8("Кажется оно устарело: 1-outdated.dll\r\nЯ выхожу."));

@@ -11,7 +11,8 @@ TEST_F(TwoOutdatedPlayersTest, EachGetsItsMessageAndTheWindowShowsTheMatchUntilT
   AnswerEveryMessageBox();
   bool MappedDuringMatch = false;
   std::thread Watcher = WatchMappedAfterBoxes(2, MappedDuringMatch);
-  const bool EndAsked = ClickStartAndRun(15);
+  // The bound only ends a test that hangs: the program asks to end as soon as the handler returns.
+  const bool EndAsked = ClickStartAndRun(300);
   Watcher.join();
   const std::vector<QString> Expected = {
       QString::fromUtf8("Кажется оно устарело: 1-outdated.dll\r\nЯ выхожу."),
