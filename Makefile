@@ -84,19 +84,19 @@ test-tsan: deps
 	cd build/tsan && $(XVFB) $(CTEST) -L threads -LE nosan
 
 # The fuzzers of the rules, of the player protocol and of the replay reader, built with clang and
-# libFuzzer, run for FUZZ_SECONDS seconds each from their seed corpus in tests/fuzz/corpus/NAME;
-# `make fuzz FUZZ_SECONDS=600` runs them longer. What they grow and find stays in
-# build/fuzz/run/NAME/.
+# libFuzzer, run side by side for FUZZ_SECONDS seconds each from their seed corpus in
+# tests/fuzz/corpus/NAME; `make fuzz FUZZ_SECONDS=600` runs them longer. What they grow and find
+# stays in build/fuzz/run/NAME/. Each fuzzer's report is printed whole when it ends, and a finding
+# of any of them fails the target once the others have ended.
 FUZZ_SECONDS ?= 20
 FUZZERS := rules protocol replay
 test-fuzz fuzz: deps
 	cmake -S . -B build/fuzz $(SANITIZER_TREE) -DARENA_SANITIZE=fuzzer \
 	  -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14
 	cmake --build build/fuzz -j $(JOBS) --target $(addsuffix _fuzzer,$(FUZZERS))
-	for f in $(FUZZERS); do \
-	  tests/fuzz/run_fuzzer.sh build/fuzz/tests/$${f}_fuzzer $(FUZZ_SECONDS) tests/fuzz/corpus/$$f \
-	    build/fuzz/run/$$f || exit 1; \
-	done
+	parallel --will-cite --jobs 0 --halt soon,fail=1 \
+	  tests/fuzz/run_fuzzer.sh build/fuzz/tests/{}_fuzzer $(FUZZ_SECONDS) tests/fuzz/corpus/{} \
+	    build/fuzz/run/{} ::: $(FUZZERS)
 
 bench: build
 	@for b in build/main/bench/*; do if [ -f "$$b" ] && [ -x "$$b" ]; then "$$b"; fi; done
