@@ -21,12 +21,13 @@ export TSAN_OPTIONS := halt_on_error=1:second_deadlock_stack=1:suppressions=$(SU
 
 # The sanitizer and fuzz trees compile each target's sources several at a time as one unit (a unity
 # build) and keep only the line tables their reports need (-g1): the same checks, built in about a
-# third of the time. The Release tree stays an ordinary build, which shows each source compiles on
-# its own.
+# third of the time. The Release tree stays an ordinary build for the program's own sources, which
+# shows each compiles on its own; the tests' own code is a unity build in every tree.
 SANITIZER_TREE := -G Ninja -DCMAKE_BUILD_TYPE=Debug -DARENA_WERROR=ON -DCMAKE_UNITY_BUILD=ON \
                   -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1
 
-.PHONY: deps configure build run install deb test test-main test-asan test-tsan test-fuzz fuzz bench format clean
+.PHONY: deps configure build run install deb test test-main build-asan test-asan build-tsan test-tsan \
+        build-fuzz test-fuzz fuzz bench format clean
 
 deps:
 	@missing=$$(for p in $(PACKAGES); do \
@@ -67,20 +68,40 @@ deb: build
 	cd build/main && cpack -G DEB -B $(CURDIR)/build/deb
 	package/deb/check_deb.sh build/deb/arena_*.deb
 
-test: test-main test-asan test-tsan test-fuzz
+# make test builds the optimised tree, then runs the trees' tests one after the other while the next
+# tree builds at idle priority beside them (`chrt --idle`: only on what the tests leave of the
+# processors). Each step's output is printed whole when it ends; a failure of any step fails make
+# test once the step beside it has ended.
+test: build
+	$(MAKE) --no-print-directory -j 2 --output-sync=target MAKE_TEST=1 \
+	  test-main test-asan test-tsan test-fuzz
 
-test-main: build
+ifdef MAKE_TEST
+BESIDE_TESTS := chrt --idle 0
+test-asan: | test-main
+build-tsan: | build-asan
+test-tsan: | test-asan
+build-fuzz: | build-tsan
+test-fuzz: | test-tsan
+endif
+
+# Under make test the optimised tree is built before.
+test-main: $(if $(MAKE_TEST),,build)
 	cd build/main && $(XVFB) $(CTEST)
 
-test-asan: deps
-	cmake -S . -B build/asan $(SANITIZER_TREE) -DARENA_SANITIZE=address
-	cmake --build build/asan -j $(JOBS)
+build-asan: deps
+	$(BESIDE_TESTS) cmake -S . -B build/asan $(SANITIZER_TREE) -DARENA_SANITIZE=address
+	$(BESIDE_TESTS) cmake --build build/asan -j $(JOBS)
+
+test-asan: build-asan
 	cd build/asan && $(XVFB) $(CTEST) -LE nosan
 
 # Only the tests that involve threads run under ThreadSanitizer.
-test-tsan: deps
-	cmake -S . -B build/tsan $(SANITIZER_TREE) -DARENA_SANITIZE=thread
-	cmake --build build/tsan -j $(JOBS) --target thread_tests
+build-tsan: deps
+	$(BESIDE_TESTS) cmake -S . -B build/tsan $(SANITIZER_TREE) -DARENA_SANITIZE=thread
+	$(BESIDE_TESTS) cmake --build build/tsan -j $(JOBS) --target thread_tests
+
+test-tsan: build-tsan
 	cd build/tsan && $(XVFB) $(CTEST) -L threads -LE nosan
 
 # The fuzzers of the rules, of the player protocol and of the replay reader, built with clang and
@@ -90,10 +111,12 @@ test-tsan: deps
 # of any of them fails the target once the others have ended.
 FUZZ_SECONDS ?= 20
 FUZZERS := rules protocol replay
-test-fuzz fuzz: deps
-	cmake -S . -B build/fuzz $(SANITIZER_TREE) -DARENA_SANITIZE=fuzzer \
+build-fuzz: deps
+	$(BESIDE_TESTS) cmake -S . -B build/fuzz $(SANITIZER_TREE) -DARENA_SANITIZE=fuzzer \
 	  -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14
-	cmake --build build/fuzz -j $(JOBS) --target $(addsuffix _fuzzer,$(FUZZERS))
+	$(BESIDE_TESTS) cmake --build build/fuzz -j $(JOBS) --target $(addsuffix _fuzzer,$(FUZZERS))
+
+test-fuzz fuzz: build-fuzz
 	parallel --will-cite --jobs 0 --halt soon,fail=1 \
 	  tests/fuzz/run_fuzzer.sh build/fuzz/tests/{}_fuzzer $(FUZZ_SECONDS) tests/fuzz/corpus/{} \
 	    build/fuzz/run/{} ::: $(FUZZERS)
