@@ -7,7 +7,7 @@ PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev libgtest-dev libgmock-
             libfreetype-dev fonts-dejavu-core xvfb xauth x11-apps libsqlite3-dev parallel \
             chromium clang-14 libclang-rt-14-dev libwebp-dev libgif-dev \
             libseccomp-dev emscripten nodejs libboost-dev libcli11-dev libpq-dev postgresql \
-            libssl-dev valgrind
+            libssl-dev valgrind lld
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS ?= $(shell nproc)
 SUPPRESSIONS := $(CURDIR)/tests/sanitizers
@@ -22,9 +22,14 @@ export TSAN_OPTIONS := halt_on_error=1:second_deadlock_stack=1:suppressions=$(SU
 # The sanitizer and fuzz trees compile each target's sources several at a time as one unit (a unity
 # build) and keep only the line tables their reports need (-g1): the same checks, built in about a
 # third of the time. The Release tree stays an ordinary build for the program's own sources, which
-# shows each compiles on its own; the tests' own code is a unity build in every tree.
+# shows each compiles on its own; the tests' own code is a unity build in every tree. The
+# sanitizer and fuzz trees link with lld, which links their large instrumented programs in about
+# half the time of the default linker.
+LLD := -fuse-ld=lld
 SANITIZER_TREE := -G Ninja -DCMAKE_BUILD_TYPE=Debug -DARENA_WERROR=ON -DCMAKE_UNITY_BUILD=ON \
-                  -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1
+                  -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 \
+                  -DCMAKE_EXE_LINKER_FLAGS=$(LLD) -DCMAKE_SHARED_LINKER_FLAGS=$(LLD) \
+                  -DCMAKE_MODULE_LINKER_FLAGS=$(LLD)
 
 .PHONY: deps configure build run install deb test test-main build-asan test-asan build-tsan test-tsan \
         build-fuzz test-fuzz fuzz bench format clean
