@@ -51,6 +51,9 @@ struct TWarm {
   TCompiledFilter Filter;
   bool Compiled;
   std::deque<TReady> Ready;  // the oldest first
+  // How many it keeps ready: those of the first match, and later those of the next one when
+  // the host said that more matches follow.
+  size_t Wanted = ReadyProcesses;
 };
 
 // In the new process, a child of the host: it takes its descriptors and plays.
@@ -133,7 +136,7 @@ bool OrderWaits(const TWarm& Warm) {
 // Forks the processes that are missing, one at a time while no order waits: an order that comes
 // meanwhile is served first.
 void FillReady(TWarm& Warm) {
-  while (Warm.Ready.size() < ReadyProcesses && !OrderWaits(Warm)) {
+  while (Warm.Ready.size() < Warm.Wanted && !OrderWaits(Warm)) {
     const TReady Made = MakeReady(Warm);
     if (Made.Pid < 0) return;
     Warm.Ready.push_back(Made);
@@ -188,6 +191,7 @@ void ServeWarm(int Socket, TPlayOrder Play) {
     if (Got <= 0) _exit(0);
     const TSeatStarted Answer =
         Got == sizeof Order ? Started(Warm, Order, Given, Count) : TSeatStarted{-1, EINVAL};
+    if (Got == sizeof Order) Warm.Wanted = Order.MoreMatches ? ReadyProcesses : 0;
     for (size_t I = 0; I < Count; ++I)
       close(Given[I]);
     explicit_bzero(&Order, sizeof Order);

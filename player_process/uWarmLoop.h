@@ -1,7 +1,8 @@
 // The warm arena-player's own work: it probes the sandbox, tells the host what it found, then
 // starts a player's process for each order the host sends, until the host closes its socket.
 // Each player's process is a copy of this one made by a bare fork, as a child of the host, ahead
-// of its order (two wait at a time, for the two players of the next match). It enters its own
+// of its order (two for the first match, and when the host plays more, two for the next while
+// one is played). It enters its own
 // namespaces and the view of the system's files before the order comes, which needs nothing of
 // the player; once it has come, the files it is shown, its limits and filter, and only then loads
 // its library, so that its statics are fresh. The warm process itself keeps nothing of any order:
