@@ -253,6 +253,7 @@ int PlayRun(const TRunOptions& Options, const TRunStreams& Streams) {
 
 // A match of --serve: what a single arena-run would print and write, kept for its answer.
 TServedMatch PlayServed(const TRunOptions& Options) {
+  WarmProcessFor(DefaultHelper()).ExpectMoreMatches();
   std::ostringstream Report, Messages;
   const int Status = PlayRun(Options, {Report, Messages});
   return {Status, Report.str(), Messages.str()};

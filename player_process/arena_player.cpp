@@ -53,6 +53,7 @@ struct TArguments {
   int64_t CpuSeconds = 3600;
   std::string Library;
   const TCompiledFilter* Filter = nullptr;  // compiled by the warm process
+  bool EnteredAhead = false;                // the warm process's copy entered the sandbox ahead
 };
 
 TStandIns* GStandIns = nullptr;
@@ -165,6 +166,7 @@ int Play(TArguments Arguments) {
   Sandbox.RefusalSocket = Arguments.Refusals;
   Sandbox.Network = Arguments.Network;
   Sandbox.Filter = Arguments.Filter;
+  Sandbox.EnteredAhead = Arguments.EnteredAhead;
   if (const std::string Problem = EnterSandbox(Sandbox); !Problem.empty()) {
     std::cerr << "arena-player: the sandbox failed: " << Problem << '\n';
     return ExitBadCommandLine;
@@ -205,6 +207,7 @@ int PlayOrder(const TSeatOrder& Order, const TWarmFindings& Found) {
   Arguments.Network = Found.Network ? pdNetwork : -1;
   Arguments.Layers = Found.Layers;
   Arguments.Filter = Found.Filter;
+  Arguments.EnteredAhead = Found.EnteredAhead;
   Arguments.MemoryMiB = Order.MemoryMiB;
   Arguments.CpuSeconds = Order.CpuSeconds;
   Arguments.Library = Order.Library.data();

@@ -33,7 +33,9 @@ class TPlayerOutput {
   // it takes over) or, when Log is -1, to standard error with the team's prefix. Nothing, with
   // Problem set, when the pipe cannot be had.
   static std::unique_ptr<TPlayerOutput> Open(int Log, int32_t Team, std::string& Problem);
-  // Waits for the thread, which ends once every writer has closed the pipe.
+  // Takes in what the pipe holds and ends the thread, without waiting for the writers to close
+  // the pipe: the seat has ended the player's process by then, and a process that was killed
+  // may take milliseconds to let go of its end. What it still wrote while it died is not logged.
   ~TPlayerOutput();
   TPlayerOutput(const TPlayerOutput&) = delete;
   TPlayerOutput& operator=(const TPlayerOutput&) = delete;
@@ -50,7 +52,7 @@ class TPlayerOutput {
   void Add(const std::string& Text);
 
  private:
-  TPlayerOutput(int ReadEnd, int WriteEnd, int Log, int32_t Team);
+  TPlayerOutput(int ReadEnd, int WriteEnd, int Stop, int Log, int32_t Team);
   void CopyWhileOpen();
   // Reads what the pipe holds without waiting; false once every writer has closed it. The caller
   // holds FLock.
@@ -59,7 +61,8 @@ class TPlayerOutput {
 
   int FReadEnd;
   int FWriteEnd;
-  int FLog;  // a file of the player's own, or -1: standard error with the prefix
+  int FStop;  // an event that ends the thread
+  int FLog;   // a file of the player's own, or -1: standard error with the prefix
   std::string FPrefix;
   std::mutex FLock;
   TPlayerText FGiven;        // through Add

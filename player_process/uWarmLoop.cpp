@@ -1,17 +1,21 @@
 #include "player_process/uWarmLoop.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <deque>
 
 #include "sandbox/uBareFork.h"
 #include "sandbox/uDescriptorPassing.h"
+#include "sandbox/uSandbox.h"
 #include "sandbox/uSandboxLevel.h"
 
 namespace {
@@ -28,6 +32,17 @@ int Raised(int Descriptor, int Above) {
   return Moved;
 }
 
+// A player's process forked ahead of its order, which it awaits on its own socket: a fork costs
+// most of a millisecond on a virtual machine, and so it is paid while a match plays, not while
+// the host waits for its players.
+struct TReady {
+  pid_t Pid = -1;
+  int Socket = -1;   // the warm process's end
+  int Process = -1;  // a pidfd of it, which tells when it has ended; -1 where there is none
+};
+// Both players of a match.
+constexpr size_t ReadyProcesses = 2;
+
 struct TWarm {
   int Socket;
   pid_t Host;
@@ -35,47 +50,121 @@ struct TWarm {
   TPlayOrder Play;
   TCompiledFilter Filter;
   bool Compiled;
+  std::deque<TReady> Ready;  // the oldest first
+  // How many it keeps ready: those of the first match, and later those of the next one when
+  // the host said that more matches follow.
+  size_t Wanted = ReadyProcesses;
 };
 
 // In the new process, a child of the host: it takes its descriptors and plays.
-[[noreturn]] void BecomePlayer(const TWarm& Warm, const TSeatOrder& Order, const int* Given) {
-  close(Warm.Socket);
-  signal(SIGCHLD, SIG_DFL);
+// Network: the players' shared network, for a process that has not tried to enter its sandbox
+// ahead.
+[[noreturn]] void BecomePlayer(const TWarm& Warm, const TSeatOrder& Order, const int* Given,
+                               int Network, bool EnteredAhead) {
   const int Output = Raised(Given[sdOutput], MovedAbove);
   const int Channel = Raised(Given[sdChannel], MovedAbove);
   const int Refusals = Raised(Given[sdRefusals], MovedAbove);
-  const int Network = Raised(Warm.Probe.Network, MovedAbove);
+  Network = Raised(Network, MovedAbove);
   if (dup2(Output, STDOUT_FILENO) < 0 || dup2(Output, STDERR_FILENO) < 0 ||
       dup2(Channel, pdChannel) < 0 || dup2(Refusals, pdRefusals) < 0 ||
       (Network >= 0 && dup2(Network, pdNetwork) < 0))
     _exit(127);
   close_range(pdNetwork + (Network >= 0 ? 1 : 0), ~0U, 0);
-  prctl(PR_SET_PDEATHSIG, SIGKILL);
-  // The host may have ended before the line above, and then no signal comes.
-  if (getppid() != Warm.Host) _exit(127);
   // Where the host is, so that the library's path and the view's current folder mean the same
   // there; where the host's folder cannot be entered, the warm process's serves.
   if (Order.Folder[0] != '\0' && chdir(Order.Folder.data()) != 0) errno = 0;
-  _exit(
-      Warm.Play(Order, {Warm.Probe.Layers, Network >= 0, Warm.Compiled ? &Warm.Filter : nullptr}));
+  _exit(Warm.Play(Order, {Warm.Probe.Layers, Network >= 0, Warm.Compiled ? &Warm.Filter : nullptr,
+                          EnteredAhead}));
 }
 
 bool Complete(const TSeatOrder& Order) {
   return Order.Library.back() == '\0' && Order.Folder.back() == '\0' && Order.Library[0] != '\0';
 }
 
-TSeatStarted Started(const TWarm& Warm, const TSeatOrder& Order, const int* Given, size_t Count) {
-  if (Count != SeatDescriptors || !Complete(Order)) return {-1, EINVAL};
+// The ready process, until its order comes: it holds none of the warm process's sockets, so that
+// it sees the warm process go, and dies with the host.
+[[noreturn]] void AwaitOrder(const TWarm& Warm, int Own) {
+  close(Warm.Socket);
+  for (const TReady& Other : Warm.Ready)
+    for (const int Descriptor : {Other.Socket, Other.Process})
+      if (Descriptor >= 0) close(Descriptor);
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  // The host may have ended before the line above, and then no signal comes.
+  if (getppid() != Warm.Host) _exit(127);
+  signal(SIGCHLD, SIG_DFL);
+  // Returns in the process inside, which awaits the order; on a failure the order is played as
+  // it would be without. The attempt takes the shared network either way.
+  const bool EnteredAhead = EnterSandboxAhead(Warm.Probe.Layers, Warm.Probe.Network).empty();
+  const int Network = Warm.Probe.Layers & slNamespaces ? -1 : Warm.Probe.Network;
+  TSeatOrder Order;
+  int Given[SeatDescriptors];
+  size_t Count = SeatDescriptors;
+  const ssize_t Got = ReceiveWithDescriptors(Own, &Order, sizeof Order, Given, Count);
+  close(Own);
+  if (Got != ssize_t(sizeof Order) || Count != SeatDescriptors) _exit(127);
+  BecomePlayer(Warm, Order, Given, Network, EnteredAhead);
+}
+
+TReady MakeReady(const TWarm& Warm) {
+  int Pair[2];
+  if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, Pair) != 0) return {};
   const pid_t Pid = BareFork(/*AsSibling=*/true);
-  if (Pid == 0) BecomePlayer(Warm, Order, Given);
-  if (Pid < 0) return {-1, errno};
-  return {Pid, 0};
+  if (Pid == 0) {
+    close(Pair[0]);
+    AwaitOrder(Warm, Pair[1]);
+  }
+  close(Pair[1]);
+  if (Pid < 0) {
+    close(Pair[0]);
+    return {};
+  }
+  return {Pid, Raised(Pair[0], KeptAbove), Raised(int(syscall(SYS_pidfd_open, Pid, 0)), KeptAbove)};
+}
+
+// Whether the process has ended: its sandbox's processes may still hold its socket for a while,
+// but the host waits for this one.
+bool Ended(const TReady& Ready) {
+  pollfd Process{Ready.Process, POLLIN, 0};
+  return Ready.Process >= 0 && poll(&Process, 1, 0) > 0;
+}
+
+bool OrderWaits(const TWarm& Warm) {
+  pollfd Socket{Warm.Socket, POLLIN, 0};
+  return poll(&Socket, 1, 0) != 0;
+}
+
+// Forks the processes that are missing, one at a time while no order waits: an order that comes
+// meanwhile is served first.
+void FillReady(TWarm& Warm) {
+  while (Warm.Ready.size() < Warm.Wanted && !OrderWaits(Warm)) {
+    const TReady Made = MakeReady(Warm);
+    if (Made.Pid < 0) return;
+    Warm.Ready.push_back(Made);
+  }
+}
+
+// Hands the order to the oldest ready process, the likeliest to have entered its sandbox, or to a
+// new one when none is left; one that has ended is passed over.
+TSeatStarted Started(TWarm& Warm, const TSeatOrder& Order, const int* Given, size_t Count) {
+  if (Count != SeatDescriptors || !Complete(Order)) return {-1, EINVAL};
+  for (size_t Tried = 0; Tried <= ReadyProcesses; ++Tried) {
+    if (Warm.Ready.empty()) Warm.Ready.push_back(MakeReady(Warm));
+    const TReady Ready = Warm.Ready.front();
+    Warm.Ready.pop_front();
+    if (Ready.Pid < 0) return {-1, errno};
+    const bool Sent =
+        !Ended(Ready) && SendWithDescriptors(Ready.Socket, &Order, sizeof Order, Given, Count);
+    close(Ready.Socket);
+    if (Ready.Process >= 0) close(Ready.Process);
+    if (Sent) return {Ready.Pid, 0};
+  }
+  return {-1, EPIPE};
 }
 
 }  // namespace
 
 void ServeWarm(int Socket, TPlayOrder Play) {
-  TWarm Warm{Raised(Socket, KeptAbove), getppid(), {}, Play, {}, false};
+  TWarm Warm{Raised(Socket, KeptAbove), getppid(), {}, Play, {}, false, {}};
   // Every player's process of a library installs the same filter: compiled here, once, while
   // the probe's children work.
   const TFilterOptions Filter{LayersWithoutNamespaces() & slRefusals ? pdRefusals : -1,
@@ -93,6 +182,7 @@ void ServeWarm(int Socket, TPlayOrder Play) {
                            Hello.HasNetwork))
     _exit(1);
   for (;;) {
+    FillReady(Warm);
     TSeatOrder Order;
     int Given[SeatDescriptors];
     size_t Count = SeatDescriptors;
@@ -101,6 +191,7 @@ void ServeWarm(int Socket, TPlayOrder Play) {
     if (Got <= 0) _exit(0);
     const TSeatStarted Answer =
         Got == sizeof Order ? Started(Warm, Order, Given, Count) : TSeatStarted{-1, EINVAL};
+    if (Got == sizeof Order) Warm.Wanted = Order.MoreMatches ? ReadyProcesses : 0;
     for (size_t I = 0; I < Count; ++I)
       close(Given[I]);
     explicit_bzero(&Order, sizeof Order);

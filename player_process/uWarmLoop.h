@@ -1,9 +1,12 @@
 // The warm arena-player's own work: it probes the sandbox, tells the host what it found, then
 // starts a player's process for each order the host sends, until the host closes its socket.
-// Each player's process is a copy of this one made by a bare fork, as a child of the host: it
-// enters its own namespaces, view of the files and filter after the fork and only then loads its
-// library, so that its statics are fresh. The warm process itself keeps nothing of any order: it
-// closes what came with one and forgets its words before it reads the next, so that no player's
+// Each player's process is a copy of this one made by a bare fork, as a child of the host, ahead
+// of its order (two for the first match, and when the host plays more, two for the next while
+// one is played). It enters its own
+// namespaces and the view of the system's files before the order comes, which needs nothing of
+// the player; once it has come, the files it is shown, its limits and filter, and only then loads
+// its library, so that its statics are fresh. The warm process itself keeps nothing of any order:
+// it closes what came with one and forgets its words before it reads the next, so that no player's
 // process can learn from it anything of another's.
 #pragma once
 
@@ -25,6 +28,7 @@ struct TWarmFindings {
   uint32_t Layers = 0;   // the sandbox's layers, as the probe found them
   bool Network = false;  // whether the probe made the shared network, there as pdNetwork
   const TCompiledFilter* Filter = nullptr;  // the system-call filter; none where it failed
+  bool EnteredAhead = false;  // the process entered its sandbox ahead (EnterSandboxAhead)
 };
 
 // Plays Order in a player's process, its descriptors in place; its exit status.

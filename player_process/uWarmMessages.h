@@ -18,6 +18,8 @@ struct TWarmHello {
 struct TSeatOrder {
   int64_t MemoryMiB = 0;
   int64_t CpuSeconds = 0;
+  // Whether more matches follow, whose players' processes the warm process then makes ahead.
+  uint32_t MoreMatches = 0;
   std::array<char, 4096> Library{};  // the player's library, as the host names it
   std::array<char, 4096> Folder{};   // the host's current folder, in which the path is meant
 };

@@ -173,6 +173,7 @@ TStartedProcess TWarmProcess::Start(const TPlayerStart& Player) {
   TSeatOrder Order;
   Order.MemoryMiB = Player.MemoryMiB;
   Order.CpuSeconds = Player.CpuSeconds;
+  Order.MoreMatches = FMoreMatches ? 1 : 0;
   std::error_code Error;
   if (!Put(Order.Library, Player.Library.string()) ||
       !Put(Order.Folder, std::filesystem::current_path(Error).string()))

@@ -7,6 +7,7 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <mutex>
@@ -46,6 +47,9 @@ class TWarmProcess {
   // Starts the process of one player, a child of this process; in it, the player enters its
   // sandbox and loads its library. A warm process that has died is started again first.
   TStartedProcess Start(const TPlayerStart& Player);
+  // Says that the program plays match after match: the warm process then makes the players'
+  // processes of the next match while one is played. Otherwise it makes only those of the first.
+  void ExpectMoreMatches() { FMoreMatches = true; }
 
  private:
   void Launch();
@@ -62,6 +66,7 @@ class TWarmProcess {
   std::optional<TWarmHello> FHello;
   bool FSaid = false;  // whether the missing layers have been said
   int FNetwork = -1;
+  std::atomic<bool> FMoreMatches = false;
 };
 
 // The program's own warm process for Helper, started on the first call and kept to the end.

@@ -16,8 +16,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Where the new root is put together; the shown files were opened before it covered anything.
-constexpr const char* Staging = "/tmp";
+// Where the new root is put together: a folder that holds none of the files a player is shown,
+// so that they can still be opened once it is covered, and that every system has.
+const std::string& Staging() {
+  static const std::string Folder = fs::is_directory("/sys") ? "/sys" : "/tmp";
+  return Folder;
+}
 
 // The system's programs and libraries; each a folder shown read-only, or a link (merged /usr).
 constexpr const char* SystemFolders[] = {"/usr",    "/lib", "/lib64", "/lib32",
@@ -29,7 +33,7 @@ constexpr const char* EtcFiles[] = {"/etc/ld.so.cache", "/etc/ld.so.conf",    "/
 constexpr const char* Devices[] = {"/dev/null", "/dev/zero", "/dev/urandom"};
 
 std::string Inside(const fs::path& Path) {
-  return std::string(Staging) + Path.string();
+  return Staging() + Path.string();
 }
 
 // An empty file or folder at Target for a bind mount, with its parents.
@@ -123,7 +127,7 @@ std::string MountOwn(long TmpMiB, unsigned User, unsigned Group) {
 
 // The staging root becomes the root; the old one is let go, and the new root made read-only.
 std::string EnterRoot() {
-  if (chdir(Staging) != 0) return Failed("enter the view");
+  if (chdir(Staging().c_str()) != 0) return Failed("enter the view");
   if (syscall(SYS_pivot_root, ".", ".") != 0) return Failed("pivot_root");
   if (umount2(".", MNT_DETACH) != 0) return Failed("let go of the old root");
   if (chdir("/") != 0) return Failed("enter the view");
@@ -155,19 +159,23 @@ std::vector<TShownFile> OpenShownFiles(const std::vector<fs::path>& Paths) {
   return Shown;
 }
 
-std::string EnterFileView(const std::vector<TShownFile>& Shown, long TmpMiB, unsigned User,
-                          unsigned Group) {
-  char Here[4096];
-  const bool HasHere = getcwd(Here, sizeof Here) != nullptr;
+std::string StageFileView(long TmpMiB, unsigned User, unsigned Group) {
   if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
     return Failed("private mounts");
-  if (mount("tmpfs", Staging, "tmpfs", MS_NOSUID | MS_NODEV, "size=1m,nr_inodes=4096,mode=755") !=
-      0)
+  if (mount("tmpfs", Staging().c_str(), "tmpfs", MS_NOSUID | MS_NODEV,
+            "size=1m,nr_inodes=4096,mode=755") != 0)
     return Failed("the new root");
   // The private /tmp first: a file shown from under the host's /tmp then appears on top of it.
   std::string Problem = ShowSystem();
   if (Problem.empty()) Problem = MountOwn(TmpMiB, User, Group);
-  if (Problem.empty()) Problem = ShowFiles(Shown);
+  return Problem;
+}
+
+std::string FinishFileView(const std::vector<fs::path>& Paths) {
+  char Here[4096];
+  const bool HasHere = getcwd(Here, sizeof Here) != nullptr;
+  const std::vector<TShownFile> Shown = OpenShownFiles(Paths);
+  std::string Problem = ShowFiles(Shown);
   // The current folder is there, empty unless shown, so that a path named from it ("../bot.py")
   // leads where it leads outside.
   if (Problem.empty() && HasHere) {
@@ -175,9 +183,9 @@ std::string EnterFileView(const std::vector<TShownFile>& Shown, long TmpMiB, uns
     fs::create_directories(Inside(Here), Error);
   }
   if (Problem.empty()) Problem = EnterRoot();
-  if (!Problem.empty()) return Problem;
   for (const TShownFile& File : Shown)
     close(File.Descriptor);
+  if (!Problem.empty()) return Problem;
   if (!HasHere || chdir(Here) != 0) return chdir("/tmp") == 0 ? "" : Failed("/tmp");
   return {};
 }

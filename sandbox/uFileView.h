@@ -21,10 +21,16 @@ std::vector<TShownFile> OpenShownFiles(const std::vector<std::filesystem::path>&
 // /etc it shows, its devices and /proc.
 std::vector<std::filesystem::path> SystemFilesShown();
 
-// Builds the view and enters it; the current folder stays where it was (an empty folder of the
-// view unless it is shown), so that paths named from it lead where they lead outside; /tmp when
-// there is no current folder. Must run in a new mount namespace and, for /proc, in a new pid
-// namespace, with the capabilities of its user namespace. User and Group own /tmp. Empty when
-// done, else what failed.
-std::string EnterFileView(const std::vector<TShownFile>& Shown, long TmpMiB, unsigned User,
-                          unsigned Group);
+// The view is built in two steps, so that a process can build what is the same for every player
+// before it knows its player. Both must run in a new mount namespace with the capabilities of its
+// user namespace.
+//
+// The first puts together the new root with all but the files shown, where it covers nothing a
+// player may be shown (/sys), without entering it. It must run in a new pid namespace, for
+// /proc. User and Group own /tmp. Empty when done, else what failed.
+std::string StageFileView(long TmpMiB, unsigned User, unsigned Group);
+// The second, in the same mount namespace, shows Paths (opened where they lead before) and
+// enters the view; the current folder stays where it was (an empty folder of the view unless it
+// is shown), so that paths named from it lead where they lead outside; /tmp when there is no
+// current folder. Empty when done, else what failed.
+std::string FinishFileView(const std::vector<std::filesystem::path>& Paths);

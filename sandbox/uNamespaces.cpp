@@ -201,6 +201,16 @@ std::string MakeSharedNetwork(int Socket) {
 
 std::string EnterNamespaces(const std::vector<std::filesystem::path>& Shown, long TmpMiB,
                             int Network) {
+  if (std::string Problem = EnterNamespacesAhead(TmpMiB, Network); !Problem.empty()) return Problem;
+  return ShowInNamespaces(Shown);
+}
+
+std::string ShowInNamespaces(const std::vector<std::filesystem::path>& Shown) {
+  const std::string Problem = FinishFileView(Shown);
+  return Problem.empty() ? Problem : "the view of the files: " + Problem;
+}
+
+std::string EnterNamespacesAhead(long TmpMiB, int Network) {
   if (Network >= 0)
     if (std::string Problem = JoinNetwork(Network); !Problem.empty()) return Problem;
   const bool OwnNetwork = Network == -1;
@@ -241,11 +251,9 @@ std::string EnterNamespaces(const std::vector<std::filesystem::path>& Shown, lon
   close(Go[0]);
   DieWithParent(Lifeline[0]);
   prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
-  // Opened in the new mount namespace, where the view binds them.
-  const std::vector<TShownFile> Files = OpenShownFiles(Shown);
   const bool Root = User == 0;
   const unsigned Owner = Root ? Nobody : User, OwnerGroup = Root ? Nobody : Group;
-  if (std::string Problem = EnterFileView(Files, TmpMiB, Owner, OwnerGroup); !Problem.empty()) {
+  if (std::string Problem = StageFileView(TmpMiB, Owner, OwnerGroup); !Problem.empty()) {
     std::fprintf(stderr, "the sandbox's view of the files: %s\n", Problem.c_str());
     _exit(126);
   }

@@ -20,6 +20,10 @@
 // the caller's process, and in the init process, it never returns. What failed, else empty.
 std::string EnterNamespaces(const std::vector<std::filesystem::path>& Shown, long TmpMiB,
                             int Network);
+// The same but for the files shown: it returns in the player's process with the view staged
+// (StageFileView), where ShowInNamespaces later shows them and enters the view.
+std::string EnterNamespacesAhead(long TmpMiB, int Network);
+std::string ShowInNamespaces(const std::vector<std::filesystem::path>& Shown);
 // As Network: stay in the caller's network namespace. Only a probe does, which tries the others
 // while the shared network namespace is made.
 inline constexpr int CallersNetwork = -2;

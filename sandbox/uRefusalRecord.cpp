@@ -3,7 +3,9 @@
 #include <linux/seccomp.h>
 #include <poll.h>
 #include <seccomp.h>
+#include <sys/eventfd.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -36,12 +38,20 @@ bool IsExec(int Call) {
 
 }  // namespace
 
-TRefusalRecord::TRefusalRecord(int Socket, bool MayExec) : FMayExec(MayExec) {
-  FServer = std::thread([this, Socket] { Serve(Socket); });
+TRefusalRecord::TRefusalRecord(int Socket, bool MayExec)
+    : FSocket(Socket), FStop(eventfd(0, EFD_CLOEXEC)), FMayExec(MayExec) {
+  FServer = std::thread([this] { Serve(); });
 }
 
 TRefusalRecord::~TRefusalRecord() {
+  // Ends a wait for the announcement or the listener as the process's own end of the socket
+  // would.
+  shutdown(FSocket, SHUT_RDWR);
+  const uint64_t Once = 1;
+  [[maybe_unused]] const ssize_t Written = write(FStop, &Once, sizeof Once);
   FServer.join();
+  close(FSocket);
+  close(FStop);
 }
 
 void TRefusalRecord::Note(int Call) {
@@ -52,25 +62,29 @@ void TRefusalRecord::Note(int Call) {
 
 // Answers every refused call until the last thread of the process is gone: EPERM, or for the one
 // exec allowed, the exec itself.
-void TRefusalRecord::Serve(int Socket) {
-  const std::optional<pid_t> Announced = AnnouncedProcess(Socket);
+bool TRefusalRecord::NextCall(int Listener) {
+  for (;;) {
+    pollfd Wait[2] = {{Listener, POLLIN, 0}, {FStop, POLLIN, 0}};
+    if (poll(Wait, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    return (Wait[0].revents & POLLIN) && !(Wait[1].revents & POLLIN);
+  }
+}
+
+void TRefusalRecord::Serve() {
+  const std::optional<pid_t> Announced = AnnouncedProcess(FSocket);
   {
     const std::lock_guard<std::mutex> Hold(FLock);
     FPlayer = Announced;
     FAnnounced = true;
   }
   FNews.notify_all();
-  const int Listener = Announced ? ReceiveDescriptor(Socket) : -1;
-  close(Socket);
+  const int Listener = Announced ? ReceiveDescriptor(FSocket) : -1;
   Entered();
   if (Listener < 0) return;
-  for (;;) {
-    pollfd Wait{Listener, POLLIN, 0};
-    if (poll(&Wait, 1, -1) < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    if (!(Wait.revents & POLLIN)) break;
+  while (NextCall(Listener)) {
     seccomp_notif Request;
     std::memset(&Request, 0, sizeof Request);
     if (ioctl(Listener, SECCOMP_IOCTL_NOTIF_RECV, &Request) != 0) {

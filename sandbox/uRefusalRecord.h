@@ -21,7 +21,9 @@ class TRefusalRecord {
   // on; the record takes it over. MayExec: the process's first exec (a protocol player's
   // program) is let through.
   TRefusalRecord(int Socket, bool MayExec);
-  // Waits until the process and every thread of it are gone.
+  // Stops answering at once, without waiting for the process to be gone: its seat has ended it
+  // by then, and a process that was killed may take milliseconds to be gone. A refused call it
+  // still makes meanwhile fails.
   ~TRefusalRecord();
   TRefusalRecord(const TRefusalRecord&) = delete;
   TRefusalRecord& operator=(const TRefusalRecord&) = delete;
@@ -37,10 +39,14 @@ class TRefusalRecord {
   bool AwaitEntry(std::chrono::steady_clock::time_point Deadline);
 
  private:
-  void Serve(int Socket);
+  void Serve();
+  // Waits for the next refused call; false once the listener is closed or the record stops.
+  bool NextCall(int Listener);
   void Note(int Call);
   void Entered();
 
+  int FSocket;
+  int FStop;  // an event that stops the thread
   bool FMayExec;
   mutable std::mutex FLock;
   std::condition_variable FNews;  // the process has said who it is, or has entered its sandbox

@@ -99,7 +99,9 @@ std::string EnterSandbox(const TSandboxOptions& Options) {
   if (!Namespaces && Options.Network >= 0) close(Options.Network);
   if (Namespaces) {
     if (std::string Problem =
-            EnterNamespaces(Options.Shown, long(Options.Limits.TmpMiB), Options.Network);
+            Options.EnteredAhead
+                ? ShowInNamespaces(Options.Shown)
+                : EnterNamespaces(Options.Shown, long(Options.Limits.TmpMiB), Options.Network);
         !Problem.empty())
       return Problem;
     setenv("HOME", "/tmp", 1);
@@ -130,4 +132,9 @@ std::string EnterSandbox(const TSandboxOptions& Options) {
   if (Options.Filter && Options.Filter->Options == Filter)
     return InstallSyscallFilter(*Options.Filter);
   return InstallSyscallFilter(Filter);
+}
+
+std::string EnterSandboxAhead(uint32_t Layers, int Network) {
+  if (!(Layers & slNamespaces)) return "no namespaces";
+  return EnterNamespacesAhead(long(TSandboxLimits{}.TmpMiB), Network);
 }

@@ -52,9 +52,17 @@ struct TSandboxOptions {
   // The system-call filter compiled already, by a program that starts many players' processes;
   // used when it was compiled for what these options ask, else the filter is compiled here.
   const TCompiledFilter* Filter = nullptr;
+  // EnterSandboxAhead was called in this process already: only the files shown are left to enter.
+  bool EnteredAhead = false;
 };
 
 // Empty when the sandbox is in force, else what failed. With the namespaces, the caller's
 // process stays outside them and only passes on how the player's process ended: the function
 // returns only in the player's process, a new one.
 std::string EnterSandbox(const TSandboxOptions& Options);
+// What a program that starts many players' processes enters ahead, before it knows the player:
+// with the namespaces, everything EnterSandbox would enter of them but the files shown, its own
+// network when Network is -1. Like EnterSandbox, it returns only in the player's process, a new
+// one, where EnterSandbox with EnteredAhead later enters the rest. Empty when entered, else what
+// failed; the namespaces of Layers only.
+std::string EnterSandboxAhead(uint32_t Layers, int Network);

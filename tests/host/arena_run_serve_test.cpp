@@ -1,13 +1,19 @@
 // arena-run --serve run as the real program with real players: each request line gets the answer
 // a single arena-run gives for its arguments, and a line that is no request gets an error line
 // while the worker goes on with the next.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "base/uProcessStart.h"
 #include "tests/host/uTestArena.h"
 #include "tests/support/uAmpleBudgets.h"
+#include "tests/support/uEventually.h"
+#include "tests/support/uProcessTree.h"
 #include "tests/support/uProgramRun.h"
 
 namespace {
@@ -134,6 +140,90 @@ TEST(ArenaRunServe, TakesNothingButItsRequestsAndEndsWithItsInput) {
   const TProgramRun Empty = RunProgram({ARENA_RUN, "--serve"}, "");
   EXPECT_EQ(Empty.Status, 0) << Empty.Err;
   EXPECT_EQ(Empty.Out, "");
+}
+
+// An arena-run --serve that the test talks to one line at a time.
+class TWorker {
+ public:
+  TWorker() {
+    int Input[2], Output[2];
+    if (pipe2(Input, O_CLOEXEC) != 0 || pipe2(Output, O_CLOEXEC) != 0) return;
+    const int Null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    TProcessStart Start(ARENA_RUN, {ARENA_RUN, "--serve"});
+    Start.Descriptors = {
+        {Input[0], STDIN_FILENO}, {Output[1], STDOUT_FILENO}, {Null, STDERR_FILENO}};
+    FPid = StartProcess(Start).Pid;
+    for (const int Descriptor : {Input[0], Output[1], Null})
+      close(Descriptor);
+    FInput = Input[1];
+    FOutput = Output[0];
+  }
+  ~TWorker() {
+    close(FInput);
+    close(FOutput);
+    if (FPid > 0) Reap(FPid);
+  }
+  TWorker(const TWorker&) = delete;
+  TWorker& operator=(const TWorker&) = delete;
+
+  pid_t Pid() const { return FPid; }
+  // The answer to Line; empty when the worker ended first.
+  std::string Answer(const std::string& Line) {
+    const std::string Sent = Line + "\n";
+    if (write(FInput, Sent.data(), Sent.size()) != ssize_t(Sent.size())) return {};
+    std::string Answer;
+    for (char Byte; read(FOutput, &Byte, 1) == 1 && Byte != '\n';)
+      Answer += Byte;
+    return Answer;
+  }
+
+ private:
+  pid_t FPid = -1;
+  int FInput = -1;
+  int FOutput = -1;
+};
+
+// Between two matches the worker's children are its warm arena-player, which has no children,
+// and the two processes that it keeps ready for the next match, each of which holds its
+// sandbox's namespaces in a process of its own.
+std::vector<pid_t> ReadyProcessesOf(pid_t Worker) {
+  std::vector<pid_t> Ready;
+  for (const pid_t Child : ChildrenOf(Worker))
+    if (!ChildrenOf(Child).empty()) Ready.push_back(Child);
+  return Ready;
+}
+
+pid_t WarmProcessOf(pid_t Worker) {
+  for (const pid_t Child : ChildrenOf(Worker))
+    if (ChildrenOf(Child).empty()) return Child;
+  return -1;
+}
+
+TEST(ArenaRunServe, PlaysOnWhenTheProcessesThatStartItsPlayersAreKilled) {
+  const std::string Match = Request(Ample({SamplePlayer("tactician"), SamplePlayer("rusher")}));
+  const struct {
+    const char* What;
+    std::vector<pid_t> (*Killed)(pid_t Worker);
+  } Cases[] = {
+      {"the processes ready for the next match", ReadyProcessesOf},
+      {"the warm process", [](pid_t Worker) { return std::vector<pid_t>{WarmProcessOf(Worker)}; }},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.What);
+    TWorker Worker;
+    ASSERT_GT(Worker.Pid(), 0);
+    const std::string Played = Worker.Answer(Match);
+    ASSERT_TRUE(json::parse(Played).contains("winner")) << Played;
+    ASSERT_TRUE(Eventually([&] {
+      return ChildrenOf(Worker.Pid()).size() == 3 && ReadyProcessesOf(Worker.Pid()).size() == 2;
+    }));
+    const std::vector<pid_t> Killed = Case.Killed(Worker.Pid());
+    for (const pid_t Pid : Killed)
+      kill(Pid, SIGKILL);
+    for (const pid_t Pid : Killed)
+      EXPECT_TRUE(Eventually([&] { return !Running(Pid); }));
+    EXPECT_EQ(Worker.Answer(Match), Played) << "the next match is played as the first was";
+  }
 }
 
 }  // namespace

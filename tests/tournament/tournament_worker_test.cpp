@@ -6,10 +6,8 @@
 #include <signal.h>
 #include <sys/wait.h>
 
-#include <chrono>
-#include <thread>
-
 #include "tests/support/uAmpleBudgets.h"
+#include "tests/support/uEventually.h"
 #include "tests/support/uProgramRun.h"
 #include "tests/tournament/uTournamentFixture.h"
 #include "tournament/uTournamentDb.h"
@@ -17,18 +15,6 @@
 namespace {
 
 using nlohmann::json;
-
-// Waits until Holds, looking again every few milliseconds; false when it did not come within a
-// bound meant only to end a test that would otherwise hang.
-template <class TCondition>
-bool Eventually(TCondition Holds) {
-  const auto Bound = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-  while (!Holds()) {
-    if (std::chrono::steady_clock::now() > Bound) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
-}
 
 int ExitStatusOf(pid_t Pid) {
   int Status = 0;
@@ -99,11 +85,10 @@ size_t StoredCount(const std::filesystem::path& Db) {
   }
 }
 
-// A worker in the middle of a match has started its players, and they their own processes.
+// A worker in the middle of a match has started its players' processes beside its warm process
+// and the two that this keeps ready for the next match.
 bool PlayingAMatch(pid_t Worker) {
-  for (const pid_t Child : ChildrenOf(Worker))
-    if (!ChildrenOf(Child).empty()) return true;
-  return false;
+  return ChildrenOf(Worker).size() > 3;
 }
 
 TEST(TournamentWorkers, AWorkerKilledInTheMiddleOfAMatchCostsOnlyThatMatch) {

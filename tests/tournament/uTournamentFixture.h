@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/uProcessTree.h"
 #include "tests/support/uScratchFolder.h"
 #include "tournament/uChildProcess.h"
 #include "tournament/uStandings.h"
@@ -37,13 +38,5 @@ void WriteFile(const std::filesystem::path& File, const std::string& Text);
 // reaps it.
 pid_t StartTournament(const std::vector<std::string>& Arguments);
 
-// The processes whose parent is Parent, and those of their own children and so on, as /proc
-// tells them now.
-std::vector<pid_t> ChildrenOf(pid_t Parent);
-std::vector<pid_t> DescendantsOf(pid_t Parent);
-// Whether Pid runs: neither gone nor a zombie.
-bool Running(pid_t Pid);
-// Its command line, the words joined by spaces; empty once it is gone.
-std::string CommandLineOf(pid_t Pid);
 // The tournament's workers, the arena-run --serve processes it started.
 std::vector<pid_t> WorkersOf(pid_t Tournament);
