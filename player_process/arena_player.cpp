@@ -183,11 +183,17 @@ int Play(TArguments Arguments) {
     SetText(Channel.Message(), ThrownReason());
   }
   Channel.Pass();
-  for (;;) {
-    Channel.Wait();
+  for (TEntry Served = TEntry::Load;;) {
+    // Only the end of the match follows Finalize: a spin for it would burn a CPU that the
+    // arena, tearing the match down, or another match could use.
+    if (Served == TEntry::Finalize)
+      Channel.Rest();
+    else
+      Channel.Wait();
     const TMessage Call = Channel.Received();
     if (Call.Kind != TMessageKind::Call) break;
     Serve(Library, Call, StandIns);
+    Served = Call.Entry;
   }
   std::fflush(nullptr);
   return 0;

@@ -145,6 +145,10 @@ void TChannel::AwaitAnswer() {
   Sleep(std::nullopt, {});
 }
 
+void TChannel::Rest() {
+  Sleep(std::nullopt, {});
+}
+
 TWaitResult TChannel::Sleep(std::optional<TClock::time_point> Deadline,
                             const std::function<bool()>& StillRunning) {
   std::atomic<uint32_t>& Sleeping = FBlock->Sleeping[size_t(FMe)];

@@ -112,6 +112,9 @@ class TChannel {
                    const std::function<bool()>& StillRunning = {});
   // The player's side, within a call: waits for the answer to the request it passed.
   void AwaitAnswer();
+  // The player's side, after a call that no other follows: waits for what comes, the end of the
+  // match, without spinning for it.
+  void Rest();
 
  private:
   TSide Other() const { return FMe == TSide::Host ? TSide::Player : TSide::Host; }

@@ -33,14 +33,18 @@ void PinToFirstCpu() {
 }
 
 // The player's side as arena-player runs it: each call asks its requests, each answer is checked
-// on the spot, and the call returns how many answers were as expected.
+// on the spot, and the call returns how many answers were as expected; after the last call it
+// rests until the end comes.
 void PlayCalls(TChannelBlock* Block, bool Pinned) {
   if (Pinned) PinToFirstCpu();
   TChannel Channel(Block, TSide::Player);
   Channel.Message().Kind = TMessageKind::Loaded;
   Channel.Pass();
-  for (;;) {
-    Channel.Wait();
+  for (int32_t Served = 0;; ++Served) {
+    if (Served == Calls)
+      Channel.Rest();
+    else
+      Channel.Wait();
     const TMessage Call = Channel.Received();
     if (Call.Kind != TMessageKind::Call) return;
     int32_t Right = 0;
