@@ -4,7 +4,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -31,32 +30,27 @@ void WriteAll(int Descriptor, const std::string& Text) {
 
 std::unique_ptr<TPlayerOutput> TPlayerOutput::Open(int Log, int32_t Team, std::string& Problem) {
   int Pipe[2];
-  const int Stop = eventfd(0, EFD_CLOEXEC);
-  if (Stop < 0 || pipe2(Pipe, O_CLOEXEC) != 0) {
+  if (pipe2(Pipe, O_CLOEXEC) != 0) {
     Problem = std::string("no pipe: ") + std::strerror(errno);
-    if (Stop >= 0) close(Stop);
     if (Log >= 0) close(Log);
     return nullptr;
   }
   fcntl(Pipe[0], F_SETFL, O_NONBLOCK);
   return std::unique_ptr<TPlayerOutput>(
-      new TPlayerOutput(Pipe[0], RaisedDescriptor(Pipe[1]), Stop, Log, Team));
+      new TPlayerOutput(Pipe[0], RaisedDescriptor(Pipe[1]), Log, Team));
 }
 
-TPlayerOutput::TPlayerOutput(int ReadEnd, int WriteEnd, int Stop, int Log, int32_t Team)
+TPlayerOutput::TPlayerOutput(int ReadEnd, int WriteEnd, int Log, int32_t Team)
     : FReadEnd(ReadEnd),
       FWriteEnd(WriteEnd),
-      FStop(Stop),
       FLog(Log),
       FPrefix("[team " + std::to_string(Team) + "] "),
       FCopier([this] { CopyWhileOpen(); }) {}
 
 TPlayerOutput::~TPlayerOutput() {
   CloseWriteEnd();
-  const uint64_t Once = 1;
-  [[maybe_unused]] const ssize_t Written = write(FStop, &Once, sizeof Once);
+  FStop.Fire();
   FCopier.join();
-  close(FStop);
   close(FReadEnd);
   if (FLog >= 0) close(FLog);
 }
@@ -94,7 +88,7 @@ void TPlayerOutput::Add(const std::string& Text) {
 
 void TPlayerOutput::CopyWhileOpen() {
   for (bool Open = true; Open;) {
-    pollfd Poll[2] = {{FReadEnd, POLLIN, 0}, {FStop, POLLIN, 0}};
+    pollfd Poll[2] = {{FReadEnd, POLLIN, 0}, {FStop.Descriptor(), POLLIN, 0}};
     if (poll(Poll, 2, -1) < 0 && errno != EINTR) break;
     std::lock_guard Guard(FLock);
     Open = ReadAvailable() && !(Poll[1].revents & POLLIN);

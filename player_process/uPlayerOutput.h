@@ -14,6 +14,8 @@
 #include <string>
 #include <thread>
 
+#include "base/uStopEvent.h"
+
 // What the player wrote since the last time it was taken. Text is kept up to a bound; beyond it
 // only the bytes and the line feeds are counted.
 struct TPlayerText {
@@ -52,7 +54,7 @@ class TPlayerOutput {
   void Add(const std::string& Text);
 
  private:
-  TPlayerOutput(int ReadEnd, int WriteEnd, int Stop, int Log, int32_t Team);
+  TPlayerOutput(int ReadEnd, int WriteEnd, int Log, int32_t Team);
   void CopyWhileOpen();
   // Reads what the pipe holds without waiting; false once every writer has closed it. The caller
   // holds FLock.
@@ -61,12 +63,12 @@ class TPlayerOutput {
 
   int FReadEnd;
   int FWriteEnd;
-  int FStop;  // an event that ends the thread
-  int FLog;   // a file of the player's own, or -1: standard error with the prefix
+  int FLog;  // a file of the player's own, or -1: standard error with the prefix
   std::string FPrefix;
   std::mutex FLock;
   TPlayerText FGiven;        // through Add
   TPlayerText FWritten;      // on the pipe
   std::string FPartialLine;  // the start of a line not yet logged, for the prefix
+  TStopEvent FStop;          // ends the thread
   std::thread FCopier;
 };

@@ -3,7 +3,6 @@
 #include <linux/seccomp.h>
 #include <poll.h>
 #include <seccomp.h>
-#include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -38,8 +37,7 @@ bool IsExec(int Call) {
 
 }  // namespace
 
-TRefusalRecord::TRefusalRecord(int Socket, bool MayExec)
-    : FSocket(Socket), FStop(eventfd(0, EFD_CLOEXEC)), FMayExec(MayExec) {
+TRefusalRecord::TRefusalRecord(int Socket, bool MayExec) : FSocket(Socket), FMayExec(MayExec) {
   FServer = std::thread([this] { Serve(); });
 }
 
@@ -47,11 +45,9 @@ TRefusalRecord::~TRefusalRecord() {
   // Ends a wait for the announcement or the listener as the process's own end of the socket
   // would.
   shutdown(FSocket, SHUT_RDWR);
-  const uint64_t Once = 1;
-  [[maybe_unused]] const ssize_t Written = write(FStop, &Once, sizeof Once);
+  FStop.Fire();
   FServer.join();
   close(FSocket);
-  close(FStop);
 }
 
 void TRefusalRecord::Note(int Call) {
@@ -64,7 +60,7 @@ void TRefusalRecord::Note(int Call) {
 // exec allowed, the exec itself.
 bool TRefusalRecord::NextCall(int Listener) {
   for (;;) {
-    pollfd Wait[2] = {{Listener, POLLIN, 0}, {FStop, POLLIN, 0}};
+    pollfd Wait[2] = {{Listener, POLLIN, 0}, {FStop.Descriptor(), POLLIN, 0}};
     if (poll(Wait, 2, -1) < 0) {
       if (errno == EINTR) continue;
       return false;

@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "base/uStopEvent.h"
+
 class TRefusalRecord {
  public:
   // Socket: the host's end of the pair whose other end the process's filter sends its listener
@@ -46,7 +48,6 @@ class TRefusalRecord {
   void Entered();
 
   int FSocket;
-  int FStop;  // an event that stops the thread
   bool FMayExec;
   mutable std::mutex FLock;
   std::condition_variable FNews;  // the process has said who it is, or has entered its sandbox
@@ -54,6 +55,7 @@ class TRefusalRecord {
   std::optional<pid_t> FPlayer;
   bool FEntered = false;
   std::vector<int> FCalls;
+  TStopEvent FStop;  // stops the thread
   std::thread FServer;
 };
 
