@@ -100,7 +100,7 @@ std::string EnterSandbox(const TSandboxOptions& Options) {
   if (Namespaces) {
     if (std::string Problem =
             Options.EnteredAhead
-                ? ShowInNamespaces(Options.Shown)
+                ? ShowInNamespaces(Options.Copied, Options.Here)
                 : EnterNamespaces(Options.Shown, long(Options.Limits.TmpMiB), Options.Network);
         !Problem.empty())
       return Problem;
