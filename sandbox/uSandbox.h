@@ -68,7 +68,8 @@ struct TSandboxOptions {
 std::string EnterSandbox(const TSandboxOptions& Options);
 // What a program that starts many players' processes enters ahead, before it knows the player:
 // with the namespaces, everything EnterSandbox would enter of them but the files shown, the view
-// itself included, its own network when Network is -1. Like EnterSandbox, it returns only in the
-// player's process, a new one, where EnterSandbox with EnteredAhead later enters the rest. Empty
-// when entered, else what failed; the namespaces of Layers only.
+// itself included, its own network when Network is -1, and the session of its own. Like
+// EnterSandbox, it returns only in the player's process, a new one, where EnterSandbox with
+// EnteredAhead later enters the rest. Empty when entered, else what failed; the namespaces of
+// Layers only.
 std::string EnterSandboxAhead(uint32_t Layers, int Network);
