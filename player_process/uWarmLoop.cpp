@@ -17,6 +17,7 @@
 #include "player_process/uLibraryForView.h"
 #include "sandbox/uBareFork.h"
 #include "sandbox/uDescriptorPassing.h"
+#include "sandbox/uPagesAhead.h"
 #include "sandbox/uSandbox.h"
 #include "sandbox/uSandboxLevel.h"
 
@@ -104,13 +105,14 @@ void LeaveTheWarmProcess(const TWarm& Warm) {
 }
 
 // The ready process, until its order comes (with its library open for reading when the probe
-// found the namespaces).
+// found the namespaces); it copies its pages meanwhile, which the order's path would fault on.
 [[noreturn]] void AwaitOrder(const TWarm& Warm, int Own) {
   LeaveTheWarmProcess(Warm);
   // Returns in the process inside, which awaits the order; on a failure the order is played as
   // it would be without. The attempt takes the shared network either way.
   const bool EnteredAhead = EnterSandboxAhead(Warm.Probe.Layers, Warm.Probe.Network).empty();
   const int Network = Warm.Probe.Layers & slNamespaces ? -1 : Warm.Probe.Network;
+  CopyPagesAhead();
   TSeatOrder Order;
   int Given[SeatDescriptors + 1];
   size_t Count = SeatDescriptors + 1;
