@@ -148,15 +148,11 @@ bool Within(const std::string& Path, const char* Folder) {
   return Path == Folder || Path.starts_with(std::string(Folder) + "/");
 }
 
-// The bytes of File at its path in the root (which is still writable), with its folders; a file in
-// a system folder is there already.
-std::string Copy(const TShownFile& File) {
-  if (InSystemFolder(File.Path)) return {};
-  std::error_code Error;
-  fs::create_directories(File.Path.parent_path(), Error);
+// The bytes of File in a new file At of the root, which is still writable.
+std::string WriteCopy(const TShownFile& File, const std::string& At) {
   struct stat Info;
   if (fstat(File.Descriptor, &Info) != 0) return Failed("copy of " + File.Path.string());
-  const int Target = open(File.Path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0400);
+  const int Target = open(At.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0400);
   if (Target < 0) return Failed("copy of " + File.Path.string());
   // Whom it was readable by, as far as the namespace's ids reach: a player of root runs as
   // nobody, and reads its library only where the file lets others read it.
@@ -171,6 +167,23 @@ std::string Copy(const TShownFile& File) {
   close(Target);
   errno = SendError;
   return Sent == 0 ? std::string() : Failed("copy of " + File.Path.string());
+}
+
+// File's bytes at its path, with its folders. Under /tmp, the player's own and writable, the copy
+// is made in the root and bound there read-only, then its name in the root removed; a file in a
+// system folder is there already.
+std::string Copy(const TShownFile& File) {
+  if (InSystemFolder(File.Path)) return {};
+  if (!Within(File.Path.string(), "/tmp")) {
+    std::error_code Error;
+    fs::create_directories(File.Path.parent_path(), Error);
+    return WriteCopy(File, File.Path.string());
+  }
+  const std::string Written = "/.shown";
+  std::string Problem = WriteCopy(File, Written);
+  if (Problem.empty()) Problem = BindReadOnly(Written, File.Path.string(), false);
+  unlink(Written.c_str());
+  return Problem;
 }
 
 }  // namespace
@@ -231,7 +244,7 @@ std::string FinishFileView(const std::vector<fs::path>& Paths) {
 
 bool CopyCanShow(const fs::path& Path) {
   const std::string Text = Path.lexically_normal().string();
-  if (!Path.is_absolute() || Within(Text, "/proc") || Within(Text, "/tmp")) return false;
+  if (!Path.is_absolute() || Within(Text, "/proc") || Text == "/tmp") return false;
   for (const char* File : EtcFiles)
     if (Within(Text, File)) return false;
   for (const char* Device : Devices)

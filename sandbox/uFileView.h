@@ -47,6 +47,7 @@ std::string EnterStagedView();
 std::string ShowCopies(const std::vector<TShownFile>& Copied, const std::filesystem::path& Here);
 inline constexpr long long LargestCopy = 64LL << 20;
 // Whether ShowCopies can show a file at Path, which is absolute and resolved: not where the view
-// has a mount of its own (its /tmp, /proc, the files of /etc and the devices it shows). A path in
-// a system folder needs no copy: the view shows it already.
+// has a mount of its own (/proc, the files of /etc and the devices it shows; in its /tmp a copy
+// is bound read-only, as a file shown there always was). A path in a system folder needs no
+// copy: the view shows it already.
 bool CopyCanShow(const std::filesystem::path& Path);

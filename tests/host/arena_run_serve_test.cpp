@@ -226,4 +226,44 @@ TEST(ArenaRunServe, PlaysOnWhenTheProcessesThatStartItsPlayersAreKilled) {
   }
 }
 
+// Each match of a worker plays its library as the file is when the match is asked for: replaced
+// between two matches, in place or by a new file renamed over it, the next match plays the new
+// one; so in the system's temporary folder, over which each player's view has a /tmp of its own,
+// and outside it.
+TEST(ArenaRunServe, EachMatchPlaysItsLibraryAsTheFileIsThen) {
+  TScratchFolder InTmp, Outside(std::filesystem::current_path());
+  const struct {
+    const char* What;
+    const TScratchFolder& Folder;
+    bool Renamed;
+  } Cases[] = {
+      {"rewritten in place, under /tmp", InTmp, false},
+      {"renamed over, under /tmp", InTmp, true},
+      {"rewritten in place, outside /tmp", Outside, false},
+      {"renamed over, outside /tmp", Outside, true},
+  };
+  // What a match says but for its players' names.
+  const auto Played = [](const std::string& Answer) {
+    json Report = json::parse(Answer);
+    Report.erase("players");
+    return Report;
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.What);
+    const std::filesystem::path Library = Case.Folder / "player.dll";
+    TWorker Worker;
+    for (const char* Sample : {"rusher", "idle", "rusher"}) {
+      const std::filesystem::path Written = Case.Renamed ? Case.Folder / "player.dll.new" : Library;
+      std::filesystem::copy_file(SamplePlayer(Sample), Written,
+                                 std::filesystem::copy_options::overwrite_existing);
+      if (Case.Renamed) std::filesystem::rename(Written, Library);
+      const std::string Answer =
+          Worker.Answer(Request(Ample({Library.string(), SamplePlayer("tactician")})));
+      const std::string Expected =
+          Worker.Answer(Request(Ample({SamplePlayer(Sample), SamplePlayer("tactician")})));
+      EXPECT_EQ(Played(Answer), Played(Expected)) << Sample << ": " << Answer;
+    }
+  }
+}
+
 }  // namespace
