@@ -304,6 +304,10 @@ std::string CompileSyscallFilter(const TFilterOptions& Options, TCompiledFilter&
   const bool Record = Options.RefusalSocket >= 0;
   TFilter Filter(seccomp_init(Record ? SCMP_ACT_NOTIFY : SCMP_ACT_ERRNO(EPERM)), &seccomp_release);
   if (!Filter) return "seccomp_init failed";
+  // The calls as a tree searched by number rather than a list searched in order: the kernel runs
+  // the filter for every call number as it installs it, so that this takes a third of the time,
+  // and each of the player's calls passes fewer tests. Where libseccomp cannot, the list serves.
+  seccomp_attr_set(Filter.get(), SCMP_FLTATR_CTL_OPTIMIZE, 2);
   TRules Rules(Filter.get());
   AddRules(Rules, Options);
   if (!Rules.Problem().empty()) return Rules.Problem();
