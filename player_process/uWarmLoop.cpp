@@ -45,6 +45,10 @@ struct TReady {
 };
 // Both players of a match.
 constexpr size_t ReadyProcesses = 2;
+// When more matches follow, the players' processes of the next two are kept ready: entering the
+// sandbox ahead takes a process some milliseconds, more under load than a short match plays, and
+// an order that comes first waits for it.
+constexpr size_t MatchesAhead = 2;
 
 struct TWarm {
   int Socket;
@@ -54,7 +58,7 @@ struct TWarm {
   TCompiledFilter Filter;
   bool Compiled;
   std::deque<TReady> Ready;  // the oldest first
-  // How many it keeps ready: those of the first match, and later those of the next one when
+  // How many it keeps ready: those of the first match, and later those of the next ones when
   // the host said that more matches follow.
   size_t Wanted = ReadyProcesses;
 };
@@ -186,7 +190,7 @@ TSeatStarted Started(TWarm& Warm, const TSeatOrder& Order, const int* Given, siz
     ++Count;
   }
   TSeatStarted Answer{-1, EPIPE};
-  for (size_t Tried = 0; Tried <= ReadyProcesses && Answer.Pid < 0; ++Tried) {
+  for (size_t Tried = 0; Tried <= ReadyProcesses * MatchesAhead && Answer.Pid < 0; ++Tried) {
     if (Warm.Ready.empty()) Warm.Ready.push_back(MakeReady(Warm));
     const TReady Ready = Warm.Ready.front();
     Warm.Ready.pop_front();
@@ -235,7 +239,7 @@ void ServeWarm(int Socket, TPlayOrder Play) {
     if (Got <= 0) _exit(0);
     const TSeatStarted Answer =
         Got == sizeof Order ? Started(Warm, Order, Given, Count) : TSeatStarted{-1, EINVAL};
-    if (Got == sizeof Order) Warm.Wanted = Order.MoreMatches ? ReadyProcesses : 0;
+    if (Got == sizeof Order) Warm.Wanted = Order.MoreMatches ? ReadyProcesses * MatchesAhead : 0;
     for (size_t I = 0; I < Count; ++I)
       close(Given[I]);
     explicit_bzero(&Order, sizeof Order);

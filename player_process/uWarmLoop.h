@@ -1,8 +1,8 @@
 // The warm arena-player's own work: it probes the sandbox, tells the host what it found, then
 // starts a player's process for each order the host sends, until the host closes its socket.
 // Each player's process is a copy of this one made by a bare fork, as a child of the host, ahead
-// of its order (two for the first match, and when the host plays more, two for the next while
-// one is played). It enters its own namespaces and the view of the system's files before the
+// of its order (two for the first match, and when the host plays more, four for the next two
+// while one is played). It enters its own namespaces and the view of the system's files before the
 // order comes, which needs nothing of the player; once it has come, the copy of its library
 // (opened here, in the host's namespaces), its limits and filter, and only then loads its
 // library, so that its statics are fresh. An order whose library the copy cannot show is played

@@ -184,7 +184,7 @@ class TWorker {
 };
 
 // Between two matches the worker's children are its warm arena-player, which has no children,
-// and the two processes that it keeps ready for the next match, each of which holds its
+// and the four processes that it keeps ready for the next two matches, each of which holds its
 // sandbox's namespaces in a process of its own.
 std::vector<pid_t> ReadyProcessesOf(pid_t Worker) {
   std::vector<pid_t> Ready;
@@ -215,7 +215,7 @@ TEST(ArenaRunServe, PlaysOnWhenTheProcessesThatStartItsPlayersAreKilled) {
     const std::string Played = Worker.Answer(Match);
     ASSERT_TRUE(json::parse(Played).contains("winner")) << Played;
     ASSERT_TRUE(Eventually([&] {
-      return ChildrenOf(Worker.Pid()).size() == 3 && ReadyProcessesOf(Worker.Pid()).size() == 2;
+      return ChildrenOf(Worker.Pid()).size() == 5 && ReadyProcessesOf(Worker.Pid()).size() == 4;
     }));
     const std::vector<pid_t> Killed = Case.Killed(Worker.Pid());
     for (const pid_t Pid : Killed)
