@@ -15,6 +15,12 @@ RELEASE_VERSION = 1
 _REPEATABLE = frozenset(("GetCoordinate", "GetHealth", "GetUnitType", "MovePoints", "ShotPower",
                          "UnitState", "Health", "IsPlaced", "GetReleaseVersion"))
 
+# The unit queries whose answers the kit asks the arena to carry, for every unit of the entry's
+# lists, with the line of each entry and the answer to each command: those a player asks most,
+# which would otherwise cost a round trip each after every command.
+CARRY = ("GetCoordinate", "GetHealth", "GetUnitType", "MovePoints", "UnitState", "Health",
+         "IsPlaced")
+
 
 class Player:
     """A player: override the entry points you need. Each is called as the C++ contract says.
@@ -72,6 +78,19 @@ class Session:
             answer = self._kept[key] = self.connection.ask(call, **arguments)
         return answer
 
+    def keep_carried(self, line):
+        """Keeps the answers that an entry's line or a command's answer carries, if it does (an
+        arena that does not know "carry" sends none, and the kit asks as it comes): they hold
+        until the next command, which drops them as it drops every kept answer."""
+        carried = line.get("carried")
+        if carried is None:
+            return
+        units = carried["units"]
+        for call, answers in carried.items():
+            if call != "units":
+                for handle, answer in zip(units, answers):
+                    self._kept[(call, (("unit", handle),))] = {"answer": answer}
+
     def end_entry(self):
         """The entry call is over: what was kept may change from now on."""
         self._kept.clear()
@@ -121,7 +140,7 @@ def run(player, connection=None):
     connection = connection or standard_connection()
     try:
         hello = connection.receive()
-        connection.send({"protocol": PROTOCOL, "release": RELEASE_VERSION})
+        connection.send({"protocol": PROTOCOL, "release": RELEASE_VERSION, "carry": list(CARRY)})
         _current = session = Session(connection, hello)
         while True:
             _serve(player, session, connection.receive())
@@ -135,9 +154,11 @@ def _serve(player, session, message):
         player.initialize()
     elif entry == "PlaceUnits":
         session.enemies.refill([])
+        session.keep_carried(message)
         player.place_units(message["team"], session.own, session.field)
     elif entry == "Proceed2":
         session.enemies.refill(message["enemies"])
+        session.keep_carried(message)
         session.in_turn = True
         try:
             player.proceed(session.own, session.enemies, session.field)
