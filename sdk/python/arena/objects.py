@@ -73,8 +73,8 @@ class EnemyUnit:
         """The unit's kind, or UnitType.ERROR when masked."""
         return self.get_unit_type()
 
-    def _ask(self, call, **arguments):
-        return self._session.ask(call, unit=self.handle, **arguments)["answer"]
+    def _ask(self, call):
+        return self._session.query(call, self.handle)
 
     def __repr__(self):
         return f"{type(self).__name__}({self.handle})"

@@ -9,12 +9,6 @@ from .values import UnitType
 # The version of the player contract this kit is written for; the arena's must be the same.
 RELEASE_VERSION = 1
 
-# The questions whose answers cannot change until the next command or the end of the entry
-# call (one call at a time, the other team waits): asked again, they are answered from what the
-# arena said, as the arena's own stand-ins do for a library player.
-_REPEATABLE = frozenset(("GetCoordinate", "GetHealth", "GetUnitType", "MovePoints", "ShotPower",
-                         "UnitState", "Health", "IsPlaced", "GetReleaseVersion"))
-
 # The unit queries whose answers the kit asks the arena to carry, for every unit of the entry's
 # lists, with the line of each entry and the answer to each command: those a player asks most,
 # which would otherwise cost a round trip each after every command.
@@ -59,7 +53,7 @@ class Session:
         self.own = UnitList(self, army)
         self.enemies = UnitList(self)
         self.in_turn = False  # during "Proceed2", whose lists "GetUnits" answers
-        self._kept = {}  # answers of repeatable questions since the last command
+        self._kept = {}  # (question, handle): the answers that hold until the next command
 
     def unit(self, handle):
         """The one object that stands for the unit with this handle."""
@@ -69,13 +63,21 @@ class Session:
         return found
 
     def ask(self, call, **arguments):
-        if call not in _REPEATABLE:
-            self._kept.clear()
-            return self.connection.ask(call, **arguments)
-        key = (call, tuple(sorted(arguments.items())))
+        """Sends a request that may change what the kept answers would be (a command, or
+        "GetUnits" with its fresh look), so it drops them all first."""
+        self._kept.clear()
+        return self.connection.ask(call, **arguments)
+
+    def query(self, call, handle=None):
+        """The answer of a question that cannot change until the next command or the end of the
+        entry call (one call at a time, the other team waits): a unit's query, or with no handle
+        "GetReleaseVersion". Asked again, it is answered from what the arena said or carried, as
+        the arena's own stand-ins do for a library player."""
+        key = (call, handle)
         answer = self._kept.get(key)
         if answer is None:
-            answer = self._kept[key] = self.connection.ask(call, **arguments)
+            arguments = {} if handle is None else {"unit": handle}
+            answer = self._kept[key] = self.connection.ask(call, **arguments)["answer"]
         return answer
 
     def keep_carried(self, line):
@@ -88,8 +90,7 @@ class Session:
         units = carried["units"]
         for call, answers in carried.items():
             if call != "units":
-                for handle, answer in zip(units, answers):
-                    self._kept[(call, (("unit", handle),))] = {"answer": answer}
+                self._kept.update(((call, unit), answer) for unit, answer in zip(units, answers))
 
     def end_entry(self):
         """The entry call is over: what was kept may change from now on."""
@@ -115,7 +116,7 @@ def get_units():
 
 def get_release_version():
     """The host's "GetReleaseVersion"."""
-    return _current.ask("GetReleaseVersion")["answer"]
+    return _current.query("GetReleaseVersion")
 
 
 def note(text):
