@@ -1,6 +1,7 @@
 """The Python kit on its own: what it writes for each call, how it reads the arena's answers, and
 how it serves the entry points, against a host played by the test from a table of answers."""
 
+import enum
 import io
 import json
 import os
@@ -9,7 +10,7 @@ import sys
 import unittest
 
 import arena
-from arena import Connection, Direction, Point, Terrain, UnitState, UnitType
+from arena import Connection, Direction, Point, Terrain, UnitState, UnitType, connection
 
 TERRAIN = [["tField"] * 8 for _ in range(8)]
 TERRAIN[3][2] = "tLake"
@@ -251,6 +252,40 @@ class KeptAnswers(unittest.TestCase):
         host = play(Recorder(turn), entries, {("Health", 5): {"answer": 2}})
         self.assertEqual(got, [6, 2])
         self.assertEqual([call["call"] for call in host.calls()], ["done", "Health", "done"])
+
+
+class Lines(unittest.TestCase):
+    """The kit writes and reads lines by a short way of its own where it can: the same text as the
+    json package's, the same values, the same errors."""
+
+    class Small(enum.IntEnum):
+        THREE = 3
+
+    MESSAGES = [{"call": "Move", "unit": 5, "direction": "dUp"},
+                {"call": "note", "text": "é \"q\" \n\t\\ \u2603 \U0001F600 \x00"},
+                {"list": [1, [2, -3]], "yes": True, "none": None, "half": 1.5},
+                {"x": Small.THREE, "y": float("nan")}, {1: 2}, {"empty": [], "nested": {}}]
+    LINES = ['{"answer":[3,4]}\n', ' {"a": 1.5e3, "b": [true,false,null], "c": "\\u00e9"} \n',
+             '{"x":-Infinity}', '[1,2]', '"text"']
+    BROKEN = ['{"a":1} x', "nope", "", '{"a":', '{"a":1}\n{"b":2}']
+
+    def test_a_message_is_written_as_json_writes_it(self):
+        for message in self.MESSAGES:
+            with self.subTest(message=message):
+                self.assertEqual(connection.encode(message),
+                                 json.dumps(message, separators=(",", ":")))
+
+    def test_a_line_is_read_as_json_reads_it(self):
+        for line in self.LINES:
+            with self.subTest(line=line):
+                self.assertEqual(repr(connection.decode(line)), repr(json.loads(line)))
+        for line in self.BROKEN:
+            with self.subTest(line=line):
+                with self.assertRaises(json.JSONDecodeError) as expected:
+                    json.loads(line)
+                with self.assertRaises(json.JSONDecodeError) as got:
+                    connection.decode(line)
+                self.assertEqual(str(got.exception), str(expected.exception))
 
 
 class Channel(unittest.TestCase):
