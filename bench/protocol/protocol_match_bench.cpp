@@ -36,9 +36,12 @@ void WholeMatchPythonAgainstLibraryRusher(benchmark::State& State) {
   const std::string Tactician = std::string(ARENA_PLAYERS_DIR) + "/tactician.dll";
   const std::vector<std::string> Library = {ARENA_RUN, Tactician,
                                             std::string(ARENA_PLAYERS_DIR) + "/rusher.dll"};
+  // -S: the kit comes by PYTHONPATH and the rusher imports nothing else that is not the
+  // standard library's, so the interpreter need not run site, which costs a start more than the
+  // whole kit where site-packages' start-up files import much.
   const std::vector<std::string> Python = {
       ARENA_RUN, Tactician,
-      "cmd:" + std::string(ARENA_PYTHON) + " " + ARENA_PYTHON_KIT + "/examples/rusher.py"};
+      "cmd:" + std::string(ARENA_PYTHON) + " -S " + ARENA_PYTHON_KIT + "/examples/rusher.py"};
   double LibrarySeconds = 0, PythonSeconds = 0;
   for (auto _ : State) {
     const double OfLibrary = SecondsOfMatch(Library), OfPython = SecondsOfMatch(Python);
