@@ -1,6 +1,7 @@
 // A whole match, tactician against rusher with the default armies, played by arena-run twice
 // side by side: once with the C++ rusher (a library in a player process) and once with the
-// Python rusher (a protocol player). The counters give both times and their ratio.
+// Python rusher (a protocol player), the kit's bytecode compiled ahead as pip leaves it. The
+// counters give both times and their ratio.
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -32,7 +33,7 @@ double SecondsOfMatch(const std::vector<std::string>& Arguments) {
 }
 
 void WholeMatchPythonAgainstLibraryRusher(benchmark::State& State) {
-  setenv("PYTHONPATH", ARENA_PYTHON_KIT, 1);
+  setenv("PYTHONPATH", ARENA_COMPILED_KIT, 1);
   const std::string Tactician = std::string(ARENA_PLAYERS_DIR) + "/tactician.dll";
   const std::vector<std::string> Library = {ARENA_RUN, Tactician,
                                             std::string(ARENA_PLAYERS_DIR) + "/rusher.dll"};
