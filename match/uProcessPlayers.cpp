@@ -5,6 +5,8 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -48,9 +50,21 @@ bool Guarded(TSeating& Seating, int32_t Team, const std::string& Name,
   }
 }
 
-// Starts a library, or a protocol player named "cmd:PROGRAM ARGS...", as team Team.
+// The libraries' players of one loading, prepared one by one and started all at once when the
+// first of them is awaited: the warm process then starts a match's players in one exchange.
+class TLibraryStarts {
+ public:
+  void Add(TStartedPlayer* Player) { FPlayers.push_back(Player); }
+  void Start() { StartPlayers(std::exchange(FPlayers, {})); }
+
+ private:
+  std::vector<TStartedPlayer*> FPlayers;
+};
+
+// Prepares a library, or starts a protocol player named "cmd:PROGRAM ARGS...", as team Team.
 TPendingSeat Start(const TProcessOptions& Options, const std::filesystem::path& Player,
-                   int32_t Team, bool Named, const TLoaderHooks& Hooks) {
+                   int32_t Team, bool Named, const TLoaderHooks& Hooks,
+                   const std::shared_ptr<TLibraryStarts>& Libraries) {
   const bool Command = IsCommandPlayer(Player.string());
   const std::string Name = Command ? Player.string() : Player.filename().string();
   try {
@@ -63,9 +77,11 @@ TPendingSeat Start(const TProcessOptions& Options, const std::filesystem::path& 
         });
       };
     }
-    auto Started = std::make_shared<TStartedPlayer>(StartPlayer(Options, Player, Team));
+    auto Started = std::make_shared<TStartedPlayer>(PreparePlayer(Options, Player, Team));
+    Libraries->Add(Started.get());
     return [=, &Hooks](TSeating& Seating) {
       return Guarded(Seating, Team, Name, [&] {
+        Libraries->Start();
         return Seat(Seating, FinishLaunch(std::move(*Started)), Name, Named, Hooks);
       });
     };
@@ -88,17 +104,19 @@ TSeating LoadProcessSeats(const TProcessOptions& Options, const std::filesystem:
     // A library of the folder that cannot serve is passed over, so the next one's team is known
     // only once this one has loaded.
     for (const std::string& Name : LibraryNames(Folder))
-      if (!Start(Options, Folder / Name, int32_t(Seating.Seats.size()) + 1, false, Hooks)(Seating))
+      if (!Start(Options, Folder / Name, int32_t(Seating.Seats.size()) + 1, false, Hooks,
+                 std::make_shared<TLibraryStarts>())(Seating))
         break;
     return Seating;
   }
   // A named player that cannot serve loses for its team: each one's team is known, so all start
   // at once.
   std::vector<TPendingSeat> Pending;
+  const auto Libraries = std::make_shared<TLibraryStarts>();
   for (const std::filesystem::path& File : Files)
     Pending.push_back(Start(Options,
                             IsCommandPlayer(File.string()) ? File : std::filesystem::absolute(File),
-                            int32_t(Pending.size()) + 1, true, Hooks));
+                            int32_t(Pending.size()) + 1, true, Hooks, Libraries));
   for (const TPendingSeat& Each : Pending)
     if (!Each(Seating)) break;
   return Seating;

@@ -49,7 +49,7 @@ TPlayerOutput::TPlayerOutput(int ReadEnd, int WriteEnd, int Log, int32_t Team)
 
 TPlayerOutput::~TPlayerOutput() {
   CloseWriteEnd();
-  FStop.Fire();
+  Stop();
   FCopier.join();
   close(FReadEnd);
   if (FLog >= 0) close(FLog);

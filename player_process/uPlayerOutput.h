@@ -47,6 +47,10 @@ class TPlayerOutput {
   int WriteEnd() const { return FWriteEnd; }
   void CloseWriteEnd();
 
+  // Tells the thread to take in what the pipe holds and end, without waiting for it: the
+  // destructor then only joins it. For a player's process that has been killed.
+  void Stop() { FStop.Fire(); }
+
   TPlayerText Take();
   // Everything written until now that was not taken yet: first what the player gave through
   // Add, then what it wrote (the two ways race each other, so neither order would be truer).

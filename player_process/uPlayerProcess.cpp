@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "player_process/uDescriptors.h"
@@ -113,13 +114,14 @@ TProcessSeat::TProcessSeat(const TProcessOptions& Options, std::string FileName,
 }
 
 TProcessSeat::~TProcessSeat() {
+  CloseStart();
   Stop();
   FRefusals.reset();
   FOutput.reset();
   if (FBlock) munmap(FBlock, sizeof(TChannelBlock));
 }
 
-bool TProcessSeat::Start(const std::filesystem::path& Library, std::string& Problem) {
+bool TProcessSeat::Prepare(const std::filesystem::path& Library, std::string& Problem) {
   ShieldHost();
   // Sealed at its size, so that neither side can cut the page from under the other's mapping.
   const int Memory =
@@ -152,26 +154,31 @@ bool TProcessSeat::Start(const std::filesystem::path& Library, std::string& Prob
     close(Memory);
     return false;
   }
-  TPlayerStart Player;
-  Player.Library = Library;
-  Player.MemoryMiB = FOptions.MemoryLimitMiB;
-  Player.CpuSeconds = CpuSecondsFor(FOptions);
-  Player.Channel = Memory;
-  Player.Output = FOutput->WriteEnd();
-  Player.Refusals = Refusals[1];
-  const TStartedProcess Started = WarmFor(FOptions).Start(Player);
-  FPid = Started.Pid;
-  for (const int Descriptor : {Memory, Refusals[1]})
-    close(Descriptor);
-  FOutput->CloseWriteEnd();
-  if (FPid < 0) {
-    close(Refusals[0]);
-    Problem = "cannot start the player program '" + FOptions.Helper.string() +
-              "': " + std::strerror(Started.Error);
-    return false;
-  }
+  // The record waits for the process from now on; a process that is never started leaves it
+  // with nothing to wait for.
   FRefusals = std::make_unique<TRefusalRecord>(Refusals[0], /*MayExec=*/false);
+  FStart.Library = Library;
+  FStart.MemoryMiB = FOptions.MemoryLimitMiB;
+  FStart.CpuSeconds = CpuSecondsFor(FOptions);
+  FStart.Channel = Memory;
+  FStart.Output = FOutput->WriteEnd();
+  FStart.Refusals = Refusals[1];
   return true;
+}
+
+void TProcessSeat::CloseStart() {
+  for (int* Descriptor : {&FStart.Channel, &FStart.Refusals})
+    if (*Descriptor >= 0) close(std::exchange(*Descriptor, -1));
+  if (FOutput) FOutput->CloseWriteEnd();
+}
+
+bool TProcessSeat::Started(const TStartedProcess& Process, std::string& Problem) {
+  FPid = Process.Pid;
+  CloseStart();
+  if (FPid >= 0) return true;
+  Problem = "cannot start the player program '" + FOptions.Helper.string() +
+            "': " + std::strerror(Process.Error);
+  return false;
 }
 
 void TProcessSeat::Identify(TCallMeter& Loading) {
@@ -306,20 +313,38 @@ void TProcessSeat::Anticipate() {
 void TProcessSeat::Dismiss() {
   // Reaped only when the seat goes; until then the pid stays ours.
   if (FPid > 0 && !FWaitStatus) kill(FPid, SIGKILL);
+  // The threads end while the other seats are dismissed, and the seat's end only joins them.
+  if (FRefusals) FRefusals->Stop();
+  if (FOutput) FOutput->Stop();
 }
 
-TStartedPlayer StartPlayer(const TProcessOptions& Options, const std::filesystem::path& Library,
-                           int32_t Team) {
-  TStartedPlayer Started;
-  Started.Library = Library;
+TStartedPlayer PreparePlayer(const TProcessOptions& Options, const std::filesystem::path& Library,
+                             int32_t Team) {
+  TStartedPlayer Prepared;
+  Prepared.Library = Library;
   if (access(Options.Helper.c_str(), X_OK) != 0) {
-    Started.Refusal = "the player program '" + Options.Helper.string() + "' cannot be run";
-    return Started;
+    Prepared.Refusal = "the player program '" + Options.Helper.string() + "' cannot be run";
+    return Prepared;
   }
   std::unique_ptr<TProcessSeat> Seat(new TProcessSeat(Options, Library.filename().string(), Team));
-  if (!Seat->Start(Library, Started.Refusal)) return Started;
-  Started.Seat = std::move(Seat);
-  return Started;
+  if (!Seat->Prepare(Library, Prepared.Refusal)) return Prepared;
+  Prepared.Seat = std::move(Seat);
+  return Prepared;
+}
+
+void StartPlayers(const std::vector<TStartedPlayer*>& Players) {
+  std::vector<TStartedPlayer*> Prepared;
+  std::vector<TPlayerStart> Processes;
+  for (TStartedPlayer* Player : Players)
+    if (Player->Seat) {
+      Prepared.push_back(Player);
+      Processes.push_back(Player->Seat->FStart);
+    }
+  if (Prepared.empty()) return;
+  const std::vector<TStartedProcess> Started =
+      WarmFor(Prepared.front()->Seat->FOptions).Start(Processes);
+  for (size_t I = 0; I < Prepared.size(); ++I)
+    if (!Prepared[I]->Seat->Started(Started[I], Prepared[I]->Refusal)) Prepared[I]->Seat.reset();
 }
 
 TLaunch FinishLaunch(TStartedPlayer Started) {
@@ -360,5 +385,7 @@ TLaunch FinishLaunch(TStartedPlayer Started) {
 
 TLaunch LaunchPlayer(const TProcessOptions& Options, const std::filesystem::path& Library,
                      int32_t Team) {
-  return FinishLaunch(StartPlayer(Options, Library, Team));
+  TStartedPlayer Player = PreparePlayer(Options, Library, Team);
+  StartPlayers({&Player});
+  return FinishLaunch(std::move(Player));
 }

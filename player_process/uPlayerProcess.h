@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "player_process/uCallMeter.h"
 #include "player_process/uChannel.h"
@@ -75,20 +76,26 @@ class TProcessSeat;
 // exports "Proceed2"; outdated when its "GetReleaseVersion" is missing or not ours.
 using TLaunch = TSeatLaunch<TProcessSeat>;
 
-// A player's process started, its library loading while the host goes on.
+// A player's seat prepared, then its process started, its library loading while the host goes
+// on.
 struct TStartedPlayer {
   std::filesystem::path Library;
-  std::unique_ptr<TProcessSeat> Seat;  // null when the process could not be started
+  std::unique_ptr<TProcessSeat> Seat;  // null when it could not be prepared or started
   std::string Refusal;                 // then why, when it could say
 };
 
-// Starting and loading are apart, so that both players of a match load at once.
-TStartedPlayer StartPlayer(const TProcessOptions& Options, const std::filesystem::path& Library,
-                           int32_t Team);
+// Preparing, starting and loading are apart, so that the warm process starts all the players of
+// a match in one exchange and they load at once. A player prepared holds the channel, the pipe
+// and the socket its process is to be given.
+TStartedPlayer PreparePlayer(const TProcessOptions& Options, const std::filesystem::path& Library,
+                             int32_t Team);
+// Starts the processes of the players that were prepared, all of one TProcessOptions; a player
+// whose process could not be started is left without its seat, with the reason.
+void StartPlayers(const std::vector<TStartedPlayer*>& Players);
 // Waits until the started player's library has loaded, within the setup budget counted from the
 // start of its process.
 TLaunch FinishLaunch(TStartedPlayer Started);
-// Both in one.
+// All three for one player.
 TLaunch LaunchPlayer(const TProcessOptions& Options, const std::filesystem::path& Library,
                      int32_t Team);
 
@@ -114,11 +121,19 @@ class TProcessSeat final : public TPlayerSeat {
   TPlayerHost& Host() { return FHost; }
 
  private:
-  friend TStartedPlayer StartPlayer(const TProcessOptions&, const std::filesystem::path&, int32_t);
+  friend TStartedPlayer PreparePlayer(const TProcessOptions&, const std::filesystem::path&,
+                                      int32_t);
+  friend void StartPlayers(const std::vector<TStartedPlayer*>&);
   friend TLaunch FinishLaunch(TStartedPlayer);
   TProcessSeat(const TProcessOptions& Options, std::string FileName, int32_t Team);
 
-  bool Start(const std::filesystem::path& Library, std::string& Problem);
+  // Makes what the player's process is to be given, in FStart; false, with Problem set, when it
+  // cannot be had.
+  bool Prepare(const std::filesystem::path& Library, std::string& Problem);
+  // Closes the host's copies of what the process was to be given: it has them, or never will.
+  void CloseStart();
+  // Takes what starting the process found.
+  bool Started(const TStartedProcess& Process, std::string& Problem);
   // Learns which process runs the player's code, and meters loading there.
   void Identify(TCallMeter& Loading);
   // Waits for the next message within the call's budget; a fault reason when none came.
@@ -148,4 +163,5 @@ class TProcessSeat final : public TPlayerSeat {
   TFaultReason FStopped;           // why the last wait was stopped
   std::unique_ptr<TPlayerOutput> FOutput;
   std::unique_ptr<TRefusalRecord> FRefusals;
+  TPlayerStart FStart;  // until the process has been started
 };

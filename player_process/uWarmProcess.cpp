@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -62,6 +63,16 @@ bool Put(std::array<char, Size>& Field, const std::string& Text) {
   if (Text.size() >= Size) return false;
   std::memcpy(Field.data(), Text.c_str(), Text.size() + 1);
   return true;
+}
+
+// The order that starts Player; false when its paths do not fit.
+bool Fill(TSeatOrder& Order, const TPlayerStart& Player, bool MoreMatches) {
+  Order.MemoryMiB = Player.MemoryMiB;
+  Order.CpuSeconds = Player.CpuSeconds;
+  Order.MoreMatches = MoreMatches ? 1 : 0;
+  std::error_code Error;
+  return Put(Order.Library, Player.Library.string()) &&
+         Put(Order.Folder, std::filesystem::current_path(Error).string());
 }
 
 }  // namespace
@@ -151,45 +162,57 @@ int TWarmProcess::Network() {
   return FNetwork;
 }
 
-std::optional<TSeatStarted> TWarmProcess::Send(const TSeatOrder& Order,
-                                               const TPlayerStart& Player) {
-  if (FSocket < 0) return std::nullopt;
+bool TWarmProcess::SendOrder(const TSeatOrder& Order, const TPlayerStart& Player) {
   int Given[SeatDescriptors];
   Given[sdChannel] = Player.Channel;
   Given[sdOutput] = Player.Output;
   Given[sdRefusals] = Player.Refusals;
-  if (!SendWithDescriptors(FSocket, &Order, sizeof Order, Given, SeatDescriptors))
-    return std::nullopt;
+  return SendWithDescriptors(FSocket, &Order, sizeof Order, Given, SeatDescriptors);
+}
+
+std::optional<TStartedProcess> TWarmProcess::Answer() {
   TSeatStarted Started;
   ssize_t Got;
   do
     Got = recv(FSocket, &Started, sizeof Started, 0);
   while (Got < 0 && errno == EINTR);
   if (Got != ssize_t(sizeof Started)) return std::nullopt;
-  return Started;
+  return TStartedProcess{Started.Pid, Started.Error};
 }
 
-TStartedProcess TWarmProcess::Start(const TPlayerStart& Player) {
-  TSeatOrder Order;
-  Order.MemoryMiB = Player.MemoryMiB;
-  Order.CpuSeconds = Player.CpuSeconds;
-  Order.MoreMatches = FMoreMatches ? 1 : 0;
-  std::error_code Error;
-  if (!Put(Order.Library, Player.Library.string()) ||
-      !Put(Order.Folder, std::filesystem::current_path(Error).string()))
-    return {-1, ENAMETOOLONG};
+bool TWarmProcess::Send(const std::vector<TSeatOrder>& Orders,
+                        const std::vector<TPlayerStart>& Players,
+                        std::vector<std::optional<TStartedProcess>>& Answers) {
+  std::vector<size_t> Sent;
+  for (size_t I = 0; I < Orders.size() && FSocket >= 0; ++I) {
+    if (Answers[I]) continue;
+    if (!SendOrder(Orders[I], Players[I])) break;
+    Sent.push_back(I);
+  }
+  for (const size_t I : Sent)
+    if (!(Answers[I] = Answer())) break;
+  return std::all_of(Answers.begin(), Answers.end(), [](const auto& Each) { return bool(Each); });
+}
+
+std::vector<TStartedProcess> TWarmProcess::Start(const std::vector<TPlayerStart>& Players) {
+  std::vector<TSeatOrder> Orders(Players.size());
+  std::vector<std::optional<TStartedProcess>> Answers(Players.size());
+  for (size_t I = 0; I < Players.size(); ++I)
+    if (!Fill(Orders[I], Players[I], FMoreMatches)) Answers[I] = TStartedProcess{-1, ENAMETOOLONG};
   const std::lock_guard<std::mutex> Hold(FLock);
   AwaitHello();
-  std::optional<TSeatStarted> Started = Send(Order, Player);
-  if (!Started) {
+  if (!Send(Orders, Players, Answers)) {
     Finish();
     Launch();
     AwaitHello();
-    Started = Send(Order, Player);
+    Send(Orders, Players, Answers);
   }
-  explicit_bzero(&Order, sizeof Order);
-  if (!Started) return {-1, FStartError ? FStartError : EPIPE};
-  return {Started->Pid, Started->Error};
+  for (TSeatOrder& Order : Orders)
+    explicit_bzero(&Order, sizeof Order);
+  std::vector<TStartedProcess> Started;
+  for (const std::optional<TStartedProcess>& Answer : Answers)
+    Started.push_back(Answer.value_or(TStartedProcess{-1, FStartError ? FStartError : EPIPE}));
+  return Started;
 }
 
 TWarmProcess& WarmProcessFor(const std::filesystem::path& Helper) {

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/uProcessStart.h"
 #include "player_process/uWarmMessages.h"
@@ -44,9 +45,11 @@ class TWarmProcess {
   // The players' shared network namespace, for a process that enters the sandbox by itself (a
   // protocol player's): a descriptor kept here, closed on exec; -1 when there is none.
   int Network();
-  // Starts the process of one player, a child of this process; in it, the player enters its
-  // sandbox and loads its library. A warm process that has died is started again first.
-  TStartedProcess Start(const TPlayerStart& Player);
+  // Starts the process of each player, a child of this process; in it, the player enters its
+  // sandbox and loads its library. All the orders go out before the first answer is awaited, so
+  // that the warm process wakes once for a whole match. Orders the warm process did not answer
+  // (it had died) are sent once more to a new one. The answers are in the order of Players.
+  std::vector<TStartedProcess> Start(const std::vector<TPlayerStart>& Players);
   // Says that the program plays match after match: the warm process then makes the players'
   // processes of the next match while one is played. Otherwise it makes only those of the first.
   void ExpectMoreMatches() { FMoreMatches = true; }
@@ -55,8 +58,12 @@ class TWarmProcess {
   void Launch();
   void AwaitHello();
   void Finish();
-  // What the warm process answered to Order; nothing when it did not answer.
-  std::optional<TSeatStarted> Send(const TSeatOrder& Order, const TPlayerStart& Player);
+  // Sends each order that has no answer yet, then takes their answers, which come in the order
+  // sent; false when one of them got none.
+  bool Send(const std::vector<TSeatOrder>& Orders, const std::vector<TPlayerStart>& Players,
+            std::vector<std::optional<TStartedProcess>>& Answers);
+  bool SendOrder(const TSeatOrder& Order, const TPlayerStart& Player);
+  std::optional<TStartedProcess> Answer();
 
   std::filesystem::path FHelper;
   std::mutex FLock;

@@ -42,12 +42,16 @@ TRefusalRecord::TRefusalRecord(int Socket, bool MayExec) : FSocket(Socket), FMay
 }
 
 TRefusalRecord::~TRefusalRecord() {
+  Stop();
+  FServer.join();
+  close(FSocket);
+}
+
+void TRefusalRecord::Stop() {
   // Ends a wait for the announcement or the listener as the process's own end of the socket
   // would.
   shutdown(FSocket, SHUT_RDWR);
   FStop.Fire();
-  FServer.join();
-  close(FSocket);
 }
 
 void TRefusalRecord::Note(int Call) {

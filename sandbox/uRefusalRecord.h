@@ -30,6 +30,10 @@ class TRefusalRecord {
   TRefusalRecord(const TRefusalRecord&) = delete;
   TRefusalRecord& operator=(const TRefusalRecord&) = delete;
 
+  // Stops answering, without waiting for the thread: the destructor then only joins it. For a
+  // player's process that has been killed.
+  void Stop();
+
   // The names of the first calls refused, each once, in the order they came.
   std::vector<std::string> Refused() const;
   // The pid of the player's process as the host sees it, once the process has said who it is;
