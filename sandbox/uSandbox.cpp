@@ -29,8 +29,6 @@ constexpr bool AddressSpaceCanBeLimited = false;
 constexpr bool AddressSpaceCanBeLimited = true;
 #endif
 
-// Who a player runs as when the host is root: an id that owns nothing.
-constexpr uid_t Nobody = 65534;
 // The processes of the namespace besides the player's threads: the one outside that passes on
 // its end, and the namespace's init.
 constexpr int64_t HoldingProcesses = 2;
