@@ -1,6 +1,7 @@
 // arena-tournament run as the real program, with the real arena-run and real player libraries:
 // known results, resuming after kill -9, plans run by GNU parallel, and bad input.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
