@@ -19,14 +19,16 @@ export LSAN_OPTIONS := suppressions=$(SUPPRESSIONS)/lsan.supp:print_suppressions
 export UBSAN_OPTIONS := halt_on_error=1:print_stacktrace=1
 export TSAN_OPTIONS := halt_on_error=1:second_deadlock_stack=1:suppressions=$(SUPPRESSIONS)/tsan.supp
 
-# The sanitizer and fuzz trees compile each target's sources several at a time as one unit (a unity
+# The sanitizer and fuzz trees compile each target's sources sixteen at a time as one unit (a unity
 # build) and keep only the line tables their reports need (-g1): the same checks, built in about a
 # third of the time. The Release tree stays an ordinary build for the program's own sources, which
-# shows each compiles on its own; the tests' own code is a unity build in every tree. The
-# sanitizer and fuzz trees link with lld, which links their large instrumented programs in about
-# half the time of the default linker.
+# shows each compiles on its own; the tests' own code is a unity build in every tree, and the
+# address tree compiles it without the checks (tests/CMakeLists.txt says why). The sanitizer and
+# fuzz trees link with lld, which links their large instrumented programs in about half the time
+# of the default linker.
 LLD := -fuse-ld=lld
 SANITIZER_TREE := -G Ninja -DCMAKE_BUILD_TYPE=Debug -DARENA_WERROR=ON -DCMAKE_UNITY_BUILD=ON \
+                  -DCMAKE_UNITY_BUILD_BATCH_SIZE=16 \
                   -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 \
                   -DCMAKE_EXE_LINKER_FLAGS=$(LLD) -DCMAKE_SHARED_LINKER_FLAGS=$(LLD) \
                   -DCMAKE_MODULE_LINKER_FLAGS=$(LLD)

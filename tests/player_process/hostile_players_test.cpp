@@ -9,14 +9,9 @@
 
 #include "tests/player_process/uRunArena.h"
 #include "tests/support/uAmpleBudgets.h"
+#include "tests/support/uSanitized.h"
 
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool Sanitized = true;
-#else
-constexpr bool Sanitized = false;
-#endif
 
 struct THostileCase {
   const char* Player;

@@ -1,11 +1,11 @@
 // arena-tournament run as the real program, with the real arena-run and real player libraries:
 // known results, resuming after kill -9, plans run by GNU parallel, and bad input.
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <nlohmann/json.hpp>
 
 #include <atomic>
 #include <chrono>
@@ -16,6 +16,7 @@
 #include "base/uVersion.h"
 #include "tests/support/uAmpleBudgets.h"
 #include "tests/support/uProgramRun.h"
+#include "tests/support/uSanitized.h"
 #include "tests/tournament/uTournamentFixture.h"
 #include "tournament/uTournamentDb.h"
 
@@ -123,11 +124,7 @@ class THog {
 // times the processor time of a sample's costliest turn (between 5 and 10 ms with every core
 // busy: a turn's requests include the player's own system calls, waiting for their answers).
 // The sanitizers slow a player's own code down by ten times and more.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr const char* SmallTurnBudget = "1000";
-#else
-constexpr const char* SmallTurnBudget = "250";
-#endif
+constexpr const char* SmallTurnBudget = Sanitized ? "1000" : "250";
 
 // The budgets count the players' own processor time, so a machine whose every core is busy with
 // other work gives the verdicts of a quiet one, even with a small budget.
