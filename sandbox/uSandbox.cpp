@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/uSanitizers.h"
 #include "sandbox/uFileView.h"
 #include "sandbox/uLandlock.h"
 #include "sandbox/uNamespaces.h"
@@ -23,11 +24,7 @@ namespace {
 
 // The sanitizers reserve terabytes of address space for their shadow memory, so under them the
 // address space cannot be limited.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool AddressSpaceCanBeLimited = false;
-#else
-constexpr bool AddressSpaceCanBeLimited = true;
-#endif
+constexpr bool AddressSpaceCanBeLimited = !Sanitized;
 
 // The processes of the namespace besides the player's threads: the one outside that passes on
 // its end, and the namespace's init.

@@ -7,9 +7,9 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "base/uSanitizers.h"
 #include "tests/player_process/uRunArena.h"
 #include "tests/support/uAmpleBudgets.h"
-#include "tests/support/uSanitized.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include <cstdlib>
 
+#include "base/uSanitizers.h"
 #include "base/uVersion.h"
 #include "tests/support/uProgramRun.h"
-#include "tests/support/uSanitized.h"
 
 namespace {
 

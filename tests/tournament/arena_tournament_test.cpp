@@ -13,10 +13,10 @@
 #include <random>
 #include <thread>
 
+#include "base/uSanitizers.h"
 #include "base/uVersion.h"
 #include "tests/support/uAmpleBudgets.h"
 #include "tests/support/uProgramRun.h"
-#include "tests/support/uSanitized.h"
 #include "tests/tournament/uTournamentFixture.h"
 #include "tournament/uTournamentDb.h"
 
