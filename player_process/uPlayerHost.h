@@ -34,6 +34,9 @@ class TPlayerHost {
   void EndCall();
 
   TAnswer Answer(const TRequest& Request);
+  // Answers as Answer does, unseen by the observer and the preview: for what the arena tells a
+  // player without its asking, which is no call of the player's.
+  TAnswer Look(const TRequest& Request) { return Carry(Request); }
 
   void SetObserver(TObserver Observer, TPreview Preview = nullptr) {
     FObserver = std::move(Observer);

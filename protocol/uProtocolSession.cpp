@@ -1,5 +1,6 @@
 #include "protocol/uProtocolSession.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <limits>
@@ -75,6 +76,13 @@ bool IsPlain(TMethod Method) {
       return Method != TMethod::QueryInterface && Method != TMethod::AddRef &&
              Method != TMethod::Release;
   return false;
+}
+
+// The queries whose answers may be carried: those of a unit alone that answer the same until the
+// next command.
+bool IsCarriable(TMethod Method) {
+  const TMethodShape& Shape = MethodShape(Method);
+  return Shape.Repeatable && Shape.Targets[0] == TTarget::Unit && Shape.Parameters[0] == K::None;
 }
 
 // A reason for a broken line, thrown inside Take and caught there alone.
@@ -159,6 +167,23 @@ TJson Handles(TPlayerHost& Host, const IEnemyUnitList* List) {
   return Units;
 }
 
+// The queries named under "carry", each once; none when there is no "carry".
+std::vector<TMethod> CarriedQueries(const TJson& Message) {
+  std::vector<TMethod> Queries;
+  const auto Found = Message.find("carry");
+  if (Found == Message.end()) return Queries;
+  if (!Found->is_array()) throw TBroken{"wants \"carry\" as a list of unit queries"};
+  for (const TJson& Name : *Found) {
+    const std::optional<TMethod> Method =
+        Name.is_string() ? MethodByName(Name.get<std::string>()) : std::nullopt;
+    if (!Method || !IsCarriable(*Method))
+      throw TBroken{"names " + Name.dump() + " under \"carry\", which is no unit query"};
+    if (std::find(Queries.begin(), Queries.end(), *Method) == Queries.end())
+      Queries.push_back(*Method);
+  }
+  return Queries;
+}
+
 TJson ParseObject(const std::string& Text) {
   // The JSON library takes a NUL for the end of the text and would read no further.
   if (Text.find('\0') != std::string::npos) throw TBroken{"holds a NUL byte"};
@@ -202,14 +227,16 @@ std::string TProtocolSession::Hello(int32_t Team, const IWarUnitList& Army, IWar
        {"army", Units}});
 }
 
-std::variant<int32_t, TProtocolBreak> TProtocolSession::TakeHello(const std::string& Text) const {
+std::variant<int32_t, TProtocolBreak> TProtocolSession::TakeHello(const std::string& Text) {
   try {
     const TJson Message = ParseObject(Text);
     const int32_t Protocol = IntegerField(Message, "protocol");
     if (Protocol != Version)
       throw TBroken{"speaks protocol " + std::to_string(Protocol) + "; the arena speaks " +
                     std::to_string(Version)};
-    return IntegerField(Message, "release");
+    const int32_t Release = IntegerField(Message, "release");
+    FCarried = CarriedQueries(Message);
+    return Release;
   } catch (const TBroken& Broken) {
     return TProtocolBreak{Broken.Problem};
   }
@@ -223,17 +250,17 @@ std::string TProtocolSession::PlaceUnits(int32_t Team, const IWarUnitList& YourU
                                          IWarField& Field) {
   FField = FHost.LendField(&Field);
   FLists = {&YourUnits, nullptr, FHost.LendList(&YourUnits), 0};
-  return Line({{"entry", "PlaceUnits"}, {"team", Team}, {"own", Handles(FHost, YourUnits)}});
+  return WithCarried({{"entry", "PlaceUnits"}, {"team", Team}, {"own", Handles(FHost, YourUnits)}});
 }
 
 std::string TProtocolSession::Proceed(int32_t Round, const IWarUnitList& YourUnits,
                                       const IEnemyUnitList& EnemyUnits, IWarField& Field) {
   FField = FHost.LendField(&Field);
   FLists = {&YourUnits, &EnemyUnits, FHost.LendList(&YourUnits), FHost.LendList(&EnemyUnits)};
-  return Line({{"entry", "Proceed2"},
-               {"round", Round},
-               {"own", Handles(FHost, YourUnits)},
-               {"enemies", Handles(FHost, &EnemyUnits)}});
+  return WithCarried({{"entry", "Proceed2"},
+                      {"round", Round},
+                      {"own", Handles(FHost, YourUnits)},
+                      {"enemies", Handles(FHost, &EnemyUnits)}});
 }
 
 std::string TProtocolSession::Finalize() {
@@ -296,8 +323,9 @@ TProtocolAnswer TProtocolSession::Plain(TMethod Method, const TJson& Message) {
     DecodeParameter(Message, Names[I], Shape.Parameters[I], Slots);
   const TAnswer Answer = FHost.Answer(Request);
   TJson Reply = {{"answer", EncodeValue(Shape.Answers[0], Answer)}};
-  if (IsCommand(Method)) Reply["enemies"] = Handles(FHost, FLists.Enemies);
-  return {Line(Reply)};
+  if (!IsCommand(Method)) return {Line(Reply)};
+  Reply["enemies"] = Handles(FHost, FLists.Enemies);
+  return {WithCarried(std::move(Reply))};
 }
 
 TProtocolAnswer TProtocolSession::ListCall(TMethod Method, const TJson& Message) {
@@ -347,4 +375,35 @@ TProtocolAnswer TProtocolSession::GetUnits() {
   return {
       Line({{"answer",
              {{"own", Contents(Answer.Objects[0])}, {"enemies", Contents(Answer.Objects[1])}}}})};
+}
+
+std::string TProtocolSession::WithCarried(TJson Message) {
+  if (!FCarried.empty()) Message["carried"] = Carried();
+  return Line(Message);
+}
+
+// The units of the entry's lists, the own list first, each once, and for each query the
+// answers in the same order. Looked at unseen by the host side's observer: the player asked
+// nothing, and until its next command the same queries would answer the same.
+TJson TProtocolSession::Carried() {
+  std::vector<THandle> Units;
+  const auto Add = [&Units](const TJson& Handles) {
+    for (const TJson& Handle : Handles)
+      if (std::find(Units.begin(), Units.end(), Handle.get<THandle>()) == Units.end())
+        Units.push_back(Handle.get<THandle>());
+  };
+  if (FLists.Own) Add(Handles(FHost, *FLists.Own));
+  Add(Handles(FHost, FLists.Enemies));
+  TJson Carried = {{"units", Units}};
+  for (const TMethod Method : FCarried) {
+    TJson Answers = TJson::array();
+    TRequest Request{};
+    Request.Method = Method;
+    for (const THandle Unit : Units) {
+      Request.Object = Unit;
+      Answers.push_back(EncodeValue(MethodShape(Method).Answers[0], FHost.Look(Request)));
+    }
+    Carried[std::string(MethodShape(Method).Name)] = std::move(Answers);
+  }
+  return Carried;
 }

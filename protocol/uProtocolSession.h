@@ -8,6 +8,7 @@
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "player_process/uPlayerHost.h"
 
@@ -35,8 +36,11 @@ class TProtocolSession {
   // The first line: the protocol, the release, the team, the field with its terrain and the
   // team's army with the handles of its units.
   std::string Hello(int32_t Team, const IWarUnitList& Army, IWarField& Field);
-  // Checks the player's answer to the hello; its release number, when the line is sound.
-  std::variant<int32_t, TProtocolBreak> TakeHello(const std::string& Line) const;
+  // Checks the player's answer to the hello; its release number, when the line is sound. The
+  // answer may name unit queries under "carry": from then on the lines that begin an entry with
+  // lists and the answers to commands carry the answers of those queries for every unit of the
+  // lists, which the player would otherwise ask one by one.
+  std::variant<int32_t, TProtocolBreak> TakeHello(const std::string& Line);
 
   // The line of an entry point, with what it lends; the lists stay lent until EndEntry.
   std::string Initialize();
@@ -61,9 +65,13 @@ class TProtocolSession {
   TProtocolAnswer GetUnits();
   THandle UnitNamed(const nlohmann::ordered_json& Message, TMethod Method) const;
   nlohmann::ordered_json Contents(THandle List);
+  // The line Message, with the carried answers when the player asked for them.
+  std::string WithCarried(nlohmann::ordered_json Message);
+  nlohmann::ordered_json Carried();
 
   TPlayerHost& FHost;
   int32_t FTeam = 0;
   THandle FField = 0;
   TEntryLists FLists;
+  std::vector<TMethod> FCarried;  // the queries named under "carry" in the hello's answer
 };

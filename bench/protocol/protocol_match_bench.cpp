@@ -1,6 +1,7 @@
 // A whole match, tactician against rusher with the default armies, played by arena-run twice
 // side by side: once with the C++ rusher (a library in a player process) and once with the
-// Python rusher (a protocol player). The counters give both times and their ratio.
+// Python rusher (a protocol player), the kit's bytecode compiled ahead as pip leaves it. The
+// counters give both times and their ratio.
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -32,13 +33,16 @@ double SecondsOfMatch(const std::vector<std::string>& Arguments) {
 }
 
 void WholeMatchPythonAgainstLibraryRusher(benchmark::State& State) {
-  setenv("PYTHONPATH", ARENA_PYTHON_KIT, 1);
+  setenv("PYTHONPATH", ARENA_COMPILED_KIT, 1);
   const std::string Tactician = std::string(ARENA_PLAYERS_DIR) + "/tactician.dll";
   const std::vector<std::string> Library = {ARENA_RUN, Tactician,
                                             std::string(ARENA_PLAYERS_DIR) + "/rusher.dll"};
+  // -S: the kit comes by PYTHONPATH and the rusher imports nothing else that is not the
+  // standard library's, so the interpreter need not run site, which costs a start more than the
+  // whole kit where site-packages' start-up files import much.
   const std::vector<std::string> Python = {
       ARENA_RUN, Tactician,
-      "cmd:" + std::string(ARENA_PYTHON) + " " + ARENA_PYTHON_KIT + "/examples/rusher.py"};
+      "cmd:" + std::string(ARENA_PYTHON) + " -S " + ARENA_PYTHON_KIT + "/examples/rusher.py"};
   double LibrarySeconds = 0, PythonSeconds = 0;
   for (auto _ : State) {
     const double OfLibrary = SecondsOfMatch(Library), OfPython = SecondsOfMatch(Python);

@@ -211,4 +211,17 @@ TEST_F(PlayerHostTest, TheObserverSeesEveryRequestWithItsAnswer) {
                   }));
 }
 
+TEST_F(PlayerHostTest, ALookAnswersAsTheCallUnseenByTheObserver) {
+  int Seen = 0;
+  Host.SetObserver([&](const TRequest&, const TAnswer&) { ++Seen; },
+                   [&](const TRequest&) { ++Seen; });
+  const THandle Tank = UnitHandle(0);
+  for (const TMethod Method : {TMethod::GetCoordinate, TMethod::Health, TMethod::MovePoints}) {
+    const TRequest Request = Call(Method, Tank);
+    const TAnswer Looked = Host.Look(Request);
+    EXPECT_EQ(Looked.Values, Ask(Request).Values) << MethodShape(Method).Name;
+  }
+  EXPECT_EQ(Seen, 6) << "each call seen before and after it, each look not at all";
+}
+
 }  // namespace

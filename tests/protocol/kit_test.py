@@ -1,6 +1,7 @@
 """The Python kit on its own: what it writes for each call, how it reads the arena's answers, and
 how it serves the entry points, against a host played by the test from a table of answers."""
 
+import enum
 import io
 import json
 import os
@@ -9,7 +10,7 @@ import sys
 import unittest
 
 import arena
-from arena import Connection, Direction, Point, Terrain, UnitState, UnitType
+from arena import Connection, Direction, Point, Terrain, UnitState, UnitType, connection
 
 TERRAIN = [["tField"] * 8 for _ in range(8)]
 TERRAIN[3][2] = "tLake"
@@ -17,6 +18,12 @@ TERRAIN[2][3] = "tForest"
 HELLO = {"hello": "arena", "protocol": 1, "release": 1, "team": 2,
          "field": {"height": 8, "width": 8, "terrain": TERRAIN},
          "army": [{"unit": 5, "kind": "utSoldier"}, {"unit": 6, "kind": "utTank"}]}
+
+
+# The kit asks the arena to carry the answers of these queries with each entry and command.
+ANSWER_TO_HELLO = {"protocol": 1, "release": 1,
+                   "carry": ["GetCoordinate", "GetHealth", "GetUnitType", "MovePoints", "UnitState",
+                             "Health", "IsPlaced"]}
 
 
 class TableHost:
@@ -37,7 +44,9 @@ class TableHost:
         if message["call"] == "done":
             return
         key = (message["call"], message.get("unit"))
-        self._pending = self._answers[key] if key in self._answers else self._answers[message["call"]]
+        answer = self._answers[key] if key in self._answers else self._answers[message["call"]]
+        # A list holds the answers of the same request in turn, as the game changes them.
+        self._pending = answer.pop(0) if isinstance(answer, list) else answer
 
     def flush(self):
         pass
@@ -91,7 +100,8 @@ class EntryPoints(unittest.TestCase):
                              {"entry": "Finalize"}])
         self.assertEqual(player.seen, [("initialize",), ("place_units", 2, [5, 6], 8),
                                        ("proceed", [5, 6], [9, 9]), ("finalize",)])
-        self.assertEqual(host.requests, [{"protocol": 1, "release": 1}, {"call": "done"},
+        self.assertEqual(host.requests, [ANSWER_TO_HELLO,
+                                         {"call": "done"},
                                          {"call": "done"}, {"call": "done"},
                                          {"call": "done"}])
 
@@ -180,6 +190,104 @@ class Requests(unittest.TestCase):
         self.assertEqual(got, [1, [11, 9, 9], True, 0])
 
 
+class KeptAnswers(unittest.TestCase):
+    """What the kit answers without asking, and when it must ask again: each row a turn, the
+    entry's line, the table of answers, and what the player reads with the requests it makes."""
+
+    CARRIED = {"units": [5, 6, 9], "Health": [6, 9, 4], "GetCoordinate": [[7, 1], [7, 2], [4, 4]],
+               "GetHealth": [6, 9, 4]}
+    AFTER_SHOT = {"units": [5, 6, 9], "Health": [3, 9, 4],
+                  "GetCoordinate": [[7, 1], [7, 2], [4, 4]], "GetHealth": [3, 9, 1]}
+
+    @staticmethod
+    def read(own, enemies):
+        return [own[0].health, own[1].coordinate, enemies[0].get_health()]
+
+    def test_kept_answers_last_until_the_next_command(self):
+        def turn(own, enemies, field):
+            got = self.read(own, enemies) + self.read(own, enemies)
+            own[1].shoot(7, 1)
+            return got + self.read(own, enemies)
+
+        cases = [
+            # Asked once each until the shot, then asked again: the shot may have changed them.
+            ("nothing carried", {},
+             {"Shoot": {"answer": True, "enemies": [9]},
+              ("Health", 5): [{"answer": 6}, {"answer": 3}],
+              ("GetCoordinate", 6): [{"answer": [7, 2]}, {"answer": [7, 2]}],
+              ("GetHealth", 9): [{"answer": 4}, {"answer": 1}]},
+             [6, Point(7, 2), 4] * 2 + [3, Point(7, 2), 1],
+             ["Health", "GetCoordinate", "GetHealth", "Shoot", "Health", "GetCoordinate",
+              "GetHealth"]),
+            # Carried with the turn and with the shot's answer: nothing asked but the shot.
+            ("carried", {"carried": self.CARRIED},
+             {"Shoot": {"answer": True, "enemies": [9], "carried": self.AFTER_SHOT}},
+             [6, Point(7, 2), 4] * 2 + [3, Point(7, 2), 1], ["Shoot"]),
+            # Carried with the turn only: what the turn carried is dropped by the shot.
+            ("carried with the turn alone", {"carried": self.CARRIED},
+             {"Shoot": {"answer": True, "enemies": [9]},
+              ("Health", 5): {"answer": 3}, ("GetCoordinate", 6): {"answer": [7, 3]},
+              ("GetHealth", 9): {"answer": 1}},
+             [6, Point(7, 2), 4] * 2 + [3, Point(7, 3), 1],
+             ["Shoot", "Health", "GetCoordinate", "GetHealth"]),
+        ]
+        for name, carried, answers, read, asked in cases:
+            with self.subTest(name):
+                got = []
+                entry = {"entry": "Proceed2", "round": 1, "own": [5, 6], "enemies": [9]}
+                host = play(Recorder(lambda own, enemies, field: got.extend(
+                    turn(own, enemies, field))), [dict(entry, **carried)], answers)
+                self.assertEqual(got, read)
+                self.assertEqual([call["call"] for call in host.calls()], asked + ["done"])
+
+    def test_nothing_kept_outlives_its_entry(self):
+        got = []
+
+        def turn(own, enemies, field):
+            got.append(own[0].health)
+
+        entries = [{"entry": "Proceed2", "round": round, "own": [5, 6], "enemies": [9]}
+                   for round in (1, 2)]
+        entries[0]["carried"] = self.CARRIED
+        host = play(Recorder(turn), entries, {("Health", 5): {"answer": 2}})
+        self.assertEqual(got, [6, 2])
+        self.assertEqual([call["call"] for call in host.calls()], ["done", "Health", "done"])
+
+
+class Lines(unittest.TestCase):
+    """The kit writes and reads lines by a short way of its own where it can: the same text as the
+    json package's, the same values, the same errors."""
+
+    class Small(enum.IntEnum):
+        THREE = 3
+
+    MESSAGES = [{"call": "Move", "unit": 5, "direction": "dUp"},
+                {"call": "note", "text": "é \"q\" \n\t\\ \u2603 \U0001F600 \x00"},
+                {"list": [1, [2, -3]], "yes": True, "none": None, "half": 1.5},
+                {"x": Small.THREE, "y": float("nan")}, {1: 2}, {"empty": [], "nested": {}}]
+    LINES = ['{"answer":[3,4]}\n', ' {"a": 1.5e3, "b": [true,false,null], "c": "\\u00e9"} \n',
+             '{"x":-Infinity}', '[1,2]', '"text"']
+    BROKEN = ['{"a":1} x', "nope", "", '{"a":', '{"a":1}\n{"b":2}']
+
+    def test_a_message_is_written_as_json_writes_it(self):
+        for message in self.MESSAGES:
+            with self.subTest(message=message):
+                self.assertEqual(connection.encode(message),
+                                 json.dumps(message, separators=(",", ":")))
+
+    def test_a_line_is_read_as_json_reads_it(self):
+        for line in self.LINES:
+            with self.subTest(line=line):
+                self.assertEqual(repr(connection.decode(line)), repr(json.loads(line)))
+        for line in self.BROKEN:
+            with self.subTest(line=line):
+                with self.assertRaises(json.JSONDecodeError) as expected:
+                    json.loads(line)
+                with self.assertRaises(json.JSONDecodeError) as got:
+                    connection.decode(line)
+                self.assertEqual(str(got.exception), str(expected.exception))
+
+
 class Channel(unittest.TestCase):
     def test_print_goes_to_the_log_and_never_into_the_channel(self):
         program = ("import arena\n"
@@ -192,7 +300,8 @@ class Channel(unittest.TestCase):
                              text=True, timeout=30, env=os.environ)
         self.assertEqual(run.returncode, 0, run.stderr)
         self.assertEqual([json.loads(line) for line in run.stdout.splitlines()],
-                         [{"protocol": 1, "release": 1}, {"call": "done"}])
+                         [ANSWER_TO_HELLO,
+                          {"call": "done"}])
         self.assertIn("hello from the player", run.stderr)
 
 

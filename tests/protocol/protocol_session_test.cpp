@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <vector>
 
 #include "match/uHostExports.h"
 #include "model/uWarField.h"
@@ -69,6 +70,17 @@ TEST(ProtocolSession, TheAnswerToTheHelloNamesTheProtocolAndTheRelease) {
       {R"({"protocol":2,"release":1})", "speaks protocol 2; the arena speaks 1"},
       {R"({"release":1})", "wants \"protocol\" as an integer"},
       {R"(hello)", "is not JSON"},
+      {R"({"protocol":1,"release":1,"carry":["Health","GetCoordinate","Health"]})", "release 1"},
+      {R"({"protocol":1,"release":1,"carry":[]})", "release 1"},
+      {R"({"protocol":1,"release":1,"carry":"Health"})",
+       "wants \"carry\" as a list of unit queries"},
+      {R"({"protocol":1,"release":1,"carry":["Move"]})",
+       "names \"Move\" under \"carry\", which is no unit query"},
+      {R"({"protocol":1,"release":1,"carry":["Height"]})",
+       "names \"Height\" under \"carry\", which is no unit query"},
+      {R"({"protocol":1,"release":1,"carry":["GetUnits"]})",
+       "names \"GetUnits\" under \"carry\", which is no unit query"},
+      {R"({"protocol":1,"release":1,"carry":[3]})", "names 3 under \"carry\""},
   };
   for (const auto& Case : Cases) {
     const auto Taken = Turn.Session.TakeHello(Case.Line);
@@ -115,6 +127,55 @@ TEST(ProtocolSession, EveryRequestGetsTheAnswerOfTheSameCall) {
   };
   for (const auto& Step : Steps)
     EXPECT_EQ(Turn.Reply(Step.Line), Step.Expected) << Step.Line;
+}
+
+// Each carried answer against the same query asked at once: the commands change the soldier's
+// health (hit by its own tank), the tank's cell, move points and state, and the enemy's health.
+TEST(ProtocolSession, CarriedAnswersAreThoseOfTheQueriesAskedAtOnce) {
+  TTurn Turn;
+  ASSERT_TRUE(std::holds_alternative<int32_t>(Turn.Session.TakeHello(
+      R"({"protocol":1,"release":1,"carry":["GetCoordinate","GetHealth","GetUnitType",)"
+      R"("MovePoints","UnitState","Health","IsPlaced"]})")));
+  std::vector<nlohmann::json> Carried;
+  const auto Check = [&](const std::string& Line) {
+    const nlohmann::json Message = nlohmann::json::parse(Line);
+    const nlohmann::json& Units = Message.at("carried").at("units");
+    EXPECT_EQ(Units, nlohmann::json::parse("[2,3,6]")) << "own units first, each unit once";
+    for (const auto& [Query, Answers] : Message.at("carried").items()) {
+      if (Query == "units") continue;
+      ASSERT_EQ(Answers.size(), Units.size()) << Query;
+      for (size_t I = 0; I < Units.size(); ++I) {
+        const std::string Asked = nlohmann::json{{"call", Query}, {"unit", Units[I]}}.dump();
+        EXPECT_EQ(Turn.Reply(Asked), nlohmann::json({{"answer", Answers[I]}}).dump()) << Line;
+      }
+    }
+    Carried.push_back(Message.at("carried"));
+  };
+  Check(Turn.Session.Proceed(1, Turn.Manager->GetTeamUnitsList(1),
+                             Turn.Manager->GetVisibleUnitsList(1), *Turn.Field));
+  const struct {
+    const char* Line;
+    const char* Answer;
+  } Commands[] = {
+      // The enemy soldier loses health.
+      {R"({"call":"Shoot","unit":2,"x":3,"y":1})", "true"},
+      // The tank to (2, 5), then into the forest on (2, 4), where it has no move points left.
+      {R"({"call":"Move","unit":3,"direction":"dUp"})", "true"},
+      {R"({"call":"Move","unit":3,"direction":"dUp"})", "true"},
+      {R"({"call":"Move","unit":3,"direction":"dRight"})", "false"},
+      // Through the forest onto its own soldier.
+      {R"({"call":"Shoot","unit":3,"x":2,"y":1})", "true"},
+  };
+  for (const auto& Command : Commands) {
+    const std::string Answer = Turn.Reply(Command.Line);
+    EXPECT_TRUE(Answer.starts_with(R"({"answer":)" + std::string(Command.Answer) +
+                                   R"(,"enemies":[6],"carried":)"))
+        << Answer;
+    Check(Answer);
+  }
+  EXPECT_NE(Carried.front().at("GetHealth").at(2), Carried.back().at("GetHealth").at(2));
+  EXPECT_NE(Carried.front().at("Health").at(0), Carried.back().at("Health").at(0));
+  EXPECT_NE(Carried.front().at("GetCoordinate").at(1), Carried.back().at("GetCoordinate").at(1));
 }
 
 TEST(ProtocolSession, ALineThatBreaksTheProtocolSaysHowAndChangesNothing) {

@@ -3,7 +3,8 @@
 Each method is one call of the C++ player interfaces and answers exactly what that call answers.
 What never changes during a match (the terrain, the size of the field, the team and kind of an
 own unit) came with the arena's hello and is answered without asking again; everything else is
-asked of the arena at the moment it is called.
+the arena's answer as it stands until the next command: asked at the moment it is called, or
+carried ahead with the entry's line or the last command's answer (see the session in player).
 """
 
 from .values import Direction, Point, Terrain, UnitState, UnitType
@@ -72,8 +73,8 @@ class EnemyUnit:
         """The unit's kind, or UnitType.ERROR when masked."""
         return self.get_unit_type()
 
-    def _ask(self, call, **arguments):
-        return self._session.ask(call, unit=self.handle, **arguments)["answer"]
+    def _ask(self, call):
+        return self._session.query(call, self.handle)
 
     def __repr__(self):
         return f"{type(self).__name__}({self.handle})"
@@ -141,6 +142,7 @@ class WarUnit(EnemyUnit):
     def _command(self, call, **arguments):
         answer = self._session.ask(call, unit=self.handle, **arguments)
         self._session.enemies.refill(answer["enemies"])
+        self._session.keep_carried(answer)
         return answer["answer"]
 
 

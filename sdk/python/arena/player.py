@@ -9,11 +9,11 @@ from .values import UnitType
 # The version of the player contract this kit is written for; the arena's must be the same.
 RELEASE_VERSION = 1
 
-# The questions whose answers cannot change until the next command or the end of the entry
-# call (one call at a time, the other team waits): asked again, they are answered from what the
-# arena said, as the arena's own stand-ins do for a library player.
-_REPEATABLE = frozenset(("GetCoordinate", "GetHealth", "GetUnitType", "MovePoints", "ShotPower",
-                         "UnitState", "Health", "IsPlaced", "GetReleaseVersion"))
+# The unit queries whose answers the kit asks the arena to carry, for every unit of the entry's
+# lists, with the line of each entry and the answer to each command: those a player asks most,
+# which would otherwise cost a round trip each after every command.
+CARRY = ("GetCoordinate", "GetHealth", "GetUnitType", "MovePoints", "UnitState", "Health",
+         "IsPlaced")
 
 
 class Player:
@@ -53,7 +53,7 @@ class Session:
         self.own = UnitList(self, army)
         self.enemies = UnitList(self)
         self.in_turn = False  # during "Proceed2", whose lists "GetUnits" answers
-        self._kept = {}  # answers of repeatable questions since the last command
+        self._kept = {}  # (question, handle): the answers that hold until the next command
 
     def unit(self, handle):
         """The one object that stands for the unit with this handle."""
@@ -63,14 +63,34 @@ class Session:
         return found
 
     def ask(self, call, **arguments):
-        if call not in _REPEATABLE:
-            self._kept.clear()
-            return self.connection.ask(call, **arguments)
-        key = (call, tuple(sorted(arguments.items())))
+        """Sends a request that may change what the kept answers would be (a command, or
+        "GetUnits" with its fresh look), so it drops them all first."""
+        self._kept.clear()
+        return self.connection.ask(call, **arguments)
+
+    def query(self, call, handle=None):
+        """The answer of a question that cannot change until the next command or the end of the
+        entry call (one call at a time, the other team waits): a unit's query, or with no handle
+        "GetReleaseVersion". Asked again, it is answered from what the arena said or carried, as
+        the arena's own stand-ins do for a library player."""
+        key = (call, handle)
         answer = self._kept.get(key)
         if answer is None:
-            answer = self._kept[key] = self.connection.ask(call, **arguments)
+            arguments = {} if handle is None else {"unit": handle}
+            answer = self._kept[key] = self.connection.ask(call, **arguments)["answer"]
         return answer
+
+    def keep_carried(self, line):
+        """Keeps the answers that an entry's line or a command's answer carries, if it does (an
+        arena that does not know "carry" sends none, and the kit asks as it comes): they hold
+        until the next command, which drops them as it drops every kept answer."""
+        carried = line.get("carried")
+        if carried is None:
+            return
+        units = carried["units"]
+        for call, answers in carried.items():
+            if call != "units":
+                self._kept.update(((call, unit), answer) for unit, answer in zip(units, answers))
 
     def end_entry(self):
         """The entry call is over: what was kept may change from now on."""
@@ -96,7 +116,7 @@ def get_units():
 
 def get_release_version():
     """The host's "GetReleaseVersion"."""
-    return _current.ask("GetReleaseVersion")["answer"]
+    return _current.query("GetReleaseVersion")
 
 
 def note(text):
@@ -121,7 +141,7 @@ def run(player, connection=None):
     connection = connection or standard_connection()
     try:
         hello = connection.receive()
-        connection.send({"protocol": PROTOCOL, "release": RELEASE_VERSION})
+        connection.send({"protocol": PROTOCOL, "release": RELEASE_VERSION, "carry": list(CARRY)})
         _current = session = Session(connection, hello)
         while True:
             _serve(player, session, connection.receive())
@@ -135,9 +155,11 @@ def _serve(player, session, message):
         player.initialize()
     elif entry == "PlaceUnits":
         session.enemies.refill([])
+        session.keep_carried(message)
         player.place_units(message["team"], session.own, session.field)
     elif entry == "Proceed2":
         session.enemies.refill(message["enemies"])
+        session.keep_carried(message)
         session.in_turn = True
         try:
             player.proceed(session.own, session.enemies, session.field)

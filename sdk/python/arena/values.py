@@ -4,17 +4,19 @@ Each enumeration keeps the ordinals of the C++ header and knows the name it trav
 """
 
 import enum
-from typing import NamedTuple
+from collections import namedtuple
 
-
-class Point(NamedTuple):
-    """A cell of the field. (-1, -1) means no position: an unplaced unit, or an enemy not seen."""
-
-    x: int
-    y: int
-
+# A named tuple of collections rather than of typing, whose import costs a program's start more
+# than all the rest of the kit.
+Point = namedtuple("Point", ("x", "y"))
+Point.__doc__ = ("A cell of the field. (-1, -1) means no position: an unplaced unit, or an enemy "
+                 "not seen.")
 
 NOWHERE = Point(-1, -1)
+
+
+# Each enumeration's members by the names they travel under, made on first use.
+_BY_WIRE = {}
 
 
 class _Wire(enum.IntEnum):
@@ -26,10 +28,13 @@ class _Wire(enum.IntEnum):
 
     @classmethod
     def from_wire(cls, text):
-        for member in cls:
-            if member.wire == text:
-                return member
-        raise ValueError(f"{text!r} names no {cls.__name__}")
+        members = _BY_WIRE.get(cls)
+        if members is None:
+            members = _BY_WIRE[cls] = {member.wire: member for member in cls}
+        try:
+            return members[text]
+        except (KeyError, TypeError):
+            raise ValueError(f"{text!r} names no {cls.__name__}") from None
 
     @classmethod
     def _prefix(cls):

@@ -14,14 +14,14 @@ from arena import Direction, Player, Point, Terrain, UnitType, run
 DIRECTIONS = (Direction.RIGHT, Direction.LEFT, Direction.UP, Direction.DOWN)
 
 
+# The cell one step away in each direction, as an offset: RIGHT is x + 1, UP is y - 1.
+OFFSETS = {Direction.RIGHT: (1, 0), Direction.LEFT: (-1, 0), Direction.UP: (0, -1),
+           Direction.DOWN: (0, 1)}
+
+
 def step(cell, direction):
-    x, y = cell
-    return {
-        Direction.RIGHT: Point(x + 1, y),
-        Direction.LEFT: Point(x - 1, y),
-        Direction.UP: Point(x, y - 1),
-        Direction.DOWN: Point(x, y + 1),
-    }[direction]
+    dx, dy = OFFSETS[direction]
+    return Point(cell[0] + dx, cell[1] + dy)
 
 
 def distance(a, b):
@@ -69,49 +69,40 @@ class Snapshot:
             if unit is not None and unit.health > 0:
                 self.own.append(Known(unit, unit.coordinate, unit.health, unit.unit_type))
         self.enemies = []
+        seen = set()
         for index in range(len(enemy_units)):
             unit = enemy_units.item(index)
-            if unit is None or self._is_known(unit) or unit.get_health() <= 0:
+            if unit is None or unit in seen or unit.get_health() <= 0:
                 continue
+            seen.add(unit)
             self.enemies.append(
                 Known(unit, unit.get_coordinate(), unit.get_health(), unit.get_unit_type()))
+        # The first unit known on each cell, own units before enemies.
+        self._by_cell = {}
+        for known in self.own + self.enemies:
+            self._by_cell.setdefault(known.cell, known)
+        own_cells = {known.cell for known in self.own}
+        self.blocking = {cell for cell in self._by_cell if cell not in own_cells}
 
     def at(self, cell):
-        for known in self.own + self.enemies:
-            if known.cell == cell:
-                return known
-        return None
-
-    def is_own(self, known):
-        return any(known is own for own in self.own)
-
-    def _is_known(self, unit):
-        return any(known.unit is unit for known in self.enemies)
+        return self._by_cell.get(cell)
 
 
-class DistanceMap:
-    """Steps from every cell to the nearest goal, walking around lakes and known units."""
+class Ground:
+    """The field's cells by number (x * width + y), each with the cells one step away that a
+    unit may enter: computed once, since terrain never changes."""
 
-    def __init__(self, field, snapshot, goals):
+    def __init__(self, field):
         self.height, self.width = field.height, field.width
-        self.steps = [-1] * (self.height * self.width)
-        queue = deque()
-        for goal in goals:
-            if self.inside(goal) and self.at(goal) < 0:
-                self.steps[self.index(goal)] = 0
-                queue.append(goal)
-        while queue:
-            cell = queue.popleft()
+        self.cells = [Point(x, y) for x in range(self.height) for y in range(self.width)]
+        self.ways = []
+        for cell in self.cells:
+            ways = []
             for direction in DIRECTIONS:
                 near = step(cell, direction)
-                if not self.inside(near) or self.at(near) >= 0 or not is_enterable(field, near):
-                    continue
-                # Units block the way, but a unit's own cell is where its path starts.
-                known = snapshot.at(near)
-                if known is not None and not snapshot.is_own(known):
-                    continue
-                self.steps[self.index(near)] = self.at(cell) + 1
-                queue.append(near)
+                if self.inside(near):
+                    ways.append((direction, self.index(near), is_enterable(field, near)))
+            self.ways.append(ways)
 
     def inside(self, cell):
         return 0 <= cell.x < self.height and 0 <= cell.y < self.width
@@ -119,8 +110,30 @@ class DistanceMap:
     def index(self, cell):
         return cell.x * self.width + cell.y
 
+
+class DistanceMap:
+    """Steps from every cell to the nearest goal, walking around lakes and known units."""
+
+    def __init__(self, ground, snapshot, goals):
+        self.ground = ground
+        self.steps = steps = [-1] * len(ground.cells)
+        queue = deque()
+        for goal in goals:
+            if ground.inside(goal) and steps[ground.index(goal)] < 0:
+                steps[ground.index(goal)] = 0
+                queue.append(ground.index(goal))
+        # Units block the way, but a unit's own cell is where its path starts.
+        blocked = {ground.index(cell) for cell in snapshot.blocking if ground.inside(cell)}
+        while queue:
+            here = queue.popleft()
+            for _, near, enterable in ground.ways[here]:
+                if steps[near] >= 0 or not enterable or near in blocked:
+                    continue
+                steps[near] = steps[here] + 1
+                queue.append(near)
+
     def at(self, cell):
-        return self.steps[self.index(cell)] if self.inside(cell) else -1
+        return self.steps[self.ground.index(cell)] if self.ground.inside(cell) else -1
 
     def toward(self, start, snapshot):
         """The step that brings a unit on start nearer to a goal, if there is one."""
@@ -154,12 +167,12 @@ def goals(team, field, snapshot):
     return [Point(edge, y) for y in range(field.width)]
 
 
-def act(unit, your_units, enemy_units, field):
+def act(unit, your_units, enemy_units, field, ground):
     if fire(unit, your_units, enemy_units):
         return
     while unit.move_points > 0:
         snapshot = Snapshot(your_units, enemy_units)
-        way = DistanceMap(field, snapshot, goals(unit.team, field, snapshot))
+        way = DistanceMap(ground, snapshot, goals(unit.team, field, snapshot))
         direction = way.toward(unit.coordinate, snapshot)
         if direction is None or not unit.move(direction):
             break
@@ -168,11 +181,16 @@ def act(unit, your_units, enemy_units, field):
 
 
 class Rusher(Player):
+    def __init__(self):
+        self.ground = None
+
     def proceed(self, your_units, enemy_units, field):
+        if self.ground is None:
+            self.ground = Ground(field)
         for index in range(len(your_units)):
             unit = your_units.item(index)
             if unit is not None and unit.health > 0:
-                act(unit, your_units, enemy_units, field)
+                act(unit, your_units, enemy_units, field, self.ground)
         return True
 
 
