@@ -54,6 +54,8 @@ struct TArguments {
   std::string Library;
   const TCompiledFilter* Filter = nullptr;  // compiled by the warm process
   bool EnteredAhead = false;                // the warm process's copy entered the sandbox ahead
+  int LibraryCopied = -1;  // then the library open for reading, whose bytes the view shows
+  std::string Folder;      // and the host's folder, made in the view
 };
 
 TStandIns* GStandIns = nullptr;
@@ -157,16 +159,20 @@ int Play(TArguments Arguments) {
   Sandbox.Limits.MemoryMiB = Arguments.MemoryMiB;
   Sandbox.Limits.CpuSeconds = Arguments.CpuSeconds;
   Sandbox.Layers = Arguments.Layers;
-  // Shown and opened where the path leads, its links and ".." resolved as outside the view.
+  // Shown and opened where the path leads, its links and ".." resolved as outside the view (by
+  // the warm process already for a view entered ahead).
   std::error_code Unresolved;
-  if (std::filesystem::path Resolved = std::filesystem::canonical(Arguments.Library, Unresolved);
-      !Unresolved)
-    Arguments.Library = Resolved.string();
+  if (!Arguments.EnteredAhead)
+    if (std::filesystem::path Resolved = std::filesystem::canonical(Arguments.Library, Unresolved);
+        !Unresolved)
+      Arguments.Library = Resolved.string();
   Sandbox.Shown = {Arguments.Library};
   Sandbox.RefusalSocket = Arguments.Refusals;
   Sandbox.Network = Arguments.Network;
   Sandbox.Filter = Arguments.Filter;
   Sandbox.EnteredAhead = Arguments.EnteredAhead;
+  if (Arguments.EnteredAhead) Sandbox.Copied = {{Arguments.Library, Arguments.LibraryCopied}};
+  Sandbox.Here = Arguments.Folder;
   if (const std::string Problem = EnterSandbox(Sandbox); !Problem.empty()) {
     std::cerr << "arena-player: the sandbox failed: " << Problem << '\n';
     return ExitBadCommandLine;
@@ -208,6 +214,10 @@ int PlayOrder(const TSeatOrder& Order, const TWarmFindings& Found) {
   Arguments.Layers = Found.Layers;
   Arguments.Filter = Found.Filter;
   Arguments.EnteredAhead = Found.EnteredAhead;
+  if (Found.EnteredAhead) {
+    Arguments.LibraryCopied = pdLibrary;
+    Arguments.Folder = Order.Folder.data();
+  }
   Arguments.MemoryMiB = Order.MemoryMiB;
   Arguments.CpuSeconds = Order.CpuSeconds;
   Arguments.Library = Order.Library.data();

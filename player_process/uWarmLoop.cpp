@@ -9,12 +9,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <deque>
 
+#include "player_process/uLibraryForView.h"
 #include "sandbox/uBareFork.h"
 #include "sandbox/uDescriptorPassing.h"
+#include "sandbox/uPagesAhead.h"
 #include "sandbox/uSandbox.h"
 #include "sandbox/uSandboxLevel.h"
 
@@ -42,6 +45,10 @@ struct TReady {
 };
 // Both players of a match.
 constexpr size_t ReadyProcesses = 2;
+// When more matches follow, the players' processes of the next two are kept ready: entering the
+// sandbox ahead takes a process some milliseconds, more under load than a short match plays, and
+// an order that comes first waits for it.
+constexpr size_t MatchesAhead = 2;
 
 struct TWarm {
   int Socket;
@@ -51,28 +58,35 @@ struct TWarm {
   TCompiledFilter Filter;
   bool Compiled;
   std::deque<TReady> Ready;  // the oldest first
-  // How many it keeps ready: those of the first match, and later those of the next one when
+  // How many it keeps ready: those of the first match, and later those of the next ones when
   // the host said that more matches follow.
   size_t Wanted = ReadyProcesses;
 };
 
 // In the new process, a child of the host: it takes its descriptors and plays.
+// Library: the library open for reading, for a process that entered its sandbox ahead.
 // Network: the players' shared network, for a process that has not tried to enter its sandbox
 // ahead.
 [[noreturn]] void BecomePlayer(const TWarm& Warm, const TSeatOrder& Order, const int* Given,
-                               int Network, bool EnteredAhead) {
+                               int Library, int Network, bool EnteredAhead) {
   const int Output = Raised(Given[sdOutput], MovedAbove);
   const int Channel = Raised(Given[sdChannel], MovedAbove);
   const int Refusals = Raised(Given[sdRefusals], MovedAbove);
   Network = Raised(Network, MovedAbove);
+  Library = Raised(Library, MovedAbove);
+  if (EnteredAhead && Library < 0) _exit(127);
   if (dup2(Output, STDOUT_FILENO) < 0 || dup2(Output, STDERR_FILENO) < 0 ||
       dup2(Channel, pdChannel) < 0 || dup2(Refusals, pdRefusals) < 0 ||
-      (Network >= 0 && dup2(Network, pdNetwork) < 0))
+      (Network >= 0 && dup2(Network, pdNetwork) < 0) ||
+      (EnteredAhead && dup2(Library, pdLibrary) < 0))
     _exit(127);
-  close_range(pdNetwork + (Network >= 0 ? 1 : 0), ~0U, 0);
+  if (Network < 0) close(pdNetwork);
+  if (!EnteredAhead) close(pdLibrary);
+  close_range(pdLibrary + 1, ~0U, 0);
   // Where the host is, so that the library's path and the view's current folder mean the same
-  // there; where the host's folder cannot be entered, the warm process's serves.
-  if (Order.Folder[0] != '\0' && chdir(Order.Folder.data()) != 0) errno = 0;
+  // there; where the host's folder cannot be entered, the warm process's serves. A view entered
+  // ahead makes the folder and enters it itself.
+  if (!EnteredAhead && Order.Folder[0] != '\0' && chdir(Order.Folder.data()) != 0) errno = 0;
   _exit(Warm.Play(Order, {Warm.Probe.Layers, Network >= 0, Warm.Compiled ? &Warm.Filter : nullptr,
                           EnteredAhead}));
 }
@@ -81,9 +95,9 @@ bool Complete(const TSeatOrder& Order) {
   return Order.Library.back() == '\0' && Order.Folder.back() == '\0' && Order.Library[0] != '\0';
 }
 
-// The ready process, until its order comes: it holds none of the warm process's sockets, so that
-// it sees the warm process go, and dies with the host.
-[[noreturn]] void AwaitOrder(const TWarm& Warm, int Own) {
+// A new process holds none of the warm process's sockets, so that it sees the warm process go,
+// and dies with the host.
+void LeaveTheWarmProcess(const TWarm& Warm) {
   close(Warm.Socket);
   for (const TReady& Other : Warm.Ready)
     for (const int Descriptor : {Other.Socket, Other.Process})
@@ -92,17 +106,36 @@ bool Complete(const TSeatOrder& Order) {
   // The host may have ended before the line above, and then no signal comes.
   if (getppid() != Warm.Host) _exit(127);
   signal(SIGCHLD, SIG_DFL);
+}
+
+// The ready process, until its order comes (with its library open for reading when the probe
+// found the namespaces); it copies its pages meanwhile, which the order's path would fault on.
+[[noreturn]] void AwaitOrder(const TWarm& Warm, int Own) {
+  LeaveTheWarmProcess(Warm);
   // Returns in the process inside, which awaits the order; on a failure the order is played as
   // it would be without. The attempt takes the shared network either way.
   const bool EnteredAhead = EnterSandboxAhead(Warm.Probe.Layers, Warm.Probe.Network).empty();
   const int Network = Warm.Probe.Layers & slNamespaces ? -1 : Warm.Probe.Network;
+  CopyPagesAhead();
   TSeatOrder Order;
-  int Given[SeatDescriptors];
-  size_t Count = SeatDescriptors;
+  int Given[SeatDescriptors + 1];
+  size_t Count = SeatDescriptors + 1;
   const ssize_t Got = ReceiveWithDescriptors(Own, &Order, sizeof Order, Given, Count);
   close(Own);
-  if (Got != ssize_t(sizeof Order) || Count != SeatDescriptors) _exit(127);
-  BecomePlayer(Warm, Order, Given, Network, EnteredAhead);
+  if (Got != ssize_t(sizeof Order) || Count < SeatDescriptors) _exit(127);
+  BecomePlayer(Warm, Order, Given, Count > SeatDescriptors ? Given[SeatDescriptors] : -1, Network,
+               EnteredAhead);
+}
+
+// A process made for an order that no ready process can play: it enters its whole sandbox once
+// the order is known, as a ready process does where its attempt ahead failed.
+TSeatStarted StartedAfterTheOrder(const TWarm& Warm, const TSeatOrder& Order, const int* Given) {
+  const pid_t Pid = BareFork(/*AsSibling=*/true);
+  if (Pid == 0) {
+    LeaveTheWarmProcess(Warm);
+    BecomePlayer(Warm, Order, Given, -1, Warm.Probe.Network, /*EnteredAhead=*/false);
+  }
+  return Pid < 0 ? TSeatStarted{-1, errno} : TSeatStarted{Pid, 0};
 }
 
 TReady MakeReady(const TWarm& Warm) {
@@ -144,21 +177,36 @@ void FillReady(TWarm& Warm) {
 }
 
 // Hands the order to the oldest ready process, the likeliest to have entered its sandbox, or to a
-// new one when none is left; one that has ended is passed over.
+// new one when none is left; one that has ended is passed over. Where the namespaces are entered
+// ahead, the process is given the order resolved and its library open.
 TSeatStarted Started(TWarm& Warm, const TSeatOrder& Order, const int* Given, size_t Count) {
   if (Count != SeatDescriptors || !Complete(Order)) return {-1, EINVAL};
-  for (size_t Tried = 0; Tried <= ReadyProcesses; ++Tried) {
+  TSeatOrder Resolved = Order;
+  int Passed[SeatDescriptors + 1];
+  std::copy(Given, Given + Count, Passed);
+  if (Warm.Probe.Layers & slNamespaces) {
+    Passed[Count] = OpenLibraryForView(Resolved);
+    if (Passed[Count] < 0) return StartedAfterTheOrder(Warm, Order, Given);
+    ++Count;
+  }
+  TSeatStarted Answer{-1, EPIPE};
+  for (size_t Tried = 0; Tried <= ReadyProcesses * MatchesAhead && Answer.Pid < 0; ++Tried) {
     if (Warm.Ready.empty()) Warm.Ready.push_back(MakeReady(Warm));
     const TReady Ready = Warm.Ready.front();
     Warm.Ready.pop_front();
-    if (Ready.Pid < 0) return {-1, errno};
-    const bool Sent =
-        !Ended(Ready) && SendWithDescriptors(Ready.Socket, &Order, sizeof Order, Given, Count);
+    if (Ready.Pid < 0) {
+      Answer = {-1, errno};
+      break;
+    }
+    const bool Sent = !Ended(Ready) &&
+                      SendWithDescriptors(Ready.Socket, &Resolved, sizeof Resolved, Passed, Count);
     close(Ready.Socket);
     if (Ready.Process >= 0) close(Ready.Process);
-    if (Sent) return {Ready.Pid, 0};
+    if (Sent) Answer = {Ready.Pid, 0};
   }
-  return {-1, EPIPE};
+  if (Count > SeatDescriptors) close(Passed[SeatDescriptors]);
+  explicit_bzero(&Resolved, sizeof Resolved);
+  return Answer;
 }
 
 }  // namespace
@@ -191,7 +239,7 @@ void ServeWarm(int Socket, TPlayOrder Play) {
     if (Got <= 0) _exit(0);
     const TSeatStarted Answer =
         Got == sizeof Order ? Started(Warm, Order, Given, Count) : TSeatStarted{-1, EINVAL};
-    if (Got == sizeof Order) Warm.Wanted = Order.MoreMatches ? ReadyProcesses : 0;
+    if (Got == sizeof Order) Warm.Wanted = Order.MoreMatches ? ReadyProcesses * MatchesAhead : 0;
     for (size_t I = 0; I < Count; ++I)
       close(Given[I]);
     explicit_bzero(&Order, sizeof Order);

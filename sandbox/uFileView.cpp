@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/mount.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -125,16 +126,64 @@ std::string MountOwn(long TmpMiB, unsigned User, unsigned Group) {
   return {};
 }
 
-// The staging root becomes the root; the old one is let go, and the new root made read-only.
-std::string EnterRoot() {
+// The staging root becomes the root, and the old one is let go: the kernel waits there for a
+// grace period of its read-copy-update, a couple of milliseconds.
+std::string PivotIntoStaging() {
   if (chdir(Staging().c_str()) != 0) return Failed("enter the view");
   if (syscall(SYS_pivot_root, ".", ".") != 0) return Failed("pivot_root");
   if (umount2(".", MNT_DETACH) != 0) return Failed("let go of the old root");
   if (chdir("/") != 0) return Failed("enter the view");
+  return {};
+}
+
+// Changes only the flags of the root's mount: nothing is unmounted, and nothing waits.
+std::string MakeRootReadOnly() {
   if (mount(nullptr, "/", nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY | MS_NOSUID | MS_NODEV,
             nullptr) != 0)
     return Failed("read-only root");
   return {};
+}
+
+bool Within(const std::string& Path, const char* Folder) {
+  return Path == Folder || Path.starts_with(std::string(Folder) + "/");
+}
+
+// The bytes of File in a new file At of the root, which is still writable.
+std::string WriteCopy(const TShownFile& File, const std::string& At) {
+  struct stat Info;
+  if (fstat(File.Descriptor, &Info) != 0) return Failed("copy of " + File.Path.string());
+  const int Target = open(At.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0400);
+  if (Target < 0) return Failed("copy of " + File.Path.string());
+  // Whom it was readable by, as far as the namespace's ids reach: a player of root runs as
+  // nobody, and reads its library only where the file lets others read it.
+  [[maybe_unused]] const int Owned = fchown(Target, Info.st_uid, Info.st_gid);
+  fchmod(Target, Info.st_mode & 0777);
+  off_t Offset = 0;
+  ssize_t Sent = 0;
+  while ((Sent = sendfile(Target, File.Descriptor, &Offset, LargestCopy)) > 0 ||
+         (Sent < 0 && errno == EINTR)) {
+  }
+  const int SendError = errno;
+  close(Target);
+  errno = SendError;
+  return Sent == 0 ? std::string() : Failed("copy of " + File.Path.string());
+}
+
+// File's bytes at its path, with its folders. Under /tmp, the player's own and writable, the copy
+// is made in the root and bound there read-only, then its name in the root removed; a file in a
+// system folder is there already.
+std::string Copy(const TShownFile& File) {
+  if (InSystemFolder(File.Path)) return {};
+  if (!Within(File.Path.string(), "/tmp")) {
+    std::error_code Error;
+    fs::create_directories(File.Path.parent_path(), Error);
+    return WriteCopy(File, File.Path.string());
+  }
+  const std::string Written = "/.shown";
+  std::string Problem = WriteCopy(File, Written);
+  if (Problem.empty()) Problem = BindReadOnly(Written, File.Path.string(), false);
+  unlink(Written.c_str());
+  return Problem;
 }
 
 }  // namespace
@@ -162,8 +211,10 @@ std::vector<TShownFile> OpenShownFiles(const std::vector<fs::path>& Paths) {
 std::string StageFileView(long TmpMiB, unsigned User, unsigned Group) {
   if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
     return Failed("private mounts");
-  if (mount("tmpfs", Staging().c_str(), "tmpfs", MS_NOSUID | MS_NODEV,
-            "size=1m,nr_inodes=4096,mode=755") != 0)
+  // Room for the copies of what a view entered ahead shows.
+  const std::string Options =
+      "size=" + std::to_string((LargestCopy >> 20) + 1) + "m,nr_inodes=4096,mode=755";
+  if (mount("tmpfs", Staging().c_str(), "tmpfs", MS_NOSUID | MS_NODEV, Options.c_str()) != 0)
     return Failed("the new root");
   // The private /tmp first: a file shown from under the host's /tmp then appears on top of it.
   std::string Problem = ShowSystem();
@@ -182,10 +233,39 @@ std::string FinishFileView(const std::vector<fs::path>& Paths) {
     std::error_code Error;
     fs::create_directories(Inside(Here), Error);
   }
-  if (Problem.empty()) Problem = EnterRoot();
+  if (Problem.empty()) Problem = PivotIntoStaging();
+  if (Problem.empty()) Problem = MakeRootReadOnly();
   for (const TShownFile& File : Shown)
     close(File.Descriptor);
   if (!Problem.empty()) return Problem;
   if (!HasHere || chdir(Here) != 0) return chdir("/tmp") == 0 ? "" : Failed("/tmp");
+  return {};
+}
+
+bool CopyCanShow(const fs::path& Path) {
+  const std::string Text = Path.lexically_normal().string();
+  if (!Path.is_absolute() || Within(Text, "/proc") || Text == "/tmp") return false;
+  for (const char* File : EtcFiles)
+    if (Within(Text, File)) return false;
+  for (const char* Device : Devices)
+    if (Within(Text, Device)) return false;
+  return true;
+}
+
+std::string EnterStagedView() {
+  return PivotIntoStaging();
+}
+
+std::string ShowCopies(const std::vector<TShownFile>& Copied, const fs::path& Here) {
+  std::string Problem;
+  for (const TShownFile& File : Copied) {
+    if (Problem.empty()) Problem = Copy(File);
+    close(File.Descriptor);
+  }
+  if (!Problem.empty()) return Problem;
+  std::error_code Error;
+  if (!Here.empty()) fs::create_directories(Here, Error);
+  if (std::string Problem = MakeRootReadOnly(); !Problem.empty()) return Problem;
+  if (Here.empty() || chdir(Here.c_str()) != 0) return chdir("/tmp") == 0 ? "" : Failed("/tmp");
   return {};
 }

@@ -34,3 +34,20 @@ std::string StageFileView(long TmpMiB, unsigned User, unsigned Group);
 // is shown), so that paths named from it lead where they lead outside; /tmp when there is no
 // current folder. Empty when done, else what failed.
 std::string FinishFileView(const std::vector<std::filesystem::path>& Paths);
+
+// Or, so that letting go of the old root is paid before the player is known too: the process
+// enters the staged view at once (after StageFileView, in the same mount namespace), and the
+// files shown are later copied in. A copy is the only way in then, since a file cannot be bound
+// into the view from a mount outside it. EnterStagedView leaves the root writable, and
+// ShowCopies shows each of Copied (open for reading, at most LargestCopy bytes, at a path
+// CopyCanShow) read-only at its path by a copy of its bytes and closes it, makes Here (the host's
+// folder, where paths named from it lead) in the view and enters it (/tmp when it cannot), and
+// makes the root read-only. Empty when done, else what failed.
+std::string EnterStagedView();
+std::string ShowCopies(const std::vector<TShownFile>& Copied, const std::filesystem::path& Here);
+inline constexpr long long LargestCopy = 64LL << 20;
+// Whether ShowCopies can show a file at Path, which is absolute and resolved: not where the view
+// has a mount of its own (/proc, the files of /etc and the devices it shows; in its /tmp a copy
+// is bound read-only, as a file shown there always was). A path in a system folder needs no
+// copy: the view shows it already.
+bool CopyCanShow(const std::filesystem::path& Path);

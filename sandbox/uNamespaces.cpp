@@ -187,28 +187,13 @@ std::string JoinNetwork(int Network) {
   return Joined ? std::string() : Failed("joining the players' network namespace");
 }
 
-}  // namespace
-
-std::string MakeSharedNetwork(int Socket) {
-  if (std::string Problem = UnshareMapped(CLONE_NEWUSER | CLONE_NEWNET); !Problem.empty())
-    return Problem;
-  const int Network = open("/proc/self/ns/net", O_RDONLY | O_CLOEXEC);
-  if (Network < 0) return Failed("the network namespace");
-  return SendDescriptor(Socket, Network) ? std::string() : Failed("sending the network namespace");
-}
-
-std::string EnterNamespaces(const std::vector<std::filesystem::path>& Shown, long TmpMiB,
-                            int Network) {
-  if (std::string Problem = EnterNamespacesAhead(TmpMiB, Network); !Problem.empty()) return Problem;
-  return ShowInNamespaces(Shown);
-}
-
-std::string ShowInNamespaces(const std::vector<std::filesystem::path>& Shown) {
-  const std::string Problem = FinishFileView(Shown);
+std::string OfTheView(const std::string& Problem) {
   return Problem.empty() ? Problem : "the view of the files: " + Problem;
 }
 
-std::string EnterNamespacesAhead(long TmpMiB, int Network) {
+// Enters the namespaces and stages the view (StageFileView), entering it too when EnterView, and
+// returns in the player's process.
+std::string EnterStaged(long TmpMiB, int Network, bool EnterView) {
   if (Network >= 0)
     if (std::string Problem = JoinNetwork(Network); !Problem.empty()) return Problem;
   const bool OwnNetwork = Network == -1;
@@ -251,8 +236,10 @@ std::string EnterNamespacesAhead(long TmpMiB, int Network) {
   prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
   const bool Root = User == 0;
   const unsigned Owner = Root ? Nobody : User, OwnerGroup = Root ? Nobody : Group;
-  if (std::string Problem = StageFileView(TmpMiB, Owner, OwnerGroup); !Problem.empty()) {
-    std::fprintf(stderr, "the sandbox's view of the files: %s\n", Problem.c_str());
+  std::string Staged = StageFileView(TmpMiB, Owner, OwnerGroup);
+  if (Staged.empty() && EnterView) Staged = EnterStagedView();
+  if (!Staged.empty()) {
+    std::fprintf(stderr, "the sandbox's view of the files: %s\n", Staged.c_str());
     _exit(126);
   }
   int Inner[2];
@@ -269,4 +256,30 @@ std::string EnterNamespacesAhead(long TmpMiB, int Network) {
   DieWithParent(Inner[0]);
   close(Inner[0]);
   return {};
+}
+
+}  // namespace
+
+std::string MakeSharedNetwork(int Socket) {
+  if (std::string Problem = UnshareMapped(CLONE_NEWUSER | CLONE_NEWNET); !Problem.empty())
+    return Problem;
+  const int Network = open("/proc/self/ns/net", O_RDONLY | O_CLOEXEC);
+  if (Network < 0) return Failed("the network namespace");
+  return SendDescriptor(Socket, Network) ? std::string() : Failed("sending the network namespace");
+}
+
+std::string EnterNamespaces(const std::vector<std::filesystem::path>& Shown, long TmpMiB,
+                            int Network) {
+  if (std::string Problem = EnterStaged(TmpMiB, Network, /*EnterView=*/false); !Problem.empty())
+    return Problem;
+  return OfTheView(FinishFileView(Shown));
+}
+
+std::string EnterNamespacesAhead(long TmpMiB, int Network) {
+  return EnterStaged(TmpMiB, Network, /*EnterView=*/true);
+}
+
+std::string ShowInNamespaces(const std::vector<TShownFile>& Copied,
+                             const std::filesystem::path& Here) {
+  return OfTheView(ShowCopies(Copied, Here));
 }

@@ -20,10 +20,11 @@
 // caller's process, and in the init process, it never returns. What failed, else empty.
 std::string EnterNamespaces(const std::vector<std::filesystem::path>& Shown, long TmpMiB,
                             int Network);
-// The same but for the files shown: it returns in the player's process with the view staged
-// (StageFileView), where ShowInNamespaces later shows them and enters the view.
+// The same but for the files shown: it returns in the player's process in the view, entered
+// ahead (EnterStagedView), where ShowInNamespaces later shows them by copies (ShowCopies).
 std::string EnterNamespacesAhead(long TmpMiB, int Network);
-std::string ShowInNamespaces(const std::vector<std::filesystem::path>& Shown);
+std::string ShowInNamespaces(const std::vector<TShownFile>& Copied,
+                             const std::filesystem::path& Here);
 // Who a player runs as when the host is root: an id that owns nothing.
 inline constexpr unsigned Nobody = 65534;
 // As Network: stay in the caller's network namespace. Only a probe does, which tries the others

@@ -95,7 +95,7 @@ std::string EnterSandbox(const TSandboxOptions& Options) {
   if (Namespaces) {
     if (std::string Problem =
             Options.EnteredAhead
-                ? ShowInNamespaces(Options.Shown)
+                ? ShowInNamespaces(Options.Copied, Options.Here)
                 : EnterNamespaces(Options.Shown, long(Options.Limits.TmpMiB), Options.Network);
         !Problem.empty())
       return Problem;
@@ -107,8 +107,8 @@ std::string EnterSandbox(const TSandboxOptions& Options) {
     return Failed("telling the host who runs the player");
   if (std::string Problem = GiveUpRoot(); !Problem.empty()) return Problem;
   if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) return Failed("no_new_privs");
-  // A session of its own, without a controlling terminal.
-  setsid();
+  // A session of its own, without a controlling terminal (made ahead by EnterSandboxAhead).
+  if (!Options.EnteredAhead) setsid();
   prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
   if (std::string Problem = DropCapabilities(); !Problem.empty()) return Problem;
   if (std::string Problem = SetLimits(Options.Limits, Namespaces); !Problem.empty()) return Problem;
@@ -131,5 +131,8 @@ std::string EnterSandbox(const TSandboxOptions& Options) {
 
 std::string EnterSandboxAhead(uint32_t Layers, int Network) {
   if (!(Layers & slNamespaces)) return "no namespaces";
-  return EnterNamespacesAhead(long(TSandboxLimits{}.TmpMiB), Network);
+  std::string Problem = EnterNamespacesAhead(long(TSandboxLimits{}.TmpMiB), Network);
+  // The kernel takes milliseconds to make a session (with a scheduling group of its own).
+  if (Problem.empty()) setsid();
+  return Problem;
 }

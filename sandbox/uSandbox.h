@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "sandbox/uFileView.h"
 #include "sandbox/uSandboxLevel.h"
 #include "sandbox/uSyscallFilter.h"
 
@@ -52,8 +53,13 @@ struct TSandboxOptions {
   // The system-call filter compiled already, by a program that starts many players' processes;
   // used when it was compiled for what these options ask, else the filter is compiled here.
   const TCompiledFilter* Filter = nullptr;
-  // EnterSandboxAhead was called in this process already: only the files shown are left to enter.
+  // EnterSandboxAhead was called in this process already, and it is in its view: only the files
+  // shown are left to enter, by copies of Copied (open for reading, each at its path; see
+  // ShowCopies) instead of Shown, as a view entered ahead can bind nothing from outside.
+  // Here: the host's folder, made in the view and entered.
   bool EnteredAhead = false;
+  std::vector<TShownFile> Copied;
+  std::filesystem::path Here;
 };
 
 // Empty when the sandbox is in force, else what failed. With the namespaces, the caller's
@@ -61,8 +67,9 @@ struct TSandboxOptions {
 // returns only in the player's process, a new one.
 std::string EnterSandbox(const TSandboxOptions& Options);
 // What a program that starts many players' processes enters ahead, before it knows the player:
-// with the namespaces, everything EnterSandbox would enter of them but the files shown, its own
-// network when Network is -1. Like EnterSandbox, it returns only in the player's process, a new
-// one, where EnterSandbox with EnteredAhead later enters the rest. Empty when entered, else what
-// failed; the namespaces of Layers only.
+// with the namespaces, everything EnterSandbox would enter of them but the files shown, the view
+// itself included, its own network when Network is -1, and the session of its own. Like
+// EnterSandbox, it returns only in the player's process, a new one, where EnterSandbox with
+// EnteredAhead later enters the rest. Empty when entered, else what failed; the namespaces of
+// Layers only.
 std::string EnterSandboxAhead(uint32_t Layers, int Network);

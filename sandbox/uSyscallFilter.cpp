@@ -6,10 +6,9 @@
 #include <sched.h>
 #include <seccomp.h>
 #include <sys/ioctl.h>
-#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <termios.h>
 #include <unistd.h>
@@ -268,21 +267,27 @@ void AddRules(TRules& Rules, const TFilterOptions& Options) {
   }
 }
 
-// The program libseccomp made of Filter, which it writes to a file only.
+// The program libseccomp made of Filter, which it writes to a descriptor only: a socket, which
+// the limit on the size of files written does not bound (a file would silently end the program
+// short of its last instructions).
 std::string Exported(const scmp_filter_ctx Filter, std::vector<sock_filter>& Program) {
-  const int File = memfd_create("arena-filter", MFD_CLOEXEC);
-  if (File < 0) return "no memory file for the filter";
-  struct stat Info {};
-  std::string Problem;
-  if (const int Result = seccomp_export_bpf(Filter, File); Result != 0)
-    Problem = "seccomp_export_bpf: " + std::string(std::strerror(-Result));
-  else if (fstat(File, &Info) != 0 || Info.st_size % sizeof(sock_filter) != 0)
-    Problem = "the exported filter";
-  Program.resize(size_t(Info.st_size) / sizeof(sock_filter));
-  if (Problem.empty() && pread(File, Program.data(), size_t(Info.st_size), 0) != Info.st_size)
-    Problem = "the exported filter";
-  close(File);
-  return Problem;
+  int Pair[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, Pair) != 0)
+    return "no socket for the filter";
+  const int Result = seccomp_export_bpf(Filter, Pair[0]);
+  close(Pair[0]);
+  std::vector<char> Bytes;
+  char Chunk[4096];
+  ssize_t Got = 0;
+  while ((Got = read(Pair[1], Chunk, sizeof Chunk)) > 0 || (Got < 0 && errno == EINTR))
+    Bytes.insert(Bytes.end(), Chunk, Chunk + std::max<ssize_t>(Got, 0));
+  close(Pair[1]);
+  if (Result != 0) return "seccomp_export_bpf: " + std::string(std::strerror(-Result));
+  if (Got < 0 || Bytes.empty() || Bytes.size() % sizeof(sock_filter) != 0)
+    return "the exported filter";
+  Program.resize(Bytes.size() / sizeof(sock_filter));
+  std::memcpy(Program.data(), Bytes.data(), Bytes.size());
+  return {};
 }
 
 bool NamesOwnPid(const sock_filter& Instruction) {
@@ -299,6 +304,10 @@ std::string CompileSyscallFilter(const TFilterOptions& Options, TCompiledFilter&
   const bool Record = Options.RefusalSocket >= 0;
   TFilter Filter(seccomp_init(Record ? SCMP_ACT_NOTIFY : SCMP_ACT_ERRNO(EPERM)), &seccomp_release);
   if (!Filter) return "seccomp_init failed";
+  // The calls as a tree searched by number rather than a list searched in order: the kernel runs
+  // the filter for every call number as it installs it, so that this takes a third of the time,
+  // and each of the player's calls passes fewer tests. Where libseccomp cannot, the list serves.
+  seccomp_attr_set(Filter.get(), SCMP_FLTATR_CTL_OPTIMIZE, 2);
   TRules Rules(Filter.get());
   AddRules(Rules, Options);
   if (!Rules.Problem().empty()) return Rules.Problem();

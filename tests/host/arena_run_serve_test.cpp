@@ -184,7 +184,7 @@ class TWorker {
 };
 
 // Between two matches the worker's children are its warm arena-player, which has no children,
-// and the two processes that it keeps ready for the next match, each of which holds its
+// and the four processes that it keeps ready for the next two matches, each of which holds its
 // sandbox's namespaces in a process of its own.
 std::vector<pid_t> ReadyProcessesOf(pid_t Worker) {
   std::vector<pid_t> Ready;
@@ -215,7 +215,7 @@ TEST(ArenaRunServe, PlaysOnWhenTheProcessesThatStartItsPlayersAreKilled) {
     const std::string Played = Worker.Answer(Match);
     ASSERT_TRUE(json::parse(Played).contains("winner")) << Played;
     ASSERT_TRUE(Eventually([&] {
-      return ChildrenOf(Worker.Pid()).size() == 3 && ReadyProcessesOf(Worker.Pid()).size() == 2;
+      return ChildrenOf(Worker.Pid()).size() == 5 && ReadyProcessesOf(Worker.Pid()).size() == 4;
     }));
     const std::vector<pid_t> Killed = Case.Killed(Worker.Pid());
     for (const pid_t Pid : Killed)
@@ -223,6 +223,46 @@ TEST(ArenaRunServe, PlaysOnWhenTheProcessesThatStartItsPlayersAreKilled) {
     for (const pid_t Pid : Killed)
       EXPECT_TRUE(Eventually([&] { return !Running(Pid); }));
     EXPECT_EQ(Worker.Answer(Match), Played) << "the next match is played as the first was";
+  }
+}
+
+// Each match of a worker plays its library as the file is when the match is asked for: replaced
+// between two matches, in place or by a new file renamed over it, the next match plays the new
+// one; so in the system's temporary folder, over which each player's view has a /tmp of its own,
+// and outside it.
+TEST(ArenaRunServe, EachMatchPlaysItsLibraryAsTheFileIsThen) {
+  TScratchFolder InTmp, Outside(std::filesystem::current_path());
+  const struct {
+    const char* What;
+    const TScratchFolder& Folder;
+    bool Renamed;
+  } Cases[] = {
+      {"rewritten in place, under /tmp", InTmp, false},
+      {"renamed over, under /tmp", InTmp, true},
+      {"rewritten in place, outside /tmp", Outside, false},
+      {"renamed over, outside /tmp", Outside, true},
+  };
+  // What a match says but for its players' names.
+  const auto Played = [](const std::string& Answer) {
+    json Report = json::parse(Answer);
+    Report.erase("players");
+    return Report;
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.What);
+    const std::filesystem::path Library = Case.Folder / "player.dll";
+    TWorker Worker;
+    for (const char* Sample : {"rusher", "idle", "rusher"}) {
+      const std::filesystem::path Written = Case.Renamed ? Case.Folder / "player.dll.new" : Library;
+      std::filesystem::copy_file(SamplePlayer(Sample), Written,
+                                 std::filesystem::copy_options::overwrite_existing);
+      if (Case.Renamed) std::filesystem::rename(Written, Library);
+      const std::string Answer =
+          Worker.Answer(Request(Ample({Library.string(), SamplePlayer("tactician")})));
+      const std::string Expected =
+          Worker.Answer(Request(Ample({SamplePlayer(Sample), SamplePlayer("tactician")})));
+      EXPECT_EQ(Played(Answer), Played(Expected)) << Sample << ": " << Answer;
+    }
   }
 }
 

@@ -73,6 +73,39 @@ TEST(PlayerFiles, APathWithDotDotOrALinkLoads) {
   }
 }
 
+// A player loads from a folder of any name, in the system's temporary folder, over which its
+// view has a /tmp of its own, or outside it, named from elsewhere or from its own folder.
+TEST(PlayerFiles, APlayerInAFolderOfAnyNameLoads) {
+  TScratchFolder InTmp, Outside(std::filesystem::current_path());
+  const struct {
+    const char* What;
+    std::filesystem::path Folder;
+    bool FromItsFolder;
+  } Cases[] = {
+      {"a space and letters beyond ASCII", InTmp / "a b \u00fc\u00df", false},
+      {"named as the view's own folders", InTmp / "tmp" / "proc" / "usr" / "etc", false},
+      {"outside /tmp", Outside / "a b", false},
+      {"outside /tmp, from its own folder", Outside.Path(), true},
+      {"ten folders deep, from its own folder", InTmp / "1/2/3/4/5/6/7/8/9/10", true},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.What);
+    std::filesystem::create_directories(Case.Folder);
+    const std::filesystem::path Library = Case.Folder / "rusher.dll";
+    std::filesystem::copy_file(SamplePlayer("rusher"), Library,
+                               std::filesystem::copy_options::overwrite_existing);
+    const TProgramRun Run =
+        RunShell("cd " + Quoted((Case.FromItsFolder ? Case.Folder : InTmp.Path()).string()) +
+                 " && " + Quoted(ARENA_RUN) + " --turn-budget 60000 --setup-budget 60000 " +
+                 Quoted(Case.FromItsFolder ? std::string("rusher.dll") : Library.string()) + " " +
+                 Quoted(SamplePlayer("idle").string()));
+    ASSERT_EQ(Run.Status, 0) << Run.Err;
+    const auto Report = nlohmann::json::parse(Run.Out);
+    EXPECT_EQ(Report.at("outcome"), "finished") << Run.Out;
+    EXPECT_EQ(Report.at("winner"), 1) << Run.Out;
+  }
+}
+
 TEST(PlayerFiles, LimitsTakeWholeNumbersInRange) {
   for (const std::vector<std::string>& Words : std::vector<std::vector<std::string>>{
            {"--turn-budget", "0"},

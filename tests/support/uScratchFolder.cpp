@@ -4,8 +4,8 @@
 
 #include <stdexcept>
 
-TScratchFolder::TScratchFolder() {
-  std::string Template = (std::filesystem::temp_directory_path() / "arena-test-XXXXXX").string();
+TScratchFolder::TScratchFolder(const std::filesystem::path& Within) {
+  std::string Template = (Within / "arena-test-XXXXXX").string();
   if (!mkdtemp(Template.data())) throw std::runtime_error("no scratch folder can be made");
   FPath = Template;
 }

@@ -1,5 +1,5 @@
-// A folder of one test's own under the system's temporary folder, removed with all it holds
-// when the test is done.
+// A folder of one test's own, under the system's temporary folder unless told otherwise, removed
+// with all it holds when the test is done.
 #pragma once
 
 #include <filesystem>
@@ -7,8 +7,9 @@
 
 class TScratchFolder {
  public:
-  // Raises std::runtime_error when no folder can be made.
-  TScratchFolder();
+  // In Within; raises std::runtime_error when no folder can be made.
+  explicit TScratchFolder(
+      const std::filesystem::path& Within = std::filesystem::temp_directory_path());
   ~TScratchFolder();
   TScratchFolder(const TScratchFolder&) = delete;
   TScratchFolder& operator=(const TScratchFolder&) = delete;

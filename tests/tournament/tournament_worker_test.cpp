@@ -87,9 +87,9 @@ size_t StoredCount(const std::filesystem::path& Db) {
 }
 
 // A worker in the middle of a match has started its players' processes beside its warm process
-// and the two that this keeps ready for the next match.
+// and the four that this keeps ready for the next two matches.
 bool PlayingAMatch(pid_t Worker) {
-  return ChildrenOf(Worker).size() > 3;
+  return ChildrenOf(Worker).size() > 5;
 }
 
 TEST(TournamentWorkers, AWorkerKilledInTheMiddleOfAMatchCostsOnlyThatMatch) {
