@@ -19,14 +19,19 @@ export LSAN_OPTIONS := suppressions=$(SUPPRESSIONS)/lsan.supp:print_suppressions
 export UBSAN_OPTIONS := halt_on_error=1:print_stacktrace=1
 export TSAN_OPTIONS := halt_on_error=1:second_deadlock_stack=1:suppressions=$(SUPPRESSIONS)/tsan.supp
 
-# The sanitizer and fuzz trees compile each target's sources several at a time as one unit (a unity
-# build) and keep only the line tables their reports need (-g1): the same checks, built in about a
-# third of the time. The Release tree stays an ordinary build for the program's own sources, which
-# shows each compiles on its own; the tests' own code is a unity build in every tree. The
+# The sanitizer and fuzz trees are built by clang, which compiles with the checks in about 60% of
+# GCC's time (and warns where GCC does not: both compilers' warnings are errors in make test); the
+# optimised tree is GCC's. They compile each target's sources sixteen at a time as one unit (a
+# unity build) and keep only the line tables their reports need (-g1): the same checks, built in
+# about a third of the time. The Release tree stays an ordinary build for the program's own
+# sources, which shows each compiles on its own; the tests' own code is a unity build in every
+# tree, and the address tree compiles it without the checks (tests/CMakeLists.txt says why). The
 # sanitizer and fuzz trees link with lld, which links their large instrumented programs in about
 # half the time of the default linker.
 LLD := -fuse-ld=lld
 SANITIZER_TREE := -G Ninja -DCMAKE_BUILD_TYPE=Debug -DARENA_WERROR=ON -DCMAKE_UNITY_BUILD=ON \
+                  -DCMAKE_UNITY_BUILD_BATCH_SIZE=16 \
+                  -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
                   -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 \
                   -DCMAKE_EXE_LINKER_FLAGS=$(LLD) -DCMAKE_SHARED_LINKER_FLAGS=$(LLD) \
                   -DCMAKE_MODULE_LINKER_FLAGS=$(LLD)
@@ -117,8 +122,7 @@ test-tsan: build-tsan
 FUZZ_SECONDS ?= 20
 FUZZERS := rules protocol replay
 build-fuzz: deps
-	$(BESIDE_TESTS) cmake -S . -B build/fuzz $(SANITIZER_TREE) -DARENA_SANITIZE=fuzzer \
-	  -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14
+	$(BESIDE_TESTS) cmake -S . -B build/fuzz $(SANITIZER_TREE) -DARENA_SANITIZE=fuzzer
 	$(BESIDE_TESTS) cmake --build build/fuzz -j $(JOBS) --target $(addsuffix _fuzzer,$(FUZZERS))
 
 test-fuzz fuzz: build-fuzz

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "base/uSanitizers.h"
+
 extern char** environ;
 
 namespace {
@@ -81,11 +83,7 @@ int RunPlan(void* Plan) {
 
 // Under the sanitizers the new process gets a copy of our memory: in a shared one, their own
 // bookkeeping would take its steps for ours.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool SharesMemory = false;
-#else
-constexpr bool SharesMemory = true;
-#endif
+constexpr bool SharesMemory = !Sanitized;
 constexpr size_t StackSize = 64 * 1024;
 
 // The new process, which runs Plan. It shares our memory, on a stack of its own, and this thread

@@ -2,11 +2,9 @@
 
 #include <limits>
 
-namespace {
+#include "base/uBlank.h"
 
-bool IsBlank(char C) {
-  return C == ' ' || C == '\t';
-}
+namespace {
 
 bool IsDigit(char C) {
   return C >= '0' && C <= '9';

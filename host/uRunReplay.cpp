@@ -1,5 +1,6 @@
 #include "host/uRunReplay.h"
 
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <system_error>
 

@@ -1,5 +1,7 @@
 #include "host/uRunReport.h"
 
+#include <nlohmann/json.hpp>
+
 namespace {
 
 const char* OutcomeName(TMatchOutcome Outcome) {

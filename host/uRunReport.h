@@ -1,7 +1,7 @@
 // What arena-run prints: the summary of a match, as JSON.
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "match/uMatchDriver.h"
 

@@ -15,13 +15,13 @@ namespace {
 // A map is eight lines of eight cells and some comments.
 constexpr size_t MostMapBytes = size_t(64) << 10;
 
-bool IsBlank(char Character) {
+bool IsLineEndBlank(char Character) {
   return Character == ' ' || Character == '\t' || Character == '\r';
 }
 
 // The line without the blanks at its end, so that files written on Windows read the same.
 std::string_view Trimmed(std::string_view Line) {
-  while (!Line.empty() && IsBlank(Line.back()))
+  while (!Line.empty() && IsLineEndBlank(Line.back()))
     Line.remove_suffix(1);
   return Line;
 }

@@ -7,7 +7,7 @@ namespace {
 // The grounds a cell can have: every row but tError's.
 constexpr std::span<const TTerrainKind> CellKinds{TerrainKinds + 1, std::size(TerrainKinds) - 1};
 
-constexpr auto Names = [] {
+constexpr auto NamesOfTerrains = [] {
   std::array<const char*, std::size(TerrainKinds)> All{};
   for (size_t I = 0; I < All.size(); ++I)
     All[I] = TerrainKinds[I].Name;
@@ -47,5 +47,5 @@ std::string TerrainLettersDescribed() {
 }
 
 std::span<const char* const> TerrainNames() {
-  return Names;
+  return NamesOfTerrains;
 }

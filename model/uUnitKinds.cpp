@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr auto Names = [] {
+constexpr auto NamesOfKinds = [] {
   std::array<const char*, std::size(UnitKinds)> All{};
   for (size_t I = 0; I < All.size(); ++I)
     All[I] = UnitKinds[I].Name;
@@ -35,5 +35,5 @@ std::optional<TWarUnitType> KindByLetter(char Letter) {
 }
 
 std::span<const char* const> KindNames() {
-  return Names;
+  return NamesOfKinds;
 }

@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/uSanitizers.h"
 #include "sandbox/uDescriptorPassing.h"
 #include "sandbox/uRefusalRecord.h"
 #include "sandbox/uSandboxLevel.h"
@@ -41,16 +42,14 @@ std::vector<std::string> PlayersEnvironment() {
   std::vector<std::string> Environment;
   for (char** Entry = environ; *Entry; ++Entry)
     Environment.emplace_back(*Entry);
-  [[maybe_unused]] const std::string Signals =
+  const std::string Signals =
       "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0";
-#if defined(__SANITIZE_ADDRESS__)
-  AppendOptions(Environment, "ASAN_OPTIONS",
-                Signals + ":detect_leaks=0:allocator_may_return_null=1");
-#endif
-#if defined(__SANITIZE_THREAD__)
+  if (UnderAddressSanitizer)
+    AppendOptions(Environment, "ASAN_OPTIONS",
+                  Signals + ":detect_leaks=0:allocator_may_return_null=1");
   // The sandbox forks the player's process from one that has the sanitizer's own thread.
-  AppendOptions(Environment, "TSAN_OPTIONS", Signals + ":die_after_fork=0");
-#endif
+  if (UnderThreadSanitizer)
+    AppendOptions(Environment, "TSAN_OPTIONS", Signals + ":die_after_fork=0");
   return Environment;
 }
 

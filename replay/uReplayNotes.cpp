@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "base/uBlank.h"
+
 namespace {
 
 constexpr std::string_view Replacement = "\xEF\xBF\xBD";  // U+FFFD
@@ -41,10 +43,6 @@ std::string Bounded(std::string Text, size_t Limit) {
     --End;
   Text.resize(End);
   return Text += Ellipsis;
-}
-
-bool IsBlank(char C) {
-  return C == ' ' || C == '\t';
 }
 
 // The integer at the start of Text after blanks; Text then starts after it.

@@ -21,8 +21,6 @@
 
 namespace {
 
-constexpr unsigned Nobody = 65534;
-
 constexpr int Namespaces =
     CLONE_NEWUSER | CLONE_NEWPID | CLONE_NEWNS | CLONE_NEWIPC | CLONE_NEWUTS | CLONE_NEWNET;
 

@@ -16,8 +16,8 @@
 // the process joins instead of making a network namespace of its own; its user namespace is then
 // made within the one that owns that network. It runs as the caller's ids; when those are root's,
 // as root of the namespace, which is root outside too, so that the view can show files that only
-// root reaches, and which must become nobody (65534, also mapped) before the player's code runs. In
-// the caller's process, and in the init process, it never returns. What failed, else empty.
+// root reaches, and which must become Nobody (also mapped) before the player's code runs. In the
+// caller's process, and in the init process, it never returns. What failed, else empty.
 std::string EnterNamespaces(const std::vector<std::filesystem::path>& Shown, long TmpMiB,
                             int Network);
 // The same but for the files shown: it returns in the player's process in the view, entered
@@ -25,6 +25,8 @@ std::string EnterNamespaces(const std::vector<std::filesystem::path>& Shown, lon
 std::string EnterNamespacesAhead(long TmpMiB, int Network);
 std::string ShowInNamespaces(const std::vector<TShownFile>& Copied,
                              const std::filesystem::path& Here);
+// Who a player runs as when the host is root: an id that owns nothing.
+inline constexpr unsigned Nobody = 65534;
 // As Network: stay in the caller's network namespace. Only a probe does, which tries the others
 // while the shared network namespace is made.
 inline constexpr int CallersNetwork = -2;

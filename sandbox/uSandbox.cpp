@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/uSanitizers.h"
 #include "sandbox/uFileView.h"
 #include "sandbox/uLandlock.h"
 #include "sandbox/uNamespaces.h"
@@ -23,14 +24,8 @@ namespace {
 
 // The sanitizers reserve terabytes of address space for their shadow memory, so under them the
 // address space cannot be limited.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool AddressSpaceCanBeLimited = false;
-#else
-constexpr bool AddressSpaceCanBeLimited = true;
-#endif
+constexpr bool AddressSpaceCanBeLimited = !Sanitized;
 
-// Who a player runs as when the host is root: an id that owns nothing.
-constexpr uid_t Nobody = 65534;
 // The processes of the namespace besides the player's threads: the one outside that passes on
 // its end, and the namespace's init.
 constexpr int64_t HoldingProcesses = 2;

@@ -1,6 +1,7 @@
 #include "server/uLeaderboard.h"
 
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 namespace {
 

@@ -2,12 +2,6 @@
 
 namespace {
 
-// A version v of the player p of the author a, as VersionFromRow reads it.
-std::string VersionColumns(const std::string& V, const std::string& P, const std::string& A) {
-  return V + ".id, " + V + ".player, " + P + ".name, " + A + ".name, " + V + ".version, " + V +
-         ".kind, " + V + ".hash, " + V + ".uploaded, " + V + ".retired";
-}
-
 const std::string& ViewSelect() {
   static const std::string Select =
       "SELECT m.id, m.army1, m.army2, m.map, m.state, m.outcome, m.winner, m.rounds, "

@@ -4,9 +4,12 @@
 
 namespace {
 
-constexpr const char* VersionColumns =
-    "v.id, v.player, p.name, a.name, v.version, v.kind, v.hash, v.uploaded, v.retired "
-    "FROM versions v JOIN players p ON p.id = v.player JOIN authors a ON a.id = p.author";
+const std::string& VersionSelect() {
+  static const std::string Select =
+      "SELECT " + VersionColumns("v", "p", "a") +
+      " FROM versions v JOIN players p ON p.id = v.player JOIN authors a ON a.id = p.author";
+  return Select;
+}
 
 int64_t AuthorId(TDatabase& Db, const std::string& Name) {
   const std::vector<TRow> Rows =
@@ -27,6 +30,11 @@ TVersion VersionOf(const TRow& Row) {
 }
 
 }  // namespace
+
+std::string VersionColumns(const std::string& V, const std::string& P, const std::string& A) {
+  return V + ".id, " + V + ".player, " + P + ".name, " + A + ".name, " + V + ".version, " + V +
+         ".kind, " + V + ".hash, " + V + ".uploaded, " + V + ".retired";
+}
 
 TVersion VersionFromRow(const TRow& Row, size_t First) {
   const auto I = [&](size_t Column) { return Row.Integer(First + Column); };
@@ -143,25 +151,24 @@ TVersion AddVersion(TDatabase& Db, int64_t Author, const std::string& Name, cons
 
 std::vector<TVersion> Versions(TDatabase& Db, bool CurrentOnly) {
   std::vector<TVersion> Found;
-  for (const TRow& Row : Db.Query(std::string("SELECT ") + VersionColumns +
-                                  (CurrentOnly ? " WHERE v.retired = 0" : "") + " ORDER BY v.id"))
+  for (const TRow& Row :
+       Db.Query(VersionSelect() + (CurrentOnly ? " WHERE v.retired = 0" : "") + " ORDER BY v.id"))
     Found.push_back(VersionOf(Row));
   return Found;
 }
 
 std::optional<TVersion> VersionById(TDatabase& Db, int64_t Id) {
-  const std::vector<TRow> Rows =
-      Db.Query(std::string("SELECT ") + VersionColumns + " WHERE v.id = ?", {Id});
+  const std::vector<TRow> Rows = Db.Query(VersionSelect() + " WHERE v.id = ?", {Id});
   if (Rows.empty()) return std::nullopt;
   return VersionOf(Rows.front());
 }
 
 std::vector<TVersion> VersionsOfPlayerOf(TDatabase& Db, int64_t Id) {
   std::vector<TVersion> Found;
-  for (const TRow& Row : Db.Query(std::string("SELECT ") + VersionColumns +
-                                      " WHERE v.player = (SELECT player FROM versions WHERE id = "
-                                      "?) ORDER BY v.version DESC",
-                                  {Id}))
+  for (const TRow& Row :
+       Db.Query(VersionSelect() + " WHERE v.player = (SELECT player FROM versions WHERE id = "
+                                  "?) ORDER BY v.version DESC",
+                {Id}))
     Found.push_back(VersionOf(Row));
   return Found;
 }

@@ -44,8 +44,10 @@ struct TVersion {
   bool Retired = false;
 };
 
-// The nine columns "v.id, v.player, p.name, a.name, v.version, v.kind, v.hash, v.uploaded,
-// v.retired" of a version v of the player p of the author a, from column First on.
+// The nine columns of a version V of the player P of the author A, named by their tables' aliases
+// ("v.id, v.player, p.name, a.name, v.version, ...") as VersionFromRow reads them.
+std::string VersionColumns(const std::string& V, const std::string& P, const std::string& A);
+// A version read from those columns, from column First on.
 TVersion VersionFromRow(const TRow& Row, size_t First);
 
 // Names of authors and players: 1 to 40 letters, digits, '_', '-' and '.', starting with a letter

@@ -1,7 +1,7 @@
 // The standings as a table for the terminal and as JSON.
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 
 #include "tournament/uStandings.h"

@@ -27,8 +27,7 @@ uint32_t PatternPixel(int32_t X, int32_t Y, uint32_t Seed) {
 // Draws the test pattern with Seed into Render through a texture, Width by Height.
 class TPatternPainter {
  public:
-  TPatternPainter(IQuadDevice* Device, int32_t Width, int32_t Height, uint32_t Seed)
-      : FWidth(Width), FHeight(Height) {
+  TPatternPainter(IQuadDevice* Device, int32_t Width, int32_t Height, uint32_t Seed) {
     TPicture Picture(Width, Height);
     for (int32_t Y = 0; Y < Height; ++Y)
       for (int32_t X = 0; X < Width; ++X)
@@ -55,8 +54,6 @@ class TPatternPainter {
   void DrawAt(int32_t X, int32_t Y) { FTexture->Draw(X, Y, 0xFFFFFFFF); }
 
  private:
-  int32_t FWidth;
-  int32_t FHeight;
   TTempDir FDir;
   TRef<IQuadTexture> FTexture;
 };

@@ -7,16 +7,11 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "base/uSanitizers.h"
 #include "tests/player_process/uRunArena.h"
 #include "tests/support/uAmpleBudgets.h"
 
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool Sanitized = true;
-#else
-constexpr bool Sanitized = false;
-#endif
 
 struct THostileCase {
   const char* Player;

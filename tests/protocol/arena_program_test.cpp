@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "base/uSanitizers.h"
 #include "base/uVersion.h"
 #include "tests/support/uProgramRun.h"
 
@@ -64,11 +65,11 @@ TEST(ArenaProgramCommandLine, SaysWhatItIsAndHowToUseIt) {
 
 // The words after "--" are the program's, options of arena-program's own among them.
 TEST(ArenaProgramCommandLine, TheWordsAfterTheSeparatorAreTheProgramsOwn) {
-#if defined(__SANITIZE_ADDRESS__)
-  // In the sandbox the leak check cannot inspect the process, as in every player's process.
-  const char* Given = std::getenv("ASAN_OPTIONS");
-  setenv("ASAN_OPTIONS", (std::string(Given ? Given : "") + ":detect_leaks=0").c_str(), 1);
-#endif
+  if (UnderAddressSanitizer) {
+    // In the sandbox the leak check cannot inspect the process, as in every player's process.
+    const char* Given = std::getenv("ASAN_OPTIONS");
+    setenv("ASAN_OPTIONS", (std::string(Given ? Given : "") + ":detect_leaks=0").c_str(), 1);
+  }
   const TProgramRun Run =
       RunArenaProgram({"--memory-limit", "0", "--cpu-seconds", "5", "--", "/no/such", "--help"});
   EXPECT_EQ(Run.Out, "") << "no help of arena-program's";

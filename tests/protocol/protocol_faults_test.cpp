@@ -102,7 +102,7 @@ TEST(ProtocolPlayer, ItsStandardErrorIsItsLogKeptApartFromTheResult) {
   const std::string Chatty = PythonPlayer(TestScript("faulty.py"), "exit");
   const TProgramRun Run = RunArena({SamplePlayer("idle").string(), Chatty});
   ASSERT_EQ(Run.Status, 0) << Run.Err;
-  EXPECT_NO_THROW(nlohmann::json::parse(Run.Out)) << Run.Out;
+  EXPECT_TRUE(nlohmann::json::accept(Run.Out)) << Run.Out;
   EXPECT_NE(Run.Err.find("[team 2] faulty: exit\n"), std::string::npos) << Run.Err;
 }
 

@@ -1,5 +1,6 @@
 #include "tests/replay/uRecordedReplay.h"
 
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "base/uStrToInt.h"

@@ -47,9 +47,11 @@ TStep TRandomMatch::Step() {
 TStep TRandomMatch::AddUnit() {
   --FUnitsToAdd;
   const int32_t Team = Pick(1, 2);
-  const bool Added =
-      Chance(15) ? FManager.AddUnit(AnyKind(), AnyCell(), Team) : FManager.AddUnit(AnyKind(), Team);
-  return {TStepKind::AddUnit, Added};
+  if (!Chance(15)) return {TStepKind::AddUnit, FManager.AddUnit(AnyKind(), Team)};
+  // The cell is drawn before the kind, in the order the recorded matches drew them.
+  const TPoint Cell = AnyCell();
+  const TWarUnitType Kind = AnyKind();
+  return {TStepKind::AddUnit, FManager.AddUnit(Kind, Cell, Team)};
 }
 
 TStep TRandomMatch::SelectNextTeam() {

@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <nlohmann/json.hpp>
 
 #include <atomic>
 #include <chrono>
@@ -12,6 +13,7 @@
 #include <random>
 #include <thread>
 
+#include "base/uSanitizers.h"
 #include "base/uVersion.h"
 #include "tests/support/uAmpleBudgets.h"
 #include "tests/support/uProgramRun.h"
@@ -122,11 +124,7 @@ class THog {
 // times the processor time of a sample's costliest turn (between 5 and 10 ms with every core
 // busy: a turn's requests include the player's own system calls, waiting for their answers).
 // The sanitizers slow a player's own code down by ten times and more.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr const char* SmallTurnBudget = "1000";
-#else
-constexpr const char* SmallTurnBudget = "250";
-#endif
+constexpr const char* SmallTurnBudget = Sanitized ? "1000" : "250";
 
 // The budgets count the players' own processor time, so a machine whose every core is busy with
 // other work gives the verdicts of a quiet one, even with a small budget.

@@ -3,6 +3,7 @@
 // in the middle of a match costs only that match, and a killed tournament leaves none of its
 // processes behind.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <signal.h>
 #include <sys/wait.h>
 
