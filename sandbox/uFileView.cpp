@@ -126,22 +126,18 @@ std::string MountOwn(long TmpMiB, unsigned User, unsigned Group) {
   return {};
 }
 
-// The staging root becomes the root, and the old one is let go: the kernel waits there for a
-// grace period of its read-copy-update, a couple of milliseconds.
-std::string PivotIntoStaging() {
-  if (chdir(Staging().c_str()) != 0) return Failed("enter the view");
-  if (syscall(SYS_pivot_root, ".", ".") != 0) return Failed("pivot_root");
-  if (umount2(".", MNT_DETACH) != 0) return Failed("let go of the old root");
-  if (chdir("/") != 0) return Failed("enter the view");
-  return {};
-}
-
 // Changes only the flags of the root's mount: nothing is unmounted, and nothing waits.
 std::string MakeRootReadOnly() {
   if (mount(nullptr, "/", nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY | MS_NOSUID | MS_NODEV,
             nullptr) != 0)
     return Failed("read-only root");
   return {};
+}
+
+// The player's current folder: Here, or /tmp where there is none or it cannot be entered.
+std::string EnterFolder(const char* Here) {
+  if (Here != nullptr && Here[0] != '\0' && chdir(Here) == 0) return {};
+  return chdir("/tmp") == 0 ? "" : Failed("/tmp");
 }
 
 bool Within(const std::string& Path, const char* Folder) {
@@ -222,6 +218,16 @@ std::string StageFileView(long TmpMiB, unsigned User, unsigned Group) {
   return Problem;
 }
 
+// The staging root becomes the root, and the old one is let go: the kernel waits there for a
+// grace period of its read-copy-update, a couple of milliseconds.
+std::string EnterStagedView() {
+  if (chdir(Staging().c_str()) != 0) return Failed("enter the view");
+  if (syscall(SYS_pivot_root, ".", ".") != 0) return Failed("pivot_root");
+  if (umount2(".", MNT_DETACH) != 0) return Failed("let go of the old root");
+  if (chdir("/") != 0) return Failed("enter the view");
+  return {};
+}
+
 std::string FinishFileView(const std::vector<fs::path>& Paths) {
   char Here[4096];
   const bool HasHere = getcwd(Here, sizeof Here) != nullptr;
@@ -233,13 +239,12 @@ std::string FinishFileView(const std::vector<fs::path>& Paths) {
     std::error_code Error;
     fs::create_directories(Inside(Here), Error);
   }
-  if (Problem.empty()) Problem = PivotIntoStaging();
+  if (Problem.empty()) Problem = EnterStagedView();
   if (Problem.empty()) Problem = MakeRootReadOnly();
   for (const TShownFile& File : Shown)
     close(File.Descriptor);
   if (!Problem.empty()) return Problem;
-  if (!HasHere || chdir(Here) != 0) return chdir("/tmp") == 0 ? "" : Failed("/tmp");
-  return {};
+  return EnterFolder(HasHere ? Here : nullptr);
 }
 
 bool CopyCanShow(const fs::path& Path) {
@@ -252,10 +257,6 @@ bool CopyCanShow(const fs::path& Path) {
   return true;
 }
 
-std::string EnterStagedView() {
-  return PivotIntoStaging();
-}
-
 std::string ShowCopies(const std::vector<TShownFile>& Copied, const fs::path& Here) {
   std::string Problem;
   for (const TShownFile& File : Copied) {
@@ -266,6 +267,5 @@ std::string ShowCopies(const std::vector<TShownFile>& Copied, const fs::path& He
   std::error_code Error;
   if (!Here.empty()) fs::create_directories(Here, Error);
   if (std::string Problem = MakeRootReadOnly(); !Problem.empty()) return Problem;
-  if (Here.empty() || chdir(Here.c_str()) != 0) return chdir("/tmp") == 0 ? "" : Failed("/tmp");
-  return {};
+  return EnterFolder(Here.c_str());
 }
