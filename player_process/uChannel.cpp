@@ -22,6 +22,11 @@ constexpr auto HostSpin = std::chrono::milliseconds(1);
 // What it spins counts against its budget, so it is short; a host that does not answer by then
 // has lost its CPU, and the player sleeps.
 constexpr auto PlayerSpin = std::chrono::microseconds(5);
+// A spin that finds it was off its CPU for longer than this, other than for the other side, gives
+// way: the scheduler gave the CPU to other work that waited for it, so spinning on would take a CPU
+// that work needs. Far longer than a yield takes when nothing else waits (about a microsecond)
+// and than the spin between two looks at the clock.
+constexpr auto CrowdedGap = std::chrono::microseconds(20);
 // How often a sleeping host looks whether the player's process still runs.
 constexpr auto CheckEvery = std::chrono::milliseconds(2);
 
@@ -33,6 +38,11 @@ void FutexWait(std::atomic<uint32_t>& Word, uint32_t Expected, std::chrono::nano
 
 void FutexWake(std::atomic<uint32_t>& Word) {
   syscall(SYS_futex, reinterpret_cast<uint32_t*>(&Word), FUTEX_WAKE, 1, nullptr, nullptr, 0);
+}
+
+// How long a wait lasted, for fitting its spin; one the spin caught needs no look at the clock.
+std::chrono::nanoseconds SinceUnlessCaught(TSpinEnd End, TClock::time_point Start) {
+  return End == TSpinEnd::Caught ? std::chrono::nanoseconds::zero() : TClock::now() - Start;
 }
 
 void Relax() {
@@ -54,7 +64,11 @@ bool MayRunOnOneCpuOnly() {
 }  // namespace
 
 TChannel::TChannel(TChannelBlock* Block, TSide Me)
-    : FBlock(Block), FMe(Me), FOneCpu(MayRunOnOneCpuOnly()) {}
+    : FBlock(Block),
+      FMe(Me),
+      FOneCpu(MayRunOnOneCpuOnly()),
+      FSpins{TSpinLength(HostSpin), TSpinLength(HostSpin), TSpinLength(CallSpin),
+             TSpinLength(CallSpin)} {}
 
 void TChannel::Prepare(TChannelBlock* Block) {
   new (Block) TChannelBlock{};
@@ -84,6 +98,7 @@ void TChannel::PublishCpu() {
 
 void TChannel::Pass() {
   PublishCpu();
+  FAnswered = FBlock->Message.Kind == TMessageKind::Answer;
   FBlock->Owner.store(uint32_t(Other()), std::memory_order_seq_cst);
   FWokeOther = FBlock->Sleeping[size_t(Other())].load(std::memory_order_seq_cst) != 0;
   if (FWokeOther) FutexWake(FBlock->Owner);
@@ -102,46 +117,61 @@ bool TChannel::SharesCpu() const {
   return Mine >= 0 && FBlock->Cpu[size_t(Other())].load(std::memory_order_relaxed) == Mine;
 }
 
-bool TChannel::SpinFor(std::chrono::nanoseconds Span) const {
-  if (Span <= std::chrono::nanoseconds::zero()) return Ours();
+TSpinEnd TChannel::SpinFor(TClock::time_point Start, std::chrono::nanoseconds Span) const {
+  if (Ours()) return TSpinEnd::Caught;
+  if (Span <= std::chrono::nanoseconds::zero()) return TSpinEnd::RanOut;
   bool Shared = SharesCpu();
-  const TClock::time_point End = TClock::now() + Span;
-  for (uint32_t Spins = 0; !Ours(); ++Spins) {
+  const TClock::time_point End = Start + Span;
+  TClock::time_point Looked = Start;
+  for (uint32_t Spins = 1;; ++Spins) {
     // Every few microseconds the CPU is offered to whatever else waits for it, so that on a
     // machine with more work than CPUs a spinning side does not keep the other side out.
-    if (Shared || Spins % 256 == 255)
+    if (Shared || Spins % 256 == 0)
       sched_yield();
     else
       Relax();
-    if (!Shared && Spins % 64 != 63) continue;
-    if (TClock::now() >= End) return false;
+    if (Ours()) return TSpinEnd::Caught;
+    if (!Shared && Spins % 64 != 0) continue;
+    const TClock::time_point Now = TClock::now();
+    if (Now >= End) return TSpinEnd::RanOut;
+    // Kept away longer than a yield takes, for work other than the other side's: that work
+    // needs this CPU more than a spin does.
+    if (!Shared && Now - Looked > CrowdedGap) return TSpinEnd::Crowded;
+    Looked = Now;
     // The other side may have been woken onto this CPU, or this side moved onto its CPU.
     Shared = SharesCpu();
   }
-  return true;
 }
 
-void TChannel::SpinForCall(std::chrono::nanoseconds Span) const {
+TSpinEnd TChannel::SpinForCall(TClock::time_point Start, std::chrono::nanoseconds Span) const {
   // Where both sides may use other CPUs, yielding keeps this side runnable, so that the
   // scheduler can move one of them away; where they may not, the host has the other team's
   // turn to play on this CPU first, and a side that yields only takes that from it.
-  if (!(FOneCpu && SharesCpu())) SpinFor(Span);
+  if (FOneCpu && SharesCpu()) return Ours() ? TSpinEnd::Caught : TSpinEnd::RanOut;
+  return SpinFor(Start, Span);
 }
 
 TWaitResult TChannel::Wait(std::optional<TClock::time_point> Deadline,
                            const std::function<bool()>& StillRunning) {
+  TSpinLength& Spin =
+      FSpins[size_t(FMe == TSide::Player ? TWaitKind::Returned
+                                         : (FAnswered ? TWaitKind::Answered : TWaitKind::Called))];
+  const TClock::time_point Start = TClock::now();
+  TSpinEnd End;
   if (FMe == TSide::Host) {
-    SpinFor(HostSpin);
+    End = SpinFor(Start, Spin.Length());
   } else {
-    SpinForCall(CallSpin);
+    End = SpinForCall(Start, Spin.Length());
     // A nudge is for a side that sleeps; one that came while this side spun is spent.
     FBlock->Nudged[size_t(FMe)].store(0, std::memory_order_seq_cst);
   }
-  return Sleep(Deadline, StillRunning);
+  const TWaitResult Result = Sleep(Deadline, StillRunning);
+  Spin.Fit(End, SinceUnlessCaught(End, Start));
+  return Result;
 }
 
 void TChannel::AwaitAnswer() {
-  if (!FWokeOther) SpinFor(PlayerSpin);
+  if (!FWokeOther) SpinFor(TClock::now(), PlayerSpin);
   Sleep(std::nullopt, {});
 }
 
@@ -155,9 +185,12 @@ TWaitResult TChannel::Sleep(std::optional<TClock::time_point> Deadline,
   // Only the host nudges: a host that heeded nudges could be kept spinning by its player.
   std::atomic<uint32_t>& Nudged = FBlock->Nudged[size_t(FMe)];
   const bool Heeds = FMe == TSide::Player;
+  std::optional<TClock::time_point> NudgedAt;
+  TSpinEnd NudgeEnd = TSpinEnd::Caught;
   while (!Ours()) {
     if (Heeds && Nudged.exchange(0, std::memory_order_seq_cst)) {
-      SpinForCall(CallSpin);
+      NudgedAt = TClock::now();
+      NudgeEnd = SpinForCall(*NudgedAt, FSpins[size_t(TWaitKind::Nudged)].Length());
       continue;
     }
     const TClock::time_point Now = TClock::now();
@@ -176,5 +209,7 @@ TWaitResult TChannel::Sleep(std::optional<TClock::time_point> Deadline,
   }
   // A nudge that came while this side was asleep anyway was for the call it now has.
   if (Heeds) Nudged.store(0, std::memory_order_relaxed);
+  if (NudgedAt)
+    FSpins[size_t(TWaitKind::Nudged)].Fit(NudgeEnd, SinceUnlessCaught(NudgeEnd, *NudgedAt));
   return TWaitResult::Ours;
 }

@@ -28,6 +28,7 @@
 
 #include "player_process/uBoundaryRequests.h"
 #include "player_process/uPlayerSeat.h"
+#include "player_process/uSpinLength.h"
 
 enum class TSide : uint32_t { Host = 1, Player = 2 };
 
@@ -123,12 +124,14 @@ class TChannel {
   void PublishCpu();
   // Whether the other side handed over last on the CPU this side runs on.
   bool SharesCpu() const;
-  // Spins, or yields the CPU when the other side handed over on this one, until the message is
-  // ours or Span has passed; whether it is ours.
-  bool SpinFor(std::chrono::nanoseconds Span) const;
+  // Spins from Start, or yields the CPU when the other side handed over on this one, until the
+  // message is ours, Span has passed, or other work kept this side off its CPU.
+  TSpinEnd SpinFor(std::chrono::steady_clock::time_point Start,
+                   std::chrono::nanoseconds Span) const;
   // Spins for a call that is to come, yielding the CPU the other side needs; where it has no
   // other CPU, it does not wait on that one at all.
-  void SpinForCall(std::chrono::nanoseconds Span) const;
+  TSpinEnd SpinForCall(std::chrono::steady_clock::time_point Start,
+                       std::chrono::nanoseconds Span) const;
   // Sleeps until the message is ours, as Wait says.
   TWaitResult Sleep(std::optional<std::chrono::steady_clock::time_point> Deadline,
                     const std::function<bool()>& StillRunning);
@@ -137,4 +140,10 @@ class TChannel {
   TSide FMe;
   bool FOneCpu;             // this side may run on one CPU only, as under taskset -c 0
   bool FWokeOther = false;  // the last Pass had to wake the other side
+  bool FAnswered = false;   // the last Pass handed over an answer
+  // The kinds of wait whose spins are fitted apart: the host's for the first message of a call
+  // and for the one after an answer; the player's for its next call after its return and after
+  // a nudge.
+  enum class TWaitKind : size_t { Called, Answered, Returned, Nudged };
+  std::array<TSpinLength, 4> FSpins;
 };
