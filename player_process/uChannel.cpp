@@ -12,9 +12,9 @@ namespace {
 
 using TClock = std::chrono::steady_clock;
 
-// How long a waiting host spins before it sleeps: far longer than a wake-up takes on a virtual
-// machine (26 to 56 us, and milliseconds on a machine with more work than CPUs), so that a player
-// that thinks briefly between two calls, or was put off its CPU for a while, finds it awake.
+// How long at most a waiting host spins before it sleeps: far longer than a wake-up takes on a
+// virtual machine (26 to 56 us, and milliseconds on a machine with more work than CPUs), so that a
+// player that thinks briefly between two calls, or was put off its CPU for a while, finds it awake.
 // Once one side sleeps between every two calls, each call costs two wake-ups; on a busy machine
 // that can stretch a turn of a few hundred calls to seconds.
 constexpr auto HostSpin = std::chrono::milliseconds(1);

@@ -17,6 +17,14 @@
 // to wake the host, so that its own waiting costs its budget next to nothing. The next team's
 // player is woken while the other team plays its turn, so that its own turn does not begin with
 // a wake-up.
+//
+// Those longer spins pay only while the message comes within them and the CPU they take is one
+// nobody else wants. So each is fitted to its kind of wait (TSpinLength): it starts at its full
+// length, halves when a wait outlasted that, and doubles again when a spin caught its message or
+// a full one would have; a player whose opponent thinks for milliseconds spins a sixty-fourth
+// of it. And a spin ends, and its side sleeps, as soon as it finds that other work kept it off
+// its CPU for longer than a yield takes: on a machine with more runnable work than CPUs the
+// scheduler runs that work on the spinner's CPU, and a wake-up costs less than the spin.
 #pragma once
 
 #include <array>
@@ -85,10 +93,10 @@ enum class TWaitResult { Ours, Late, Stopped };
 
 class TChannel {
  public:
-  // How long a player spins for its next call, once after its call returned and once more when
-  // it is woken ahead of the call: about another team's turn, and many wake-ups, so that a turn
-  // that takes longer pays one wake-up, little beside it. It is outside every budget, but within
-  // the limit of its process's processor time.
+  // How long at most a player spins for its next call, once after its call returned and once more
+  // when it is woken ahead of the call: about another team's turn, and many wake-ups, so that a
+  // turn that takes longer pays one wake-up, little beside it. It is outside every budget, but
+  // within the limit of its process's processor time.
   static constexpr std::chrono::microseconds CallSpin{500};
 
   // The block must stay mapped as long as the channel is used. The host prepares it; the
