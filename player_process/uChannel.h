@@ -20,7 +20,7 @@
 //
 // Those longer spins pay only while the message comes within them and the CPU they take is one
 // nobody else wants. So each is fitted to its kind of wait (TSpinLength): it starts at its full
-// length, halves when a wait outlasted that, and doubles again when a spin caught its message or
+// length, halves when a wait outlasted that, and is whole again once a spin caught its message or
 // a full one would have; a player whose opponent thinks for milliseconds spins a sixty-fourth
 // of it. And a spin ends, and its side sleeps, as soon as it finds that other work kept it off
 // its CPU for longer than a yield takes: on a machine with more runnable work than CPUs the

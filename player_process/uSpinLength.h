@@ -1,11 +1,11 @@
 // How long one side of the channel spins for one kind of wait before it sleeps, fitted to the
 // waits of that kind it has seen, as an adaptive mutex fits its spin. A spin costs the CPU it
 // runs on, which on a machine with idle CPUs nobody else wanted; a sleep costs a wake-up, paid
-// by both sides. So a wait that a spin of the full length catches (or would have caught) doubles
-// the length, and a wait that outlasted it, or a spin that gave its CPU up to other work, halves
-// it. The length starts at its ceiling, so a side whose waits are short spins as long as it ever
-// did, and never drops below a sixty-fourth of it, so that it finds out when the waits are short
-// again.
+// by both sides. So a wait that outlasted the ceiling, or a spin that gave its CPU up to other
+// work, halves the length, down to a sixty-fourth of the ceiling; a wait that the spin caught, or
+// that a spin of the full length would have caught, sets it back to the ceiling at once. A side
+// whose waits are short thus spins as long as it ever did, and one whose waits were long finds
+// out when they are short again.
 #pragma once
 
 #include <chrono>

@@ -1,5 +1,6 @@
-// The length a side spins for one kind of wait: it starts at its ceiling, doubles when spinning
-// paid and halves when it did not, and never leaves its bounds however the waits run.
+// The length a side spins for one kind of wait: it starts at its ceiling, halves when spinning did
+// not pay and is back at the ceiling once it did, and never leaves its bounds however the waits
+// run.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -50,10 +51,10 @@ INSTANTIATE_TEST_SUITE_P(
         TSpinCase{"LongWaitsHalve", {Long, Long}, Ceiling / 4},
         TSpinCase{"LongWaitsStopAtTheFloor", std::vector<TWait>(20, Long), Floor},
         TSpinCase{"CrowdedHalvesWhateverTheWait", {Crowded, Crowded}, Ceiling / 4},
-        TSpinCase{"ACaughtWaitDoubles", {Long, Long, Long, Caught}, Ceiling / 4},
+        TSpinCase{"ACaughtWaitRestoresTheCeiling", {Long, Long, Long, Caught}, Ceiling},
         TSpinCase{
-            "AWaitTheCeilingWouldHaveCaughtDoubles", {Long, Long, Long, SleptShort}, Ceiling / 4},
-        TSpinCase{"BackToTheCeiling", {Long, Long, Caught, Caught, Caught, Caught}, Ceiling}),
+            "AWaitTheCeilingWouldHaveCaughtRestoresIt", {Long, Long, Long, SleptShort}, Ceiling},
+        TSpinCase{"HalvedAgainAfterwards", {Long, Long, Caught, Crowded}, Ceiling / 2}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 }  // namespace
