@@ -8,6 +8,7 @@
 
 namespace {
 
+// The tables of the latest version, each made when it is missing.
 constexpr const char* Tables = R"(
 CREATE TABLE IF NOT EXISTS players (
   id INTEGER PRIMARY KEY,
@@ -123,6 +124,7 @@ TTournamentDb::TTournamentDb(const std::filesystem::path& File, TMode Mode) {
     const bool Write = Mode == TMode::Write;
     FDb = OpenSqlite(File, Write ? TSqliteAccess::Create : TSqliteAccess::ReadOnly, CheckIsOurs);
     if (Write) {
+      // In SQLite's own words for a write that fails so, before anything is tried.
       if (FDb->ReadOnly())
         throw EDatabase("the database '" + FDb->Name() + "': attempt to write a readonly database");
       MigrateSchema(*FDb, TournamentSchema());
