@@ -27,6 +27,7 @@
 #include <optional>
 
 #include "player_process/uBoundaryRequests.h"
+#include "player_process/uCarriedAnswers.h"
 #include "player_process/uPlayerSeat.h"
 
 enum class TSide : uint32_t { Host = 1, Player = 2 };
@@ -75,6 +76,8 @@ struct TChannelBlock {
   std::array<std::atomic<int32_t>, 3> Cpu;      // by TSide: where it last handed over; -1 unknown
   std::array<std::atomic<uint32_t>, 3> Nudged;  // by TSide: its message comes soon
   alignas(64) TMessage Message;
+  // Written by the host with a call and with a command's answer, read by the player's side then.
+  alignas(64) TCarriedAnswers Carried;
 };
 
 static_assert(std::atomic<uint32_t>::is_always_lock_free,
@@ -97,6 +100,8 @@ class TChannel {
 
   // The message, to be read and written only while this side owns it.
   TMessage& Message() { return FBlock->Message; }
+  // The answers carried with the message, under the same rule.
+  TCarriedAnswers& Carried() { return FBlock->Carried; }
   // Copies the message out: what the other side wrote can change no more once it is copied.
   TMessage Received() const;
 
