@@ -40,7 +40,7 @@ bool IsPostgresAddress(const std::string& Where) {
 
 std::unique_ptr<TDatabase> OpenDatabase(const std::string& Where, bool Create) {
   if (IsPostgresAddress(Where)) return OpenPostgres(Where);
-  return OpenSqlite(Where, Create);
+  return OpenSqlite(Where, Create ? TSqliteAccess::Create : TSqliteAccess::Existing);
 }
 
 std::string InDialect(const std::string& Sql, TDialect Dialect) {

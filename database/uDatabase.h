@@ -58,6 +58,9 @@ class TDatabase {
   // Starts a transaction that takes its write lock at once, so that two writers never both read
   // and then both write.
   virtual void BeginWrite() = 0;
+  // Whether nothing can be written through the connection: an SQLite file opened to read, or one
+  // this user may only read; a PostgreSQL server that is a standby.
+  virtual bool ReadOnly() = 0;
   virtual TDialect Dialect() const = 0;
   // What the database is, for messages: the file, or the server without its password.
   virtual const std::string& Name() const = 0;

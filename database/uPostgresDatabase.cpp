@@ -115,6 +115,7 @@ class TPostgresDatabase final : public TDatabase {
   }
 
   void BeginWrite() override { Script("BEGIN"); }
+  bool ReadOnly() override { return Query("SHOW transaction_read_only", {}).at(0).Text(0) == "on"; }
   TDialect Dialect() const override { return TDialect::PostgreSQL; }
   const std::string& Name() const override { return FName; }
 

@@ -4,12 +4,25 @@
 
 namespace {
 
+int OpenFlags(TSqliteAccess Access) {
+  switch (Access) {
+    case TSqliteAccess::Create:
+      return SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    case TSqliteAccess::Existing:
+      return SQLITE_OPEN_READWRITE;
+    case TSqliteAccess::ReadOnly:
+      return SQLITE_OPEN_READONLY;
+  }
+  return SQLITE_OPEN_READONLY;
+}
+
 class TSqliteDatabase final : public TDatabase {
  public:
-  TSqliteDatabase(const std::filesystem::path& File, bool Create) : FName(File.string()) {
-    const int Flags =
-        SQLITE_OPEN_READWRITE | (Create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
-    if (sqlite3_open_v2(FName.c_str(), &FDb, Flags, nullptr) != SQLITE_OK) {
+  TSqliteDatabase(const std::filesystem::path& File, TSqliteAccess Access,
+                  const TSqliteCheck& Check)
+      : FName(File.string()) {
+    if (sqlite3_open_v2(FName.c_str(), &FDb, OpenFlags(Access) | SQLITE_OPEN_NOMUTEX, nullptr) !=
+        SQLITE_OK) {
       const std::string Message = FDb ? sqlite3_errmsg(FDb) : "out of memory";
       sqlite3_close(FDb);
       throw EDatabase("cannot open the database '" + FName + "': " + Message);
@@ -19,7 +32,10 @@ class TSqliteDatabase final : public TDatabase {
       // Reading the schema first tells a file that is no database from one that is, before
       // anything is written to it.
       Script("SELECT count(*) FROM sqlite_master");
-      Script("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON");
+      if (Check) Check(*this);
+      if (Access != TSqliteAccess::ReadOnly)
+        Script("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL");
+      Script("PRAGMA foreign_keys=ON");
     } catch (...) {
       sqlite3_close(FDb);
       throw;
@@ -53,6 +69,7 @@ class TSqliteDatabase final : public TDatabase {
   }
 
   void BeginWrite() override { Script("BEGIN IMMEDIATE"); }
+  bool ReadOnly() override { return sqlite3_db_readonly(FDb, "main") == 1; }
   TDialect Dialect() const override { return TDialect::SQLite; }
   const std::string& Name() const override { return FName; }
 
@@ -124,9 +141,10 @@ class TSqliteDatabase final : public TDatabase {
 
 }  // namespace
 
-std::unique_ptr<TDatabase> OpenSqlite(const std::filesystem::path& File, bool Create) {
+std::unique_ptr<TDatabase> OpenSqlite(const std::filesystem::path& File, TSqliteAccess Access,
+                                      const TSqliteCheck& Check) {
   std::error_code Error;
-  if (!Create && !std::filesystem::exists(File, Error))
+  if (Access != TSqliteAccess::Create && !std::filesystem::exists(File, Error))
     throw EDatabase("no such database: '" + File.string() + "'");
-  return std::make_unique<TSqliteDatabase>(File, Create);
+  return std::make_unique<TSqliteDatabase>(File, Access, Check);
 }

@@ -10,10 +10,6 @@
 
 namespace {
 
-bool IsCommand(TMethod Method) {
-  return Method == TMethod::Place || Method == TMethod::Move || Method == TMethod::Shoot;
-}
-
 int32_t RosterIndex(const TUnitManager& UnitManager, const IWarUnit* Unit) {
   const TInternalUnitList& Roster = UnitManager.GetUnitsList();
   for (int32_t I = 0; I < Roster.Count(); ++I)

@@ -149,6 +149,12 @@ std::string ValueList(const std::array<TValueKind, 3>& Kinds, const int32_t* Slo
 
 }  // namespace
 
+bool IsCommand(TMethod Method) {
+#define ARENA_METHOD_IS(Name) Method == TMethod::Name ||
+  return ARENA_COMMANDS(ARENA_METHOD_IS) false;
+#undef ARENA_METHOD_IS
+}
+
 const TMethodShape& MethodShape(TMethod Method) {
   return Shapes[size_t(Method) < MethodCount ? size_t(Method) : size_t(TMethod::GetUnits)];
 }

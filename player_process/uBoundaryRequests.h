@@ -136,6 +136,8 @@ struct TMethodShape {
 };
 
 const TMethodShape& MethodShape(TMethod Method);
+// Whether the method changes the game (see ARENA_COMMANDS).
+bool IsCommand(TMethod Method);
 std::optional<TMethod> MethodByName(std::string_view Name);
 bool Addresses(TMethod Method, TTarget Target);
 

@@ -35,6 +35,7 @@
 #include <optional>
 
 #include "player_process/uBoundaryRequests.h"
+#include "player_process/uCarriedAnswers.h"
 #include "player_process/uPlayerSeat.h"
 #include "player_process/uSpinLength.h"
 
@@ -84,6 +85,8 @@ struct TChannelBlock {
   std::array<std::atomic<int32_t>, 3> Cpu;      // by TSide: where it last handed over; -1 unknown
   std::array<std::atomic<uint32_t>, 3> Nudged;  // by TSide: its message comes soon
   alignas(64) TMessage Message;
+  // Written by the host with a call and with a command's answer, read by the player's side then.
+  alignas(64) TCarriedAnswers Carried;
 };
 
 static_assert(std::atomic<uint32_t>::is_always_lock_free,
@@ -106,6 +109,8 @@ class TChannel {
 
   // The message, to be read and written only while this side owns it.
   TMessage& Message() { return FBlock->Message; }
+  // The answers carried with the message, under the same rule.
+  TCarriedAnswers& Carried() { return FBlock->Carried; }
   // Copies the message out: what the other side wrote can change no more once it is copied.
   TMessage Received() const;
 

@@ -242,12 +242,15 @@ TFaultReason TProcessSeat::Serve(TEntry Entry, std::array<THandle, 3> Arguments)
   Message.Entry = Entry;
   Message.Team = FTeam;
   Message.Arguments = Arguments;
+  CarryAnswersFor(Arguments);
   const TCallMeter Meter(FPlayer, Entry, BudgetFor(FOptions, Entry));
   FChannel->Pass();
   for (uint32_t Requests = 1;; ++Requests) {
     if (Await(Meter)) break;
     const TMessage Received = FChannel->Received();
     if (Received.Kind == TMessageKind::Request) {
+      if (MethodShape(Received.Request.Method).Repeatable)
+        FAsked |= QueryBit(Received.Request.Method);
       // What answering a request raises was caused by the request: the player's fault.
       try {
         Message.Answer = FHost.Answer(Received.Request);
@@ -256,6 +259,7 @@ TFaultReason TProcessSeat::Serve(TEntry Entry, std::array<THandle, 3> Arguments)
         break;
       }
       Message.Kind = TMessageKind::Answer;
+      if (IsCommand(Received.Request.Method)) CarryAnswersFor(Arguments);
       // A player that keeps calling never lets the wait sleep, where the budget is looked at.
       if (Requests % RequestsBetweenChecks == 0)
         if (TFaultReason Over = Meter.OverBudget()) {
@@ -286,6 +290,12 @@ TFaultReason TProcessSeat::Serve(TEntry Entry, std::array<THandle, 3> Arguments)
   Stop();
   FHost.EndCall();
   return FFault;
+}
+
+void TProcessSeat::CarryAnswersFor(const std::array<THandle, 3>& Arguments) {
+  const bool WithGround = !FGroundCarried && Arguments[2] != 0;
+  FGroundCarried = FGroundCarried || WithGround;
+  CarryAnswers(FHost, Arguments, FAsked, WithGround, FChannel->Carried());
 }
 
 TFaultReason TProcessSeat::Initialize() {

@@ -141,6 +141,8 @@ class TProcessSeat final : public TPlayerSeat {
   // Calls Entry and hands on the notes its player wrote.
   TFaultReason Call(TEntry Entry, std::array<THandle, 3> Arguments);
   TFaultReason Serve(TEntry Entry, std::array<THandle, 3> Arguments);
+  // Carries the answers to the player's queries of what the call lent, as the game stands now.
+  void CarryAnswersFor(const std::array<THandle, 3>& Arguments);
   bool StillRunning();
   // While asleep in a wait: false, with the reason in FStopped, once the process has ended or
   // the call has used more than its budget.
@@ -154,6 +156,9 @@ class TProcessSeat final : public TPlayerSeat {
   int32_t FTeam;
   uint32_t FExports = 0;
   TPlayerHost FHost;
+  bool FGroundCarried = false;  // the field's size and ground, once the first call lent the field
+  // The queries the player has asked so far in the match: what is carried.
+  TQueries FAsked = 0;
   TChannelBlock* FBlock = nullptr;
   std::optional<TChannel> FChannel;
   pid_t FPid = -1;                 // the process started, which holds the sandbox's namespaces

@@ -1,5 +1,6 @@
 #include "player_process/uStandIns.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -41,10 +42,12 @@ std::optional<TAnswer> TStandIns::Ask(const TRequest& Request) {
   const bool Repeatable = Shape.Repeatable;
   const TMemoKey Key{Request.Method, Request.Object, Request.Arguments};
   TMemo& Memo = Shape.Fixed ? FFixed : FMemo;
-  if (!Repeatable)
+  if (!Repeatable) {
     FMemo.clear();
-  else if (const auto Kept = Memo.find(Key); Kept != Memo.end())
-    return Kept->second;
+    FCarriedUnread = false;
+  } else if (const std::optional<TAnswer> Answer = Kept(Memo, Key)) {
+    return Answer;
+  }
   TMessage& Message = FChannel.Message();
   Message.Kind = TMessageKind::Request;
   Message.Request = Request;
@@ -52,13 +55,38 @@ std::optional<TAnswer> TStandIns::Ask(const TRequest& Request) {
   FChannel.AwaitAnswer();
   const TAnswer Answer = FChannel.Received().Answer;
   if (Repeatable) Memo.emplace(Key, Answer);
+  FCarriedUnread = IsCommand(Request.Method);
   return Answer;
+}
+
+std::optional<TAnswer> TStandIns::Kept(const TMemo& Memo, const TMemoKey& Key) {
+  if (const auto Found = Memo.find(Key); Found != Memo.end()) return Found->second;
+  // The carried answers are read only when the player asks: one that asks nothing pays nothing.
+  if (!std::exchange(FCarriedUnread, false)) return std::nullopt;
+  TakeCarried();
+  if (const auto Found = Memo.find(Key); Found != Memo.end()) return Found->second;
+  return std::nullopt;
+}
+
+void TStandIns::TakeCarried() {
+  const TCarriedAnswers& Carried = FChannel.Carried();
+  const uint32_t Count = std::min<uint32_t>(Carried.Count, MostCarried);
+  for (uint32_t I = 0; I < Count; ++I) {
+    const TCarriedAnswer& Each = Carried.Answers[I];
+    const TMethodShape& Shape = MethodShape(Each.Method);
+    if (!Shape.Repeatable) continue;
+    const TRequest Request = Each.Request();
+    (Shape.Fixed ? FFixed : FMemo)
+        .insert_or_assign(TMemoKey{Request.Method, Request.Object, Request.Arguments},
+                          Each.Answer());
+  }
 }
 
 void TStandIns::BeginCall() {
   const std::lock_guard Guard(FLock);
   FInCall = true;
   FMemo.clear();
+  FCarriedUnread = true;
 }
 
 void TStandIns::EndCall(TMessageKind Kind, const std::string& Text) {

@@ -92,6 +92,8 @@ class TStandIns {
  private:
   template <class T>
   T* Find(std::unordered_map<THandle, std::unique_ptr<T>>& Made, THandle Handle);
+  // Keeps the answers the host carried with the message this side now owns.
+  void TakeCarried();
 
   struct TMemoKey {
     TMethod Method;
@@ -109,6 +111,10 @@ class TStandIns {
   using TMemo = std::unordered_map<TMemoKey, TAnswer, TMemoHash>;
   TMemo FMemo;   // answers kept until the next command or the end of the call
   TMemo FFixed;  // answers kept for the whole match
+  // The host carried answers with the call or the last command's answer, not yet kept.
+  bool FCarriedUnread = false;
+  // The answer kept for Key, in Memo or among the carried answers.
+  std::optional<TAnswer> Kept(const TMemo& Memo, const TMemoKey& Key);
   // Stand-ins are made under the lock, by whatever thread asks first.
   std::unordered_map<THandle, std::unique_ptr<TUnitStandIn>> FUnits;
   std::unordered_map<THandle, std::unique_ptr<TFieldStandIn>> FFields;

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <deque>
 
@@ -18,6 +19,7 @@
 #include "sandbox/uBareFork.h"
 #include "sandbox/uDescriptorPassing.h"
 #include "sandbox/uPagesAhead.h"
+#include "sandbox/uRefusalRecord.h"
 #include "sandbox/uSandbox.h"
 #include "sandbox/uSandboxLevel.h"
 
@@ -42,6 +44,10 @@ struct TReady {
   pid_t Pid = -1;
   int Socket = -1;   // the warm process's end
   int Process = -1;  // a pidfd of it, which tells when it has ended; -1 where there is none
+  // Made for the first match, it says whether it entered its sandbox ahead: a byte that the warm
+  // process reads before it passes the order, since a socket closed with a byte unread resets
+  // the connection, and the order with it.
+  bool Reports = false;
 };
 // Both players of a match.
 constexpr size_t ReadyProcesses = 2;
@@ -58,6 +64,8 @@ struct TWarm {
   TCompiledFilter Filter;
   bool Compiled;
   std::deque<TReady> Ready;  // the oldest first
+  // Until the first order comes: its processes play at once, and copy no pages ahead of it.
+  bool FirstMatch = true;
   // How many it keeps ready: those of the first match, and later those of the next ones when
   // the host said that more matches follow.
   size_t Wanted = ReadyProcesses;
@@ -116,7 +124,14 @@ void LeaveTheWarmProcess(const TWarm& Warm) {
   // it would be without. The attempt takes the shared network either way.
   const bool EnteredAhead = EnterSandboxAhead(Warm.Probe.Layers, Warm.Probe.Network).empty();
   const int Network = Warm.Probe.Layers & slNamespaces ? -1 : Warm.Probe.Network;
-  CopyPagesAhead();
+  // The first match's processes play at once: they say whether they got in, which the probe
+  // awaits, and copy no pages ahead.
+  if (Warm.FirstMatch) {
+    const char In = EnteredAhead ? 1 : 0;
+    if (send(Own, &In, 1, MSG_NOSIGNAL) != 1) _exit(127);
+  } else {
+    CopyPagesAhead();
+  }
   TSeatOrder Order;
   int Given[SeatDescriptors + 1];
   size_t Count = SeatDescriptors + 1;
@@ -151,7 +166,17 @@ TReady MakeReady(const TWarm& Warm) {
     close(Pair[0]);
     return {};
   }
-  return {Pid, Raised(Pair[0], KeptAbove), Raised(int(syscall(SYS_pidfd_open, Pid, 0)), KeptAbove)};
+  return {Pid, Raised(Pair[0], KeptAbove), Raised(int(syscall(SYS_pidfd_open, Pid, 0)), KeptAbove),
+          Warm.FirstMatch};
+}
+
+// Whether a process that reports said it entered its sandbox ahead; false when it ended first.
+bool SaysItIsIn(TReady& Ready) {
+  Ready.Reports = false;
+  pollfd Report{Ready.Socket, POLLIN, 0};
+  const int Bound = int(std::chrono::milliseconds(SandboxEntryBound).count());
+  char In = 0;
+  return poll(&Report, 1, Bound) > 0 && recv(Ready.Socket, &In, 1, 0) == 1 && In == 1;
 }
 
 // Whether the process has ended: its sandbox's processes may still hold its socket for a while,
@@ -176,6 +201,24 @@ void FillReady(TWarm& Warm) {
   }
 }
 
+// The probe's trial where the shared Network was made: the first match's processes, made at once
+// as though the namespaces worked, and whether the oldest got in. Where it did not, they are let
+// go (they end when their socket closes, as zombies of the host until it ends, on a machine whose
+// kernel refuses the namespaces).
+bool TriedAhead(TWarm& Warm, int Network) {
+  Warm.Probe = {LayersWithoutNamespaces() | slNamespaces, Network};
+  FillReady(Warm);
+  const bool In = !Warm.Ready.empty() && SaysItIsIn(Warm.Ready.front());
+  if (!In) {
+    for (const TReady& Ready : Warm.Ready)
+      for (const int Descriptor : {Ready.Socket, Ready.Process})
+        if (Descriptor >= 0) close(Descriptor);
+    Warm.Ready.clear();
+  }
+  Warm.Probe = {};
+  return In;
+}
+
 // Hands the order to the oldest ready process, the likeliest to have entered its sandbox, or to a
 // new one when none is left; one that has ended is passed over. Where the namespaces are entered
 // ahead, the process is given the order resolved and its library open.
@@ -192,12 +235,13 @@ TSeatStarted Started(TWarm& Warm, const TSeatOrder& Order, const int* Given, siz
   TSeatStarted Answer{-1, EPIPE};
   for (size_t Tried = 0; Tried <= ReadyProcesses * MatchesAhead && Answer.Pid < 0; ++Tried) {
     if (Warm.Ready.empty()) Warm.Ready.push_back(MakeReady(Warm));
-    const TReady Ready = Warm.Ready.front();
+    TReady Ready = Warm.Ready.front();
     Warm.Ready.pop_front();
     if (Ready.Pid < 0) {
       Answer = {-1, errno};
       break;
     }
+    if (Ready.Reports) SaysItIsIn(Ready);
     const bool Sent = !Ended(Ready) &&
                       SendWithDescriptors(Ready.Socket, &Resolved, sizeof Resolved, Passed, Count);
     close(Ready.Socket);
@@ -218,7 +262,8 @@ void ServeWarm(int Socket, TPlayOrder Play) {
   const TFilterOptions Filter{LayersWithoutNamespaces() & slRefusals ? pdRefusals : -1,
                               /*MayExec=*/false};
   Warm.Probe =
-      ProbeSandbox([&] { Warm.Compiled = CompileSyscallFilter(Filter, Warm.Filter).empty(); });
+      ProbeSandbox([&] { Warm.Compiled = CompileSyscallFilter(Filter, Warm.Filter).empty(); },
+                   [&](int Network) { return TriedAhead(Warm, Network); });
   Warm.Probe.Network = Raised(Warm.Probe.Network, KeptAbove);
   // The probe's processes end by themselves: the kernel reaps them, and every later child of the
   // warm process (the players' processes are the host's children).
@@ -240,6 +285,7 @@ void ServeWarm(int Socket, TPlayOrder Play) {
     const TSeatStarted Answer =
         Got == sizeof Order ? Started(Warm, Order, Given, Count) : TSeatStarted{-1, EINVAL};
     if (Got == sizeof Order) Warm.Wanted = Order.MoreMatches ? ReadyProcesses * MatchesAhead : 0;
+    Warm.FirstMatch = false;
     for (size_t I = 0; I < Count; ++I)
       close(Given[I]);
     explicit_bzero(&Order, sizeof Order);

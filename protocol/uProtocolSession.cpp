@@ -66,10 +66,6 @@ std::vector<std::string> ParameterNames(TMethod Method) {
   return Names[size_t(Method)];
 }
 
-bool IsCommand(TMethod Method) {
-  return Method == TMethod::Place || Method == TMethod::Move || Method == TMethod::Shoot;
-}
-
 bool IsPlain(TMethod Method) {
   for (TTarget Target : MethodShape(Method).Targets)
     if (Target == TTarget::Unit || Target == TTarget::Field)

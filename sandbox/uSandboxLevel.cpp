@@ -83,17 +83,18 @@ constexpr int WithSharedNetwork = 0, WithOwnNetwork = 3, WithoutNamespaces = 1;
 
 }  // namespace
 
-TSandboxProbe ProbeSandbox(const std::function<void()>& Meanwhile) {
+TSandboxProbe ProbeSandbox(const std::function<void()>& Meanwhile, const TTrialAhead& TryAhead) {
   TSandboxProbe Probe;
   Probe.Layers = LayersWithoutNamespaces();
-  // The namespaces but the network's are tried while the shared network namespace is made.
   const int Socket = StartNetworkMaker();
-  const int Trial = StartTrial(CallersNetwork);
+  // Without the caller's own trial, the namespaces but the network's are tried while the shared
+  // network namespace is made.
+  const int Trial = TryAhead ? -1 : StartTrial(CallersNetwork);
   if (Meanwhile) Meanwhile();
   Probe.Network = MadeNetwork(Socket);
-  bool Namespaces = Entered(Trial);
+  bool Namespaces = TryAhead ? Probe.Network >= 0 && TryAhead(Probe.Network) : Entered(Trial);
   // Without it, every player makes a network namespace of its own: that is tried too.
-  if (Namespaces && Probe.Network < 0) Namespaces = Entered(StartTrial(-1));
+  if (Probe.Network < 0 && (Namespaces || TryAhead)) Namespaces = Entered(StartTrial(-1));
   if (Namespaces) {
     Probe.Layers |= slNamespaces;
   } else if (Probe.Network >= 0) {
@@ -104,7 +105,7 @@ TSandboxProbe ProbeSandbox(const std::function<void()>& Meanwhile) {
 }
 
 int ProbeSandboxStatus(int Socket) {
-  const TSandboxProbe Probe = ProbeSandbox({});
+  const TSandboxProbe Probe = ProbeSandbox({}, {});
   if (Socket >= 0) {
     if (Probe.Network >= 0) SendDescriptor(Socket, Probe.Network);
     close(Socket);

@@ -20,12 +20,16 @@ struct TSandboxProbe {
   int Network = -1;
 };
 
+// Whether a player's process can enter its namespaces and view joining the shared Network: the
+// caller's own trial, made by processes that go on to serve as players where they got in.
+using TTrialAhead = std::function<bool(int Network)>;
 // Run in a process with one thread (arena-player): makes the players' shared network namespace
 // in one child and tries in another whether the other namespaces and the view of the files can be
 // entered (and, when the network namespace could not be made, whether they can with one of their
-// own). Meanwhile is the caller's work, done while the children do theirs. It returns once the
-// children have said what they found, before they have ended: the caller reaps them.
-TSandboxProbe ProbeSandbox(const std::function<void()>& Meanwhile);
+// own). Meanwhile is the caller's work, done while the children do theirs. Given TryAhead, that
+// is the trial where the network was made, once it is. It returns once the trials have said what
+// they found, before they have ended: the caller reaps them.
+TSandboxProbe ProbeSandbox(const std::function<void()>& Meanwhile, const TTrialAhead& TryAhead);
 // The probe's answer as a status: 0 when the namespaces can be entered joining the shared
 // network, 3 when with one of their own, else 1. The network goes to Socket, unless that is -1.
 int ProbeSandboxStatus(int Socket);

@@ -67,6 +67,6 @@ CREATE TABLE settings (
 }  // namespace
 
 const TSchema& ServerSchema() {
-  static const TSchema Schema{"contest server", {First}};
+  static const TSchema Schema{"contest server", {Scripted(First)}};
   return Schema;
 }

@@ -149,8 +149,6 @@ int Import(const TTournamentOptions& Options) {
 }
 
 int Standings(const TTournamentOptions& Options) {
-  if (!std::filesystem::exists(Options.Db))
-    throw ETournamentInput("no such database: '" + Options.Db.string() + "'");
   const TTournamentDb Db(Options.Db, TTournamentDb::TMode::Read);
   ShowStandings(Options, Db);
   return ExitDone;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -13,7 +14,7 @@
 
 #include "tournament/uMatchRecord.h"
 
-struct sqlite3;
+class TDatabase;
 
 struct TStoredEntrant {
   int64_t Id = 0;
@@ -48,7 +49,9 @@ class TTournamentDb {
   enum class TMode { Write, Read };
   // Creates the file and its tables when writing and it does not exist yet, and migrates a file
   // of an older version in place. Raises ETournamentInput when the file is no tournament
-  // database, is of a later version, or cannot be opened; the file is then left as it was.
+  // database, is of a later version, is missing for reading, or cannot be opened, or written
+  // when writing; the file is then left as it was. Every other method raises EDatabase when the
+  // database refuses a statement (one locked by another writer for longer than the wait).
   TTournamentDb(const std::filesystem::path& File, TMode Mode);
   ~TTournamentDb();
   TTournamentDb(const TTournamentDb&) = delete;
@@ -82,17 +85,10 @@ class TTournamentDb {
   std::vector<TStoredMatch> Matches() const;
 
  private:
-  void Execute(const char* Sql) const;
-  int64_t Count(const char* Sql) const;
-  bool HasTable(const char* Name) const;
-  bool HasColumn(const char* Table, const char* Column) const;
-  // The database's format version, PRAGMA user_version.
-  int64_t UserVersion() const;
   int64_t RegisterInTransaction(const TEntrant& Entrant);
 
-  sqlite3* FDb = nullptr;
-  bool FTries = false;    // the matches have their tries (version 2); older files count one each
-  bool FPlans = false;    // the file has the tables of plans (version 3); older ones planned nothing
+  std::unique_ptr<TDatabase> FDb;
+  bool FTries = false;  // the matches have their tries (version 2); older files count one each
+  bool FPlans = false;  // the file has the tables of plans (version 3); older ones planned nothing
   bool FSandbox = false;  // the matches have their sandbox level (version 4); unknown in older ones
-  std::string FFile;
 };

@@ -371,9 +371,10 @@ TEST(ArenaRun, TheLogFileIsNeverAPlayerAndNeverHalfWritten) {
   EXPECT_EQ(Files, 2u) << "only the player and the old log";
 
   // A log that cannot be written once the match is played: the result is printed, the status
-  // is 4, and the old log stays. The file size limit stands in for a full disk.
+  // is 4, and the old log stays. The file size limit stands in for a full disk: 16 blocks of 512
+  // bytes, above the players' channels (files in memory, which it limits too), below the log.
   const TRun Full = RunArena("--log " + Player(LogFile) + " " + Rusher + " " + Rusher, "/",
-                             "trap '' XFSZ; ulimit -f 4; ");
+                             "trap '' XFSZ; ulimit -f 16; ");
   EXPECT_EQ(Full.Status, 4) << Full.Err;
   EXPECT_NE(Full.Err.find("could not be written"), std::string::npos) << Full.Err;
   EXPECT_TRUE(nlohmann::json::parse(Full.Out).contains("rounds")) << Full.Out;

@@ -63,6 +63,7 @@ TEST(ServerOnManyMachines, AKilledWorkerLosesNothingAndEachResultIsStoredOnce) {
   TPostgresServer Postgres(Scratch / "postgres");
   ASSERT_TRUE(Postgres.Running() && Postgres.Problem().empty()) << Postgres.Problem();
   const std::unique_ptr<TDatabase> Db = OpenDatabase(Postgres.Address(), false);
+  EXPECT_FALSE(Db->ReadOnly()) << "a primary server takes writes";
   const TChildResult Init =
       ServerCommand({"init", "--data", Scratch / "data", "--db", Postgres.Address()});
   ASSERT_EQ(Init.ExitStatus, 0) << Init.Err;

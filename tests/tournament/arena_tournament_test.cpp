@@ -2,6 +2,7 @@
 // known results, resuming after kill -9, plans run by GNU parallel, and bad input.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -477,6 +478,26 @@ TEST(ArenaTournament, BadInputSaysWhatIsWrongAndLosesNothing) {
     EXPECT_FALSE(std::filesystem::exists(Scratch / "none.sqlite"));
     EXPECT_EQ(StoredMatches(Db), Stored) << Case.Says;
   }
+}
+
+// Another writer holds the database: the standings are read at once, and a run that writes waits
+// for the lock as long as SQLite's wait, then says so without having stored anything.
+TEST(ArenaTournament, ALockedDatabaseIsReadAtOnceAndRefusedToAWriter) {
+  TScratchFolder Scratch;
+  const std::string Db = Scratch / "t.sqlite";
+  std::filesystem::create_directories(Scratch / "results");
+  ASSERT_EQ(Tournament({"import", "--db", Db, "--quiet", Scratch / "results"}).ExitStatus, 0);
+  sqlite3* Holder = nullptr;
+  ASSERT_EQ(sqlite3_open(Db.c_str(), &Holder), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(Holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  const TChildResult Standings = Tournament({"standings", "--db", Db, "--json"});
+  EXPECT_EQ(Standings.ExitStatus, 0) << Standings.Err;
+  const TChildResult Import = Tournament({"import", "--db", Db, Scratch / "results"});
+  EXPECT_EQ(Import.ExitStatus, 2) << Import.Err;
+  EXPECT_NE(Import.Err.find("the database '" + Db + "': database is locked"), std::string::npos)
+      << Import.Err;
+  EXPECT_EQ(Import.Out, "");
+  sqlite3_close(Holder);
 }
 
 TEST(ArenaTournament, AnImportPassesOverGarbageAndKeepsTheRest) {
