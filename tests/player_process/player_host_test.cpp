@@ -4,8 +4,11 @@
 // Release calls) does more than a refused command or a missing item.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "match/uHostExports.h"
 #include "model/uWarField.h"
+#include "player_process/uCarriedAnswers.h"
 #include "player_process/uPlayerHost.h"
 #include "rules/uUnitManager.h"
 
@@ -222,6 +225,61 @@ TEST_F(PlayerHostTest, ALookAnswersAsTheCallUnseenByTheObserver) {
     EXPECT_EQ(Looked.Values, Ask(Request).Values) << MethodShape(Method).Name;
   }
   EXPECT_EQ(Seen, 6) << "each call seen before and after it, each look not at all";
+}
+
+// What the host side carries to a player's process with a call and with a command's answer:
+// each carried answer is the one its request gets at that moment.
+class CarriedAnswersTest : public PlayerHostTest {
+ protected:
+  static constexpr TQueries EveryQuery = ~TQueries(0);
+
+  void Carry(TQueries Asked, bool WithGround) {
+    CarryAnswers(Host, {Own, Enemies, FieldHandle}, Asked, WithGround, Carried);
+  }
+
+  // Carries, then asks each carried request anew: the answers must be the same.
+  void ExpectCarriedAsAsked(TQueries Asked, bool WithGround) {
+    Carry(Asked, WithGround);
+    for (uint32_t I = 0; I < Carried.Count; ++I) {
+      const TCarriedAnswer& Each = Carried.Answers[I];
+      const TAnswer Asked = Ask(Each.Request());
+      SCOPED_TRACE(DescribeCall(Each.Request(), Asked));
+      EXPECT_EQ(Each.Answer().Values, Asked.Values);
+      EXPECT_EQ(Each.Answer().Objects[0], Asked.Objects[0]);
+    }
+  }
+
+  // The methods carried, for Object only when it is given.
+  std::set<TMethod> CarriedMethods(THandle Object = 0) const {
+    std::set<TMethod> Methods;
+    for (uint32_t I = 0; I < Carried.Count; ++I)
+      if (Object == 0 || Carried.Answers[I].Object == Object)
+        Methods.insert(Carried.Answers[I].Method);
+    return Methods;
+  }
+
+  TCarriedAnswers Carried{};
+};
+
+TEST_F(CarriedAnswersTest, EachCarriedAnswerIsTheAnswerOfItsRequest) {
+  ExpectCarriedAsAsked(EveryQuery, /*WithGround=*/true);
+  EXPECT_EQ(CarriedMethods().count(TMethod::Terrain), 1u);
+  // The tank moves: its cell and move points change, and what is carried with the command's
+  // answer is the game as it stands then.
+  ASSERT_EQ(Value(Call(TMethod::Move, UnitHandle(0), {dUp})), 1);
+  ExpectCarriedAsAsked(EveryQuery, /*WithGround=*/false);
+  EXPECT_EQ(CarriedMethods().count(TMethod::Terrain), 0u);
+}
+
+TEST_F(CarriedAnswersTest, WhatIsCarriedFollowsWhatThePlayerAsked) {
+  Carry(0, /*WithGround=*/false);
+  EXPECT_EQ(Carried.Count, 0u) << "a player that asks nothing is carried nothing";
+  Carry(QueryBit(TMethod::Health), /*WithGround=*/false);
+  EXPECT_EQ(CarriedMethods(), (std::set<TMethod>{TMethod::Count, TMethod::Item, TMethod::Health}));
+  // Health is no query of IEnemyWarUnit: the enemy soldier carries the queries it answers.
+  Carry(EveryQuery, /*WithGround=*/false);
+  EXPECT_EQ(CarriedMethods(UnitHandle(1)),
+            (std::set<TMethod>{TMethod::GetCoordinate, TMethod::GetHealth, TMethod::GetUnitType}));
 }
 
 }  // namespace
