@@ -20,6 +20,7 @@
 #include "host/uRunReport.h"
 #include "host/uServedMatches.h"
 #include "maps/uMapFile.h"
+#include "maps/uStandardMap.h"
 #include "match/uCallTrace.h"
 #include "match/uLoader.h"
 #include "match/uMatchDriver.h"

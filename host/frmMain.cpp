@@ -14,6 +14,7 @@
 #include "display/uRenderPanel.h"
 #include "host/frmSettings.h"
 #include "host/uErrorBox.h"
+#include "maps/uStandardMap.h"
 #include "match/uMatchDriver.h"
 #include "match/uProcessPlayers.h"
 #include "rules/uUnitManager.h"

@@ -11,7 +11,8 @@ add_library(host_window STATIC
   uErrorBox.cpp
 )
 set_target_properties(host_window PROPERTIES AUTOMOC ON)
-target_link_libraries(host_window PUBLIC match display render_panel Qt6::Widgets PRIVATE PkgConfig::ARENA_XCB)
+target_link_libraries(host_window PUBLIC match display render_panel Qt6::Widgets PRIVATE mapfile
+                                                                                  PkgConfig::ARENA_XCB)
 
 add_executable(arena arena_main.cpp)
 target_link_libraries(arena PRIVATE host_window)

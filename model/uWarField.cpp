@@ -43,17 +43,3 @@ int32_t TWarField::ModifyMovePoints(int32_t X, int32_t Y, int32_t MovePoints) {
 int32_t TWarField::ModifyDefence(TPoint Coordinate, TWarUnitType UnitType) {
   return UnitType == utSoldier ? TerrainKind(Terrain(Coordinate)).SoldierCover : 0;
 }
-
-void LayStandardMap(TWarField& WarField) {
-  struct TPatch {
-    int32_t X, Y;
-    TTerrain Terrain;
-  };
-  static constexpr TPatch Patches[] = {
-      {3, 3, tForest}, {3, 4, tForest}, {4, 3, tForest}, {4, 4, tForest},
-      {2, 3, tForest}, {2, 4, tForest}, {3, 2, tLake},   {4, 2, tLake},
-      {3, 5, tLake},   {4, 5, tLake},   {5, 3, tForest}, {5, 4, tForest},
-  };
-  for (const TPatch& Patch : Patches)
-    WarField.SetTerrain(Patch.X, Patch.Y, Patch.Terrain);
-}

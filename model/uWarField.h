@@ -63,7 +63,3 @@ class TWarField : public TInterfacedObject<IWarField> {
   int32_t FLength;
   int32_t FWidth;
 };
-
-// Lays the arena's one map on an 8 by 8 field: forests in the middle, two lakes above and below
-// them, both edge columns open.
-void LayStandardMap(TWarField& WarField);

@@ -17,6 +17,7 @@
 #include "bench/support/uLoadAverage.h"
 #include "display/uGraphicManager.h"
 #include "display/uGraphics.h"
+#include "maps/uStandardMap.h"
 #include "model/uWarField.h"
 #include "rules/uUnitManager.h"
 

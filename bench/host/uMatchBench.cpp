@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "maps/uStandardMap.h"
 #include "match/uLoader.h"
 #include "match/uMatchDriver.h"
 #include "model/uWarField.h"

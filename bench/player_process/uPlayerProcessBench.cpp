@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "maps/uStandardMap.h"
 #include "match/uHostExports.h"
 #include "match/uLoader.h"
 #include "match/uMatchDriver.h"

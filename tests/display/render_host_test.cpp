@@ -10,6 +10,7 @@
 #include "display/uGraphicManager.h"
 #include "display/uGraphics.h"
 #include "display/uResources.h"
+#include "maps/uStandardMap.h"
 #include "model/uTerrains.h"
 #include "model/uUnitKinds.h"
 #include "model/uWarField.h"

@@ -8,6 +8,7 @@
 
 #include "display/uGraphicManager.h"
 #include "display/uGraphics.h"
+#include "maps/uStandardMap.h"
 #include "tests/display/uRecordedMatch.h"
 
 namespace {

@@ -8,6 +8,8 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
 
+#include "maps/uStandardMap.h"
+
 TRef<IQuadTexture> MakeSolidTexture(int32_t FrameSize, const std::vector<uint32_t>& FrameColors) {
   static std::atomic<int> Serial{0};
   const int32_t Width = FrameSize * int32_t(FrameColors.size());

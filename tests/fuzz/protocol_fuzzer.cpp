@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "base/uJsonText.h"
+#include "maps/uStandardMap.h"
 #include "match/uHostExports.h"
 #include "model/uWarField.h"
 #include "protocol/uProtocolSession.h"

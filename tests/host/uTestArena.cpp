@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "maps/uStandardMap.h"
 #include "model/uWarField.h"
 #include "rules/uUnitManager.h"
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "maps/uMapFile.h"
+#include "maps/uStandardMap.h"
 #include "model/uWarField.h"
 
 namespace {

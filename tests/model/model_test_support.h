@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <ostream>
 
+#include "maps/uStandardMap.h"
 #include "model/uInterfaces.h"
 #include "model/uWarField.h"
 

@@ -6,6 +6,7 @@
 
 #include <set>
 
+#include "maps/uStandardMap.h"
 #include "match/uHostExports.h"
 #include "model/uWarField.h"
 #include "player_process/uCarriedAnswers.h"

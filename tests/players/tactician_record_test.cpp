@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "maps/uMapFile.h"
+#include "maps/uStandardMap.h"
 #include "match/uLoader.h"
 #include "match/uMatchDriver.h"
 #include "model/uWarField.h"

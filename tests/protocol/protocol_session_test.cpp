@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "maps/uStandardMap.h"
 #include "match/uHostExports.h"
 #include "model/uWarField.h"
 #include "protocol/uProtocolSession.h"

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "base/uStrToInt.h"
+#include "maps/uStandardMap.h"
 #include "model/uWarField.h"
 #include "replay/uReplayWriter.h"
 
