@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <mutex>
 
 #include "base/uSanitizers.h"
 
@@ -184,4 +185,38 @@ int Reap(pid_t Pid) {
 int KillAndReap(pid_t Pid) {
   kill(Pid, SIGKILL);
   return Reap(Pid);
+}
+
+namespace {
+
+struct TKilled {
+  std::mutex Lock;
+  std::vector<pid_t> Processes;
+};
+
+TKilled& Killed() {
+  static TKilled Ones;
+  return Ones;
+}
+
+}  // namespace
+
+void KillAndReapLater(pid_t Pid) {
+  kill(Pid, SIGKILL);
+  TKilled& Ones = Killed();
+  const std::lock_guard<std::mutex> Hold(Ones.Lock);
+  Ones.Processes.push_back(Pid);
+}
+
+void ReapEnded() {
+  TKilled& Ones = Killed();
+  const std::lock_guard<std::mutex> Hold(Ones.Lock);
+  std::erase_if(Ones.Processes, [](pid_t Pid) {
+    int Status;
+    pid_t Reaped;
+    do
+      Reaped = waitpid(Pid, &Status, WNOHANG);
+    while (Reaped < 0 && errno == EINTR);
+    return Reaped != 0;
+  });
 }

@@ -46,3 +46,9 @@ TStartedProcess StartProcess(const TProcessStart& Start);
 int Reap(pid_t Pid);
 // Kills Pid, then reaps it; its wait status.
 int KillAndReap(pid_t Pid);
+// Kills Pid, a process whose end nobody waits for: it is reaped by a later ReapEnded once it has
+// ended (or by the system, if the program ends first), so that the caller does not wait while
+// the kernel tears a dying process down.
+void KillAndReapLater(pid_t Pid);
+// Reaps the processes given to KillAndReapLater that have ended.
+void ReapEnded();

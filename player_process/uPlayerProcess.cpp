@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/uProcessStart.h"
 #include "player_process/uDescriptors.h"
 #include "player_process/uEntryPointHint.h"
 #include "player_process/uFaultReasons.h"
@@ -115,7 +116,8 @@ TProcessSeat::TProcessSeat(const TProcessOptions& Options, std::string FileName,
 
 TProcessSeat::~TProcessSeat() {
   CloseStart();
-  Stop();
+  // Nothing of the match needs its end any more: the seat does not wait for it.
+  if (FPid > 0 && !FWaitStatus) KillAndReapLater(FPid);
   FRefusals.reset();
   FOutput.reset();
   if (FBlock) munmap(FBlock, sizeof(TChannelBlock));
@@ -321,7 +323,7 @@ void TProcessSeat::Anticipate() {
 }
 
 void TProcessSeat::Dismiss() {
-  // Reaped only when the seat goes; until then the pid stays ours.
+  // Not reaped before the seat goes, so that until then the pid stays ours.
   if (FPid > 0 && !FWaitStatus) kill(FPid, SIGKILL);
   // The threads end while the other seats are dismissed, and the seat's end only joins them.
   if (FRefusals) FRefusals->Stop();
@@ -330,6 +332,7 @@ void TProcessSeat::Dismiss() {
 
 TStartedPlayer PreparePlayer(const TProcessOptions& Options, const std::filesystem::path& Library,
                              int32_t Team) {
+  ReapEnded();
   TStartedPlayer Prepared;
   Prepared.Library = Library;
   if (access(Options.Helper.c_str(), X_OK) != 0) {

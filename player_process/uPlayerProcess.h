@@ -86,7 +86,9 @@ struct TStartedPlayer {
 
 // Preparing, starting and loading are apart, so that the warm process starts all the players of
 // a match in one exchange and they load at once. A player prepared holds the channel, the pipe
-// and the socket its process is to be given.
+// and the socket its process is to be given. A seat that goes kills its process and leaves it to
+// be reaped once it has ended, by the next preparing (KillAndReapLater): a match's end does not
+// wait while the kernel tears its players' processes down.
 TStartedPlayer PreparePlayer(const TProcessOptions& Options, const std::filesystem::path& Library,
                              int32_t Team);
 // Starts the processes of the players that were prepared, all of one TProcessOptions; a player

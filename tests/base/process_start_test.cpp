@@ -2,7 +2,9 @@
 // environment, their end with the thread that started them, and a failed exec told back.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -151,6 +153,22 @@ TEST(ProcessStart, TheProgramDiesWithTheThreadThatStartedIt) {
   const int Status = Reap(Started.Pid);
   EXPECT_TRUE(WIFSIGNALED(Status) && WTERMSIG(Status) == SIGKILL)
       << "it was killed, not left to sleep to its end";
+}
+
+TEST(ProcessStart, AProcessKilledToBeReapedLaterIsReapedOnceItHasEnded) {
+  const TStartedProcess Started = StartProcess(TProcessStart("/bin/sleep", {"sleep", "30"}));
+  ASSERT_GT(Started.Pid, 0);
+  const int Process = int(syscall(SYS_pidfd_open, Started.Pid, 0));
+  ASSERT_GE(Process, 0);
+  KillAndReapLater(Started.Pid);
+  pollfd Ended{Process, POLLIN, 0};
+  ASSERT_EQ(poll(&Ended, 1, -1), 1) << "the process ends";
+  close(Process);
+  EXPECT_EQ(kill(Started.Pid, 0), 0) << "ended, it waits to be reaped";
+  ReapEnded();
+  EXPECT_EQ(kill(Started.Pid, 0), -1) << "reaped, it is gone";
+  EXPECT_EQ(errno, ESRCH);
+  ReapEnded();
 }
 
 }  // namespace

@@ -49,7 +49,8 @@ std::vector<pid_t> ChildrenOf(pid_t Parent) {
     const std::string Name = It->path().filename().string();
     if (Name.find_first_not_of("0123456789") != std::string::npos) continue;
     const pid_t Pid = pid_t(std::stol(Name));
-    if (const std::optional<TStat> Stat = StatOf(Pid); Stat && Stat->Parent == Parent)
+    if (const std::optional<TStat> Stat = StatOf(Pid);
+        Stat && Stat->Parent == Parent && Stat->State != 'Z' && Stat->State != 'X')
       Children.push_back(Pid);
   }
   return Children;

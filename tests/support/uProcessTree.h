@@ -8,7 +8,7 @@
 #include <vector>
 
 // The processes whose parent is Parent, and those of their own children and so on, as /proc
-// tells them now.
+// tells them now: those that run, not the ended ones that wait to be reaped.
 std::vector<pid_t> ChildrenOf(pid_t Parent);
 std::vector<pid_t> DescendantsOf(pid_t Parent);
 // Whether Pid runs: neither gone nor a zombie.
