@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <optional>
 #include <type_traits>
-#include <vector>
 
 #include "player_process/uPlayerHost.h"
 
@@ -11,12 +10,12 @@ namespace {
 
 // The queries a unit of a list answers: every repeatable one of a unit of one's own, an enemy's
 // of IEnemyWarUnit only.
-std::vector<TMethod> UnitQueries(bool Enemy) {
-  std::vector<TMethod> Queries;
+TQueries UnitQueries(bool Enemy) {
+  TQueries Queries = 0;
 #define ARENA_UNIT_QUERY(Method, Target, Interface, Answer, Parameters, Arguments) \
   if (MethodShape(TMethod::Method).Repeatable &&                                   \
       (!Enemy || std::is_same_v<Interface, IEnemyWarUnit>))                        \
-    Queries.push_back(TMethod::Method);
+    Queries |= QueryBit(TMethod::Method);
   ARENA_UNIT_METHODS(ARENA_UNIT_QUERY)
 #undef ARENA_UNIT_QUERY
   return Queries;
@@ -43,16 +42,12 @@ class TCarrier {
     return Answer;
   }
 
-  // The list's Count and Items, and of its units the queries of Asked, where Asked has any of
-  // them.
-  template <bool Enemy>
-  void CarryList(THandle List, TQueries Asked) {
-    static const std::vector<TMethod> Queries = UnitQueries(Enemy);
-    std::vector<TMethod> Wanted;
-    for (const TMethod Query : Queries)
-      if (Asked & QueryBit(Query)) Wanted.push_back(Query);
+  // The list's Count and Items, and of its units those of Queries that Asked has, where it has
+  // any of them.
+  void CarryList(THandle List, TQueries Queries, TQueries Asked) {
+    const TQueries Wanted = Queries & Asked;
     const bool Listed = Asked & (QueryBit(TMethod::Count) | QueryBit(TMethod::Item));
-    if (List == 0 || (Wanted.empty() && !Listed)) return;
+    if (List == 0 || (Wanted == 0 && !Listed)) return;
     const std::optional<TAnswer> Count = Carry(TMethod::Count, List);
     if (!Count) return;
     for (int32_t Index = 0; Index < Count->Values[0]; ++Index) {
@@ -60,8 +55,8 @@ class TCarrier {
       if (!Item) return;
       const THandle Unit = Item->Objects[0];
       if (Unit == 0) continue;
-      for (const TMethod Query : Wanted)
-        if (!Carry(Query, Unit)) return;
+      for (size_t Query = 0; Query < MethodCount; ++Query)
+        if ((Wanted & QueryBit(TMethod(Query))) && !Carry(TMethod(Query), Unit)) return;
     }
   }
 
@@ -84,7 +79,8 @@ class TCarrier {
 void CarryAnswers(TPlayerHost& Host, const std::array<THandle, 3>& Lent, TQueries Asked,
                   bool WithGround, TCarriedAnswers& Carried) {
   TCarrier Carrier(Host, Carried);
-  Carrier.CarryList<false>(Lent[0], Asked);
-  Carrier.CarryList<true>(Lent[1], Asked);
+  static const TQueries OwnQueries = UnitQueries(false), EnemyQueries = UnitQueries(true);
+  Carrier.CarryList(Lent[0], OwnQueries, Asked);
+  Carrier.CarryList(Lent[1], EnemyQueries, Asked);
   if (WithGround && Lent[2] != 0) Carrier.CarryGround(Lent[2]);
 }

@@ -60,12 +60,15 @@ std::optional<TAnswer> TStandIns::Ask(const TRequest& Request) {
 }
 
 std::optional<TAnswer> TStandIns::Kept(const TMemo& Memo, const TMemoKey& Key) {
-  if (const auto Found = Memo.find(Key); Found != Memo.end()) return Found->second;
+  const auto Find = [&]() -> std::optional<TAnswer> {
+    const auto Found = Memo.find(Key);
+    return Found == Memo.end() ? std::nullopt : std::optional(Found->second);
+  };
+  if (std::optional<TAnswer> Answer = Find()) return Answer;
   // The carried answers are read only when the player asks: one that asks nothing pays nothing.
   if (!std::exchange(FCarriedUnread, false)) return std::nullopt;
   TakeCarried();
-  if (const auto Found = Memo.find(Key); Found != Memo.end()) return Found->second;
-  return std::nullopt;
+  return Find();
 }
 
 void TStandIns::TakeCarried() {
